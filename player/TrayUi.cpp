@@ -68,15 +68,23 @@ bool TrayUi::EnsureDialog()
     return true;
 }
 
-bool TrayUi::CreateSettingsDialog(bool show)
+bool TrayUi::CreateSettingsDialog(bool forceShow)
 {
     if (!view_)
         return true;
     if (!EnsureDialog())
         return false;
-    if (show || !HasTrayHost())
+    if (ShowsDialogAtStart(forceShow))
         view_->ShowDialog();
     return true;
+}
+
+// The user turns the dialog off for later starts with its "Don't show this
+// at startup" box. Without a tray it is shown all the same: hidden, it could
+// never be reached.
+bool TrayUi::ShowsDialogAtStart(bool forceShow)
+{
+    return forceShow || s_.settings.GetShowDialogSetting() || !HasTrayHost();
 }
 
 void TrayUi::ShowSettingsDialog()

@@ -5,8 +5,10 @@
 // A TrayUiView shows it; without a view (no display) there is no tray and
 // no dialog, and the commands still act on the settings and the player.
 //
-// Without a tray host the dialog is the only way to the settings: it is
-// shown at start and closing it iconifies it instead of hiding it.
+// The dialog is shown at start while the "Show dialog" setting is on.
+// Without a tray host it is the only way to the settings: it is shown at
+// start whatever the setting says, and closing it iconifies it instead of
+// hiding it.
 
 #include <memory>
 
@@ -26,8 +28,9 @@ public:
     TrayUi(const TrayUi&) = delete;
     TrayUi& operator=(const TrayUi&) = delete;
 
-    // Without a view there is nothing to make: true.
-    bool CreateSettingsDialog(bool show) override;
+    // Shown when "Show dialog" is on, when forced, or when there is no
+    // tray. Without a view there is nothing to make: true.
+    bool CreateSettingsDialog(bool forceShow) override;
     // True also when the desktop has no tray (the dialog stands in for it)
     // and without a view; false when a tray is there and refused the icon.
     bool AddTrayIcon() override;
@@ -49,6 +52,7 @@ private:
     void HideSettingsDialog() override;
 
     bool EnsureDialog();
+    bool ShowsDialogAtStart(bool forceShow);
     void ShowSettingsDialog();
     void ToggleIcons();
     void ToggleIconSmoothing();

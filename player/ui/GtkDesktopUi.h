@@ -19,7 +19,7 @@ public:
     // The dialog's widgets go before the logic they report to.
     ~GtkDesktopUi() override;
 
-    bool CreateSettingsDialog(bool show) override { return logic_->CreateSettingsDialog(show); }
+    bool CreateSettingsDialog(bool forceShow) override { return logic_->CreateSettingsDialog(forceShow); }
     bool AddTrayIcon() override { return logic_->AddTrayIcon(); }
     void RemoveTrayIcon() override { logic_->RemoveTrayIcon(); }
     void ShowTrayMenu(win::LPARAM lParam) override { logic_->ShowTrayMenu(lParam); }

@@ -288,32 +288,73 @@ TEST_F(TrayFixture, SettingsCommandShowsTheKeptDialog)
     EXPECT_TRUE(view.dialogVisible);
 }
 
-TEST_F(TrayFixture, DialogStaysReachableWithoutATray)
+// At start the dialog follows "Show dialog"; without a tray it is the only
+// way to the settings, so it is shown whatever the setting says, and its
+// close box iconifies it instead of hiding it.
+TEST_F(TrayFixture, DialogAtStartFollowsShowDialogUnlessNoTray)
 {
     const struct {
         bool trayHost;
+        std::uint32_t showDialog;
         bool shownAtStart;
-        bool iconAdded;
-        bool hideIconifies;
     } kCases[] = {
-        {true, false, true, false},
-        {false, true, false, true},
+        {true, 1, true},
+        {true, 0, false},
+        {false, 1, true},
+        {false, 0, true},
     };
     for (const auto& testCase : kCases) {
+        SCOPED_TRACE(::testing::Message() << "tray host " << testCase.trayHost << ", Show dialog "
+                                          << testCase.showDialog);
+        win::MemorySettingsStore caseStore;
+        caseStore.SetDword(kSettingsKeyPath, kShowDialogValue, testCase.showDialog);
+        traytest::UiServices caseServices(caseStore);
         RecordingView caseView;
         caseView.trayHost = testCase.trayHost;
-        TrayUi caseUi(services.Services(), &caseView);
+        TrayUi caseUi(caseServices.Services(), &caseView);
         ASSERT_TRUE(caseUi.CreateSettingsDialog(false));
+        EXPECT_EQ(caseView.dialogsCreated, 1); // made either way, for the tray's "Settings..."
         EXPECT_EQ(caseView.dialogVisible, testCase.shownAtStart);
+        EXPECT_EQ(caseView.controller->Control(dialog_id::kDontShowAtStartup).checked, testCase.showDialog == 0);
         EXPECT_TRUE(caseUi.AddTrayIcon()); // no tray is no failure: the dialog stands in
-        EXPECT_EQ(caseView.icons.size(), testCase.iconAdded ? 1u : 0u);
+        EXPECT_EQ(caseView.icons.size(), testCase.trayHost ? 1u : 0u);
         EXPECT_EQ(caseView.balloons.size(), 1u);
 
         caseUi.OnTrayCommand(cmd::kSettings);
+        EXPECT_TRUE(caseView.dialogVisible);
         caseView.controller->OnCommand(MakeCommand(dialog_id::kHide, BN_CLICKED));
-        EXPECT_EQ(caseView.dialogIconified, testCase.hideIconifies) << "tray host " << testCase.trayHost;
-        EXPECT_EQ(caseView.dialogVisible, testCase.hideIconifies);
+        EXPECT_EQ(caseView.dialogIconified, !testCase.trayHost);
+        EXPECT_EQ(caseView.dialogVisible, !testCase.trayHost);
     }
+}
+
+TEST_F(TrayFixture, ForcedDialogShowsDespiteShowDialogOff)
+{
+    store.SetDword(kSettingsKeyPath, kShowDialogValue, 0);
+    ASSERT_TRUE(Ui().CreateSettingsDialog(true));
+    EXPECT_TRUE(view.dialogVisible);
+}
+
+// A fresh user sees the dialog; ticking "Don't show this at startup" keeps
+// it hidden at the next start, and unticking it brings it back.
+TEST_F(TrayFixture, DontShowAtStartupAppliesToTheNextStart)
+{
+    const auto startShowsDialog = [this] {
+        traytest::UiServices nextServices(store); // settings read anew, as a new process does
+        RecordingView nextView;
+        TrayUi nextUi(nextServices.Services(), &nextView);
+        EXPECT_TRUE(nextUi.CreateSettingsDialog(false));
+        return nextView.dialogVisible;
+    };
+    ASSERT_TRUE(Ui().CreateSettingsDialog(false));
+    EXPECT_TRUE(view.dialogVisible);
+
+    view.controller->Click(dialog_id::kDontShowAtStartup);
+    EXPECT_TRUE(view.dialogVisible); // this start's dialog stays open
+    EXPECT_FALSE(startShowsDialog());
+
+    view.controller->Click(dialog_id::kDontShowAtStartup);
+    EXPECT_TRUE(startShowsDialog());
 }
 
 TEST_F(TrayFixture, TrayIconRecordAndRemoval)
