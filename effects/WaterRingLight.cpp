@@ -41,13 +41,18 @@ void SelectTextureStage0(gfx::Device& device)
     device.SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::Current);
 }
 
-// Runs a base draw of the objects with fixed-function lighting off.
+// Runs a base draw of the objects with fixed-function lighting off, then
+// turns it back on: the light draws its water lit, and an object's draw
+// leaves the device as the water wants it.
 template <class Draw>
 void Unlit(Draw&& draw)
 {
-    if (gfx::Device* device = GetResourceDevice())
+    gfx::Device* device = GetResourceDevice();
+    if (device)
         device->SetRenderState(RenderState::Lighting, gfx::kFalse);
     draw();
+    if (device)
+        device->SetRenderState(RenderState::Lighting, gfx::kTrue);
 }
 
 bool IsUsable(float value)

@@ -8,9 +8,9 @@
 // specular highlights, under an orthographic projection that follows the
 // picture's camera.
 //
-// Lighting is on only while the water mesh is drawn: the objects' draws
-// that go through the fixed-function pipeline run with it off, so they are
-// never drawn lit (black).
+// The objects' draws that go through the fixed-function pipeline run with
+// lighting off, so they are never drawn lit (black), and turn it back on
+// after.
 //
 // Safeguards: a picture of size 0 or a degenerate aspect draws no water (the
 // projection and the plane divide by them); in mode 1 a frame over which no

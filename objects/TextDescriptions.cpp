@@ -9,6 +9,7 @@
 #include "render/DocResManager.h"
 #include "render/LegacyTimeline.h"
 #include "render/ScreenInfo.h"
+#include "render/Timelines.h"
 #include "render/Timing.h"
 #include "render/TimingSmart.h"
 #include "render/ViewProjection.h"
@@ -112,10 +113,15 @@ void DS_StaticTextConstructor::ReadBody(ArchiveReader ar, std::int32_t version)
     // After the base sections: their timing record would otherwise replace
     // the timeline the legacy values describe.
     const auto [fadeIn, fadeOut, on, off] = legacy;
-    if (on != 0)
-        InstallLegacyRandomTimeline(timing, {fadeIn / kLegacyTimeDivisor, fadeOut / kLegacyTimeDivisor,
-                                             on / kLegacyTimeDivisor, on / kLegacyTimeDivisor,
-                                             off / kLegacyTimeDivisor, off / kLegacyTimeDivisor});
+    if (on == 0)
+        return;
+    KXI_RandomTimeLine* timeline = InstallLegacyRandomTimeline(
+        timing, {fadeIn / kLegacyTimeDivisor, fadeOut / kLegacyTimeDivisor, on / kLegacyTimeDivisor,
+                 on / kLegacyTimeDivisor, off / kLegacyTimeDivisor, off / kLegacyTimeDivisor});
+    // The text's first on phase lasts the stored on time, not the default
+    // length the timeline drew when it was made.
+    if (timeline)
+        timeline->Reset();
 }
 
 void DS_StaticTextConstructor::LoadStaticTextSection(ArchiveReader ar)

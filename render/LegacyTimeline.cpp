@@ -6,18 +6,24 @@
 #include "render/Timing.h"
 #include "render/TimingSmart.h"
 
-void InstallLegacyRandomTimeline(KXI_SmartTiming& timing, const LegacyRandomTimes& times)
+void SetLegacyRandomTimes(KXI_RandomTimeLine& timeline, const LegacyRandomTimes& times)
+{
+    timeline.onLength.min.SetValue(times.onMin, nullptr);
+    timeline.onLength.max.SetValue(times.onMax, nullptr);
+    timeline.offLength.min.SetValue(times.offMin, nullptr);
+    timeline.offLength.max.SetValue(times.offMax, nullptr);
+    timeline.fadeIn.SetValue(times.fadeIn, nullptr);
+    timeline.fadeOut.SetValue(times.fadeOut, nullptr);
+}
+
+KXI_RandomTimeLine* InstallLegacyRandomTimeline(KXI_SmartTiming& timing, const LegacyRandomTimes& times)
 {
     std::unique_ptr<KXI_Timing> created = CreateObjectByClassName(KXI_RandomTimeLine::kClassName);
     auto* timeline = dynamic_cast<KXI_RandomTimeLine*>(created.get());
     if (!timeline)
-        return;
-    timeline->offLength.min.QuietSet(times.offMin);
-    timeline->offLength.max.QuietSet(times.offMax);
-    timeline->onLength.min.QuietSet(times.onMin);
-    timeline->onLength.max.QuietSet(times.onMax);
-    timeline->fadeIn.QuietSet(times.fadeIn);
-    timeline->fadeOut.QuietSet(times.fadeOut);
+        return nullptr;
     timing.StoreValue(KXI_SmartTiming::kRandom);
     timing.SetTimeline(std::move(created));
+    SetLegacyRandomTimes(*timeline, times);
+    return timeline;
 }

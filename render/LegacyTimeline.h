@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class KXI_RandomTimeLine;
 class KXI_SmartTiming;
 
 // Lengths of a random timeline in hundredths of a second.
@@ -21,8 +22,15 @@ struct LegacyRandomTimes {
 // integer division by this.
 inline constexpr std::uint32_t kLegacyTimeDivisor = 10;
 
-// Creates a "KXI_RandomTimeLine" with `times` and makes it the current
-// timeline of `timing` with the random selector. The selector is stored
-// directly (a quiet store switches nothing), so the timeline lands in the
-// cache slot of the random kind.
-void InstallLegacyRandomTimeline(KXI_SmartTiming& timing, const LegacyRandomTimes& times);
+// Sets the six lengths of `timeline` through their setters, so that every
+// observer of a length (an editor's control, the undo history) follows.
+void SetLegacyRandomTimes(KXI_RandomTimeLine& timeline, const LegacyRandomTimes& times);
+
+// Creates a "KXI_RandomTimeLine", makes it the current timeline of `timing`
+// with the random selector and then sets its lengths to `times`. The
+// selector is stored directly (a quiet store switches nothing), so the
+// timeline lands in the cache slot of the random kind. Returns the
+// installed timeline, null when none could be created. Its current on
+// length is still the one drawn at its creation: a caller that plays it
+// from here resets it.
+KXI_RandomTimeLine* InstallLegacyRandomTimeline(KXI_SmartTiming& timing, const LegacyRandomTimes& times);

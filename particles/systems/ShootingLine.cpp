@@ -87,6 +87,11 @@ void KXI_ShootingLine::AddWaveRoutines(InnerParticle& particle, float phase)
     particle.AddRoutine(ParticleRoutineHandle(new IPR_PathPoint(cursor, &waveAmplitude)), false);
 }
 
+bool KXI_ShootingLine::HasRoomForShot() const
+{
+    return particles.Room() > 0 && pairs.size() < static_cast<std::size_t>(InnerParticleList::kMaxParticles);
+}
+
 void KXI_ShootingLine::StartShot(float dt)
 {
     const math::Vec3 start = path.points.front()->value;
@@ -114,7 +119,7 @@ InnerParticleList::Handles KXI_ShootingLine::Emit(float dt)
     if (path.GetPointCount() < 2 || !cursor)
         return {};
     const std::int32_t due = emitter.CountDue(dt * LineTimelineLevel(timing));
-    for (std::int32_t i = 0; i < due && particles.Room() > 0; ++i)
+    for (std::int32_t i = 0; i < due && HasRoomForShot(); ++i)
         StartShot(dt);
     return {};
 }

@@ -7,9 +7,11 @@
 // distance travelled. The ribbons are batch 1 and the shot particles batch 0.
 //
 // Bounds: at most kMaxLineQuads ribbon quads a frame (shots beyond are not
-// drawn that frame), no new shot while the list holds kMaxParticles, and a
-// pre-run of at most kMaxPreRunSteps steps, none when the path cannot be
-// travelled in a finite time (speed 0).
+// drawn that frame), no new shot while the particle list or the pair list
+// holds kMaxParticles (a pair outlives its shot particle by the tail delay,
+// so with a long delay the pairs are what fills up), and a pre-run of at
+// most kMaxPreRunSteps steps, none when the path cannot be travelled in a
+// finite time (speed 0).
 //
 // KXI_Tears: the same line under its own class name. It lives here rather
 // than in the engine so that the engine never depends on the systems.
@@ -89,6 +91,8 @@ public:
 private:
     // The path routines of a particle of a shot: the wave, then the place.
     void AddWaveRoutines(InnerParticle& particle, float phase);
+    // Whether a new shot fits both the particle list and the pair list.
+    bool HasRoomForShot() const;
     void StartShot(float dt);
     // Steps the heads, places the tails, drops the finished pairs; the quads
     // the ribbons need.

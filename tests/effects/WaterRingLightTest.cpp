@@ -271,6 +271,49 @@ TEST_F(WaterRingTest, FrameWithItsObjectsShowsThroughTheWater)
     EXPECT_TRUE(picture_scene_test::ShowsRgb(At(onTop, 46, 46), picture_scene_test::kBlueRgb, 2));
 }
 
+// Each object draws with lighting off and turns it back on: an object drawn
+// next finds it on, and the objects themselves still show unlit.
+TEST_F(WaterRingTest, ObjectsDrawUnlitAndTurnLightingBackOn)
+{
+    const auto lighting = [this] {
+        std::uint32_t value = 0;
+        device->GetRenderState(gfx::RenderState::Lighting, &value);
+        return value;
+    };
+    for (const int ringMode : {0, 1}) {
+        SCOPED_TRACE(ringMode);
+        auto ring = MakeRing(32, 32, ringMode);
+        picture_scene_test::ProbeLog log;
+        std::vector<std::uint32_t> lightingSeen;
+        const auto watch = [&](DS_ABRender&) { lightingSeen.push_back(lighting()); };
+        // Drawn from the back of the list: the red quad, then the watcher.
+        const RenderObjectList objects = {
+            DS_SafePtr<KXI_RenderObj>(new picture_scene_test::ProbeObject("watch", log, 100, watch)),
+            RectProbe("red", log, 100, 4, 4, 14, 14, picture_scene_test::kRedRgb)};
+        const auto pixels = RenderAt(*ring, 0.1f, objects);
+        EXPECT_EQ(lightingSeen, std::vector<std::uint32_t>{gfx::kTrue});
+        // Mode 1 lays the red under the water; mode 0 shows it as drawn.
+        if (ringMode == 0) {
+            EXPECT_TRUE(picture_scene_test::ShowsRgb(At(pixels, 18, 18), picture_scene_test::kRedRgb, 2))
+                << Hex(At(pixels, 18, 18));
+        }
+    }
+
+    // The mesh and sprite lists' draws do the same.
+    auto ring = MakeRing(32, 32, 0);
+    MeshItem sprites;
+    TexturedBatch meshes;
+    const std::pair<const char*, std::function<void()>> draws[] = {
+        {"sprite list", [&] { ring->DrawSpriteList(sprites); }},
+        {"mesh list", [&] { ring->DrawMeshList(meshes); }},
+    };
+    for (const auto& [what, draw] : draws) {
+        device->SetRenderState(gfx::RenderState::Lighting, gfx::kFalse);
+        draw();
+        EXPECT_EQ(lighting(), gfx::kTrue) << what;
+    }
+}
+
 TEST_F(WaterRingTest, PicturePositionModeComesBackAfterARenderTargetFrame)
 {
     auto effect = LoadTestEffect();

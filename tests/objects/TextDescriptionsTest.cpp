@@ -96,6 +96,11 @@ TEST(TextDescriptionRecordTest, VersionsReadTheirOwnFields)
             EXPECT_EQ(random->onLength.max.value, 50u);
             EXPECT_EQ(random->offLength.min.value, 30u);
             EXPECT_EQ(random->offLength.max.value, 30u);
+            // Reset after the lengths were set: the first on phase lasts the
+            // stored 0.5 s, not the 1 s drawn when the timeline was made.
+            EXPECT_FLOAT_EQ(random->CurrentOnLength(), 0.5f);
+            EXPECT_FLOAT_EQ(random->GetLength(), 0.8f);
+            EXPECT_EQ(random->GetState(), kTimingOff);
         }
         EXPECT_EQ(text->key.guid == kKey, c.keyStored);
         EXPECT_EQ(text->key.name, c.keyStored ? u"title" : u"");

@@ -210,4 +210,39 @@ TEST_F(LineRenderTest, ScreenGlowLineHandsTheRibbonOnToTheNextReader)
     ExpectShows(pixels, 4, 4, kStripes[0], "drawn back");
 }
 
+// A tail that never leaves the start keeps every shot's pair alive; with a
+// shot every microsecond the list fills in one frame and would grow by a
+// list's worth each frame after. It stops at the particle limit, and the
+// ribbons it holds are still drawn along the path.
+TEST_F(LineRenderTest, ShootingLineWithAnEndlessTailStaysBoundedAndDrawn)
+{
+    auto light = MakeStripesLight(PicturePosition::kStretch);
+    ShootingFields f;
+    f.points = Straight(4.0f, 28.0f, 12.0f);
+    f.layer = Ribbon();
+    f.layer.colours = {kRedColourRef};
+    f.minimumInterval = 1e-6f;
+    f.maximumInterval = 1e-6f;
+    f.speed = 1000; // a shot particle passes the end in its first step
+    f.tailDelay = 0xFFFFFFFFu;
+    f.width = 4;
+    f.controller = HeadController();
+    DocumentWriter w;
+    WriteShootingLine(w, f);
+    auto description = ReadLine<KXI_ShootingLine>(w);
+    ASSERT_NE(description, nullptr);
+    RunningLine running = Run(*description);
+    const auto& line = running.Line<KXI_ShootingLine>();
+    // Frames at 0.1 s, then at 0.1, 0.2 and 0.3 s.
+    for (const int frames : {1, 3}) {
+        const auto pixels = Frame(*light, {running.object}, frames);
+        const std::string what = "up to frame " + std::to_string(frames);
+        EXPECT_EQ(line.pairs.size(), static_cast<std::size_t>(InnerParticleList::kMaxParticles)) << what;
+        EXPECT_GT(running.Mech().QuadCount(1), 0) << what;
+        ExpectShows(pixels, 2 * 6, 4 * 12, kRedRgb, what);
+        ExpectShows(pixels, 2 * 26, 4 * 12, kRedRgb, what);
+        ExpectShows(pixels, 2 * 16, 4 * 9, kGrey, what);
+    }
+}
+
 } // namespace
