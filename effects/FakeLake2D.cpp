@@ -8,6 +8,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/NormalMap.h"
 #include "platform/gfx/TextureLoaderDevice.h"
+#include "platform/math/MathFunctions.h"
 #include "effects/LightStageStates.h"
 #include "render/ABObjConstructor.h"
 #include "render/DocResManager.h"
@@ -27,6 +28,8 @@ using light_states::Stage;
 using light_states::Value;
 
 constexpr float kBumpStart = 0.01f;
+// The clock's span of one whole turn of the bump matrix.
+constexpr float kBumpTurnPeriod = 2.0f * math::kPi / FakeLake2D::kBumpTurnRate;
 // The grey of the gradient laid over the height picture.
 constexpr std::uint32_t kGradientGrey = 0x808080u;
 
@@ -309,6 +312,10 @@ void FakeLake2D::UpdateCamera(float time)
 {
     DS_2D_Light::UpdateCamera(time);
     speed.Advance(time);
+    // The bump matrix turns with the clock and is the same again after a
+    // whole turn: the clock is kept within one turn, so that it still
+    // moves after weeks of running.
+    speed.WrapTotal(kBumpTurnPeriod);
     const float g = speed.Total() * 0.5f * 9.0f;
     m_bumpMatrix = math::Matrix{};
     m_bumpMatrix.m[0][0] = std::cos(g) * kBumpStrength;

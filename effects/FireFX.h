@@ -45,6 +45,9 @@ public:
     static constexpr std::int32_t kGridCells = 8;
     // Scroll speeds of the three noise lookups per unit of phase.
     static constexpr float kScrollRates[3] = {1.3f, 2.1f, 2.3f};
+    // After this much phase each noise lookup has scrolled a whole number
+    // of times (13, 21, 23) across its repeating picture.
+    static constexpr float kPhasePeriod = 10.0f;
 
     DS_FireFX();
     DS_FireFX(const DS_FireFX& other) = default;
@@ -55,6 +58,7 @@ public:
     void Save(ArchiveWriter ar) const override;
     std::unique_ptr<DS_FX_Constructor> Clone() const override;
     std::string_view BuiltinEffectName() const override { return kBuiltinEffect; }
+    float PhasePeriod() const override { return kPhasePeriod; }
 
     // The base attach, the pattern and noise textures, the 8 x 8 grid.
     void Attach(gfx::Ref<gfx::Texture>* holder) override;

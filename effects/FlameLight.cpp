@@ -19,6 +19,9 @@ constexpr std::string_view kHazeBuiltinEffect = "heat-distortion";
 constexpr std::string_view kHazeTechnique = "BumpmapDistortLow2";
 constexpr float kHazeSpeedScale = 0.001f;
 constexpr std::uint32_t kHazeSpeed = 50;
+// The haze's offset moves over a repeating bump picture: a whole unit of
+// phase brings it back to where it was.
+constexpr float kHazePhasePeriod = 1.0f;
 constexpr std::int32_t kFirstVersionWithEmbeddedFire = 2;
 constexpr int kLinearSamplers = 4;
 
@@ -63,6 +66,7 @@ void FlameHeatDistortion::Update(float time)
     if (!effect)
         return;
     speed.Advance(time);
+    speed.WrapTotal(kHazePhasePeriod);
     SetInputs();
 }
 

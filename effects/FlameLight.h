@@ -47,7 +47,8 @@ public:
     // The quad's corners over a picture of w x h; aspect := h / w (kept
     // when w is 0).
     void Resize(float width, float height);
-    // The haze clock at time t, then its inputs; nothing without an effect.
+    // The haze clock at time t (kept within one unit of phase, after which
+    // the offset repeats), then its inputs; nothing without an effect.
     void Update(float time);
     // Sets the inputs again (another user of the effect may have changed
     // them since Update), "Background" := the finished frame and draws it

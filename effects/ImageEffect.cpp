@@ -141,6 +141,7 @@ void DS_FX_Constructor::RebuildQuadMesh()
 void DS_FX_Constructor::Update(float localTime)
 {
     speed.Advance(localTime);
+    speed.WrapTotal(PhasePeriod());
 }
 
 int DS_FX_Constructor::NeedsRenderTarget() const

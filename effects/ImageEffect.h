@@ -95,8 +95,14 @@ public:
     // document's picture); nothing without a grid or with a picture of size 0.
     virtual void RebuildQuadMesh();
     gfx::Ref<gfx::Texture>* GetTextureHolder() { return &mask; }
-    // The effect clock at local time t (seconds).
+    // The effect clock at local time t (seconds), kept within one phase
+    // period when the effect has one.
     virtual void Update(float localTime);
+    // The phase after which the effect looks the same again; 0 for an
+    // effect that never repeats. An embedded effect (of a light) runs for as
+    // long as its slide is shown, for weeks perhaps: a phase that repeats is
+    // kept small so that it still moves.
+    virtual float PhasePeriod() const { return 0.0f; }
     // Sets the inputs and draws.
     virtual void Apply(DS_ABRender& host) = 0;
     // Whether (non-zero) the effect reads the picture drawn so far: the mode.

@@ -254,6 +254,11 @@ std::unique_ptr<DS_FX_Constructor> DS_UnderwaterFX::Clone() const
     return std::make_unique<DS_UnderwaterFX>(*this);
 }
 
+float DS_UnderwaterFX::PhasePeriod() const
+{
+    return 1.0f / kTimePerPhase;
+}
+
 void DS_UnderwaterFX::Apply(DS_ABRender& host)
 {
     float width = 0.0f, height = 0.0f;

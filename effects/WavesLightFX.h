@@ -132,6 +132,8 @@ public:
     void Save(ArchiveWriter ar) const override;
     std::unique_ptr<DS_FX_Constructor> Clone() const override;
     std::string_view BuiltinEffectName() const override { return kBuiltinEffect; }
+    // The wobble's sines repeat once their time (phase x 0.08) has grown by 1.
+    float PhasePeriod() const override;
     void Apply(DS_ABRender& host) override;
 
     UINTSclaleTo<float> amplitude{0.000125f, 0.0f, 50};

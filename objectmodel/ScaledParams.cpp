@@ -1,5 +1,7 @@
 #include "objectmodel/ScaledParams.h"
 
+#include <cmath>
+
 #include "platform/crt/Random.h"
 
 std::uint8_t ScaledFloatToByte(float scaled)
@@ -24,6 +26,12 @@ void MediaSpeedParam::Advance(float absoluteTime)
         m_step = kMaxStep;
     m_step = m_step * Scaled();
     m_total = m_total + m_step;
+}
+
+void MediaSpeedParam::WrapTotal(float period)
+{
+    if (period > 0.0f)
+        m_total = std::fmod(m_total, period);
 }
 
 float KXI_JitterParam::Jittered(float r) const

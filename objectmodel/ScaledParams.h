@@ -129,6 +129,11 @@ public:
         m_total = 0.0f;
         m_last = 0.0f;
     }
+    // Brings the total back within one `period` (keeping its sign), for a
+    // clock whose user repeats itself after that period: a total left to
+    // grow for days would take no step of a frame any more. Nothing for a
+    // period that is not positive.
+    void WrapTotal(float period);
 
     float Step() const { return m_step; }
     float Total() const { return m_total; }

@@ -40,6 +40,14 @@ void TransformNode::UpdateWorld(const math::Matrix* parent)
         child->UpdateWorld(&world);
 }
 
+void TransformNode::RestartAnimations()
+{
+    if (m_animation)
+        m_animation->RestartClock();
+    for (TransformNode* child : m_children)
+        child->RestartAnimations();
+}
+
 bool TransformNode::RemoveChild(const TransformNode* child)
 {
     const auto found = std::find(m_children.begin(), m_children.end(), child);

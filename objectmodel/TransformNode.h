@@ -24,6 +24,9 @@ public:
     // Sets node.world from node.local and the controller's state. The node
     // multiplies the result by the parent's world matrix afterwards.
     virtual void Apply(TransformNode& node) = 0;
+    // The object's clock went back to its start (the object restarted with
+    // its slide): times the controller measures on that clock start again.
+    virtual void RestartClock() {}
 
 protected:
     DS_AnimationBase() = default;
@@ -58,6 +61,8 @@ public:
     // world = (controller's result, or local) x parent, then the children in
     // list order with this world. A null parent leaves the first product out.
     void UpdateWorld(const math::Matrix* parent);
+    // RestartClock of this node's controller and of every node below it.
+    void RestartAnimations();
 
     math::Matrix world;
     math::Matrix local;

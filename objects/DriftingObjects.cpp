@@ -25,6 +25,7 @@ constexpr float kMaxStreamStep = 0.2f;
 constexpr float kSwingArm = 50.0f;
 constexpr float kTurnFactor = 0.4f;
 constexpr std::size_t kTumblingTurns = 3;
+constexpr float kWholeTurn = 360.0f;
 
 bool IsOdd(int value)
 {
@@ -154,6 +155,12 @@ void DS_SreamAnim::StepStream()
     }
 }
 
+void DS_SreamAnim::RestartClock()
+{
+    lastTime = 0.0f;
+    lastDriftChangeTime = 0.0f;
+}
+
 void DS_SreamAnim::Apply(TransformNode& node)
 {
     StepStream();
@@ -187,8 +194,10 @@ void DS_LeafFallAnim::Apply(TransformNode& node)
         node.boundingRadius > 0.0f ? static_cast<float>(p.size.value) * 0.5f / node.boundingRadius : 0.0f;
     const float tumble = step * static_cast<float>(p.spin.value) * kTurnFactor;
     const float swing = step * static_cast<float>(p.drift.value) * kTurnFactor;
+    // The angles stay within a whole turn: an angle left to grow for days
+    // would take no step of a frame any more.
     for (std::size_t i = 0; i < std::size(turns); ++i)
-        turns[i].angle += turns[i].rate * (i < kTumblingTurns ? tumble : swing);
+        turns[i].angle = std::fmod(turns[i].angle + turns[i].rate * (i < kTumblingTurns ? tumble : swing), kWholeTurn);
 
     const math::Matrix m = Scaling(scale) * TurnX(turns[0].angle) * TurnZ(turns[2].angle) * TurnY(turns[1].angle) *
                            (Translation(0.0f, 0.0f, kSwingArm) * TurnY(turns[3].angle)) * TurnX(turns[4].angle) *
@@ -246,6 +255,12 @@ void DS_3D_in_2D_array::SyncObjects()
         header.RemoveChild(m_copies.front().get());
         m_copies.erase(m_copies.begin());
     }
+}
+
+void DS_3D_in_2D_array::Restart()
+{
+    DS_ABObj::Restart();
+    m_batch.header.RestartAnimations();
 }
 
 void DS_3D_in_2D_array::Animate(float localTime)

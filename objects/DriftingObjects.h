@@ -98,6 +98,9 @@ public:
 
     // The stream step, then world = local x translation.
     void Apply(TransformNode& node) override;
+    // The object clock starts again at 0 with its slide: so do the step's
+    // last time and the time the next drift change is measured from.
+    void RestartClock() override;
 
     float X() const { return translation.m[3][0]; }
     float Y() const { return translation.m[3][1]; }
@@ -142,6 +145,9 @@ public:
     ~DS_3D_in_2D_array() override;
 
     void Render(DS_ABRender& renderer) override;
+    // The timeline and the copies' clocks restart; the copies keep their
+    // places and turns.
+    void Restart() override;
     void Animate(float localTime) override;
 
     // The texture and mesh of the description's blobs, from the current

@@ -108,6 +108,11 @@ void AC_Butterfly::OnSizeChanged(std::uint32_t size)
     scaleMatrix = Scaling(s);
 }
 
+void AC_Butterfly::RestartClock()
+{
+    lastRetargetTime = 0.0f;
+}
+
 void AC_Butterfly::Apply(TransformNode& node)
 {
     const float step = m_owner->animationStep;

@@ -67,6 +67,9 @@ public:
     ~AC_Butterfly() override;
 
     void Apply(TransformNode& node) override;
+    // The owner's animation clock restarts at 0: so does the time the next
+    // retarget is measured from (the flight itself goes on).
+    void RestartClock() override;
 
     // The wings' controllers, handed to the wing nodes once; the butterfly
     // keeps pointers to them and writes them every frame.

@@ -99,6 +99,13 @@ void DS_3DObjArray::OnCountChanged(std::uint32_t count)
     m_description->BindAnimations(m_trees, m_items);
 }
 
+void DS_3DObjArray::Restart()
+{
+    DS_ABObj::Restart();
+    for (MeshObjectTree& tree : m_trees)
+        tree.root->RestartAnimations();
+}
+
 void DS_3DObjArray::Animate(float localTime)
 {
     m_description->AdvanceAnimationClock(localTime);

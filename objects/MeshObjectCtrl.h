@@ -100,6 +100,9 @@ public:
 
     // Each item in order, drawn at its nodes.
     void Render(DS_ABRender& renderer) override;
+    // The description's clock restarts, and so do the times the trees'
+    // controllers measure on it.
+    void Restart() override;
     // Advances the animation clock, then updates every tree in order.
     void Animate(float localTime) override;
     // The description's hit test of the point.

@@ -34,6 +34,14 @@ float ShiftOfOffset(float offset)
     return a > 0.0f ? 3.0f * a - 1.0f : 3.0f * a + 1.0f;
 }
 
+// An offset within one whole picture, with its sign: the shift reads only
+// its signed fractional part, and an offset left to grow for days would
+// take no step of a frame any more.
+float WrapOffset(float offset)
+{
+    return std::fmod(offset, 1.0f);
+}
+
 bool TimelineIsOff(const KXI_SmartTiming& timing)
 {
     const KXI_Timing* timeline = timing.CurrentTimeline();
@@ -175,10 +183,10 @@ void DS_ScrollingTextConstructor::StepScroll(bool timelineOff, float step)
         return;
     const float delta = step / static_cast<float>(period.value);
     switch (directionMode.value) {
-    case 0: horizontalOffset += delta; break;
-    case 1: horizontalOffset -= delta; break;
-    case 2: verticalOffset += delta; break;
-    case 3: verticalOffset -= delta; break;
+    case 0: horizontalOffset = WrapOffset(horizontalOffset + delta); break;
+    case 1: horizontalOffset = WrapOffset(horizontalOffset - delta); break;
+    case 2: verticalOffset = WrapOffset(verticalOffset + delta); break;
+    case 3: verticalOffset = WrapOffset(verticalOffset - delta); break;
     default: break;
     }
 }

@@ -21,7 +21,8 @@
 // Scroll state: offsets (0, 1/3) at construction, both 0 while the timeline
 // is off; else the offset of the direction mode grows (modes 0 horizontal,
 // 2 vertical) or shrinks (1 horizontal, 3 vertical) by the animation
-// clock's step / period (no scrolling for a period of 0). With a the
+// clock's step / period (no scrolling for a period of 0), kept within one
+// whole picture with its sign (-1 < offset < 1). With a the
 // fractional part of the moving offset, its shift is 3a - 1 for a > 0, else
 // 3a + 1; the other shift is 0. A tile size of 0 counts as the item's own
 // size (the picture once across).

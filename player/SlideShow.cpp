@@ -100,7 +100,7 @@ float DS_SlideShow_Light::ComputeCoverFactor(float e, float fadeIn, float hold, 
     return 0.0f;
 }
 
-void DS_SlideShow_Light::Update(float t)
+void DS_SlideShow_Light::Update(double t)
 {
     if (m_slides.empty())
         return;
@@ -112,14 +112,14 @@ void DS_SlideShow_Light::Update(float t)
     else if (m_slides.size() >= 2)
         Advance(t);
     if (m_currentSlide)
-        m_currentSlide->Update(t - m_slideStart);
+        m_currentSlide->Update(static_cast<float>(t - m_slideStart));
 }
 
-void DS_SlideShow_Light::Start(float t)
+void DS_SlideShow_Light::Start(double t)
 {
     m_started = true;
     m_currentSlide = m_slides.front();
-    m_slideStart = t - (m_currentSlide ? m_currentSlide->fadeIn.value : 0.0f);
+    m_slideStart = t - (m_currentSlide ? double(m_currentSlide->fadeIn.value) : 0.0);
     SwitchSlide();
     MakeTransition();
 }
@@ -137,7 +137,7 @@ void DS_SlideShow_Light::MakeTransition()
     m_transition = std::move(transition);
 }
 
-void DS_SlideShow_Light::Advance(float t)
+void DS_SlideShow_Light::Advance(double t)
 {
     if (!m_currentSlide)
         return;
@@ -149,14 +149,14 @@ void DS_SlideShow_Light::Advance(float t)
     const float hold = left.hold.value;
     const int mode = left.mode.value;
 
-    if (mode != DS_SlideContainer::kModeStays && t - m_slideStart > fadeIn + fadeOut + hold) {
+    if (mode != DS_SlideContainer::kModeStays && static_cast<float>(t - m_slideStart) > fadeIn + fadeOut + hold) {
         m_currentSlide->EnableSounds(false);
         m_currentSlide = m_slides[static_cast<std::size_t>(m_nextIndex)];
         m_slideStart = t;
         m_nextIndex = m_nextIndex + 1 < static_cast<int>(m_slides.size()) ? m_nextIndex + 1 : 0;
         SwitchSlide();
     }
-    m_coverFactor = ComputeCoverFactor(t - m_slideStart, fadeIn, hold, fadeOut, mode);
+    m_coverFactor = ComputeCoverFactor(static_cast<float>(t - m_slideStart), fadeIn, hold, fadeOut, mode);
     if (m_transition)
         m_transition->SetCornerAlphas(m_coverFactor, m_coverFactor, m_coverFactor, m_coverFactor);
 }

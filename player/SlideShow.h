@@ -39,8 +39,11 @@ public:
     void Save(ArchiveWriter ar) const override;
 
     // ---- the show as the player drives it
-    // Advances the show to absolute time `t` (seconds).
-    virtual void Update(float t);
+    // Advances the show to absolute time `t` (seconds). The show keeps the
+    // absolute time in double, so that a player running for weeks still
+    // hands each slide its own time (from 0 at its start) with the
+    // precision of a frame step.
+    virtual void Update(double t);
     // Draws the current slide and the transition; `perMonitor` for a pass
     // inside one monitor of several.
     virtual void Render(bool perMonitor);
@@ -64,7 +67,7 @@ public:
     // Index of the current slide in Slides(), or -1.
     int CurrentIndex() const;
     int NextIndex() const { return m_nextIndex; }
-    float SlideStart() const { return m_slideStart; }
+    double SlideStart() const { return m_slideStart; }
     // The cover factor the transition shows now (0 clear, 1 black).
     float CoverFactor() const { return m_coverFactor; }
     const ScreenQuad* Transition() const { return m_transition.get(); }
@@ -74,13 +77,13 @@ public:
     static float ComputeCoverFactor(float e, float fadeIn, float hold, float fadeOut, int mode);
 
 private:
-    void Start(float t);
-    void Advance(float t);
+    void Start(double t);
+    void Advance(double t);
     void MakeTransition();
 
     DS_SafePtr<DS_SlideContainer> m_currentSlide;
     std::vector<DS_SafePtr<DS_SlideContainer>> m_slides;
-    float m_slideStart = 0.0f;
+    double m_slideStart = 0.0;
     int m_nextIndex = 1;
     std::unique_ptr<ScreenQuad> m_transition;
     DS_SafePtr<RenderContext> m_renderContext;

@@ -186,7 +186,7 @@ void WallpaperPlayer::DeviceLost()
 void WallpaperPlayer::FrameMove(double time)
 {
     if (DS_SlideShow_Light* show = Scene())
-        show->Update(static_cast<float>(time));
+        show->Update(time);
 }
 
 namespace {

@@ -76,6 +76,9 @@ public:
     // picture position and volume.
     HRESULT DeviceReset(gfx::Device& device);
     void DeviceLost();
+    // Advances the show to the host's absolute time in seconds, kept in
+    // double: a float would step a frame by 15.6 ms after a day and a half
+    // of running and by 62.5 ms after six days.
     void FrameMove(double time);
     // E_FAIL without a scene; otherwise clears to opaque black and draws the
     // show in one pass or one pass per monitor.

@@ -128,6 +128,23 @@ TEST_F(FakeLakeTest, BumpMatrixTurnsWithThePhase)
     EXPECT_NEAR(m.m[1][1], 0.0f, 1e-6f);
 }
 
+TEST_F(FakeLakeTest, TheRippleClockStaysWithinOneTurnAndTurnsAsIfUnwrapped)
+{
+    FakeLake2D lake;
+    lake.speed.QuietSet(lake.speed.value * 40); // many turns in a short run
+    double turned = 0.0;
+    for (int frame = 0; frame <= 400; ++frame) {
+        lake.UpdateCamera(float(frame) * 0.2f);
+        turned += lake.speed.Step() * double(FakeLake2D::kBumpTurnRate);
+        ASSERT_GE(lake.speed.Total(), 0.0f);
+        ASSERT_LT(lake.speed.Total() * FakeLake2D::kBumpTurnRate, 2.0f * std::numbers::pi_v<float> + 1e-5f);
+    }
+    ASSERT_GT(turned, 100.0);
+    const math::Matrix& m = lake.BumpMatrix();
+    EXPECT_NEAR(m.m[0][0], float(std::cos(turned)) * FakeLake2D::kBumpStrength, 1e-4f);
+    EXPECT_NEAR(m.m[1][0], float(std::sin(turned)) * FakeLake2D::kBumpStrength, 1e-4f);
+}
+
 TEST_F(FakeLakeTest, StoredVersionsReadBack)
 {
     light_writer::FakeLakeFields fields;

@@ -3,6 +3,8 @@
 // render-target answer, the haze's inputs, and their frames drawn headless
 // from writer-made records.
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "effects/FlameLight.h"
@@ -241,6 +243,51 @@ TEST(UnderwaterLightRenderTarget, AsksForThePassEvenWithoutObjects)
     FakeUndervater light;
     EXPECT_TRUE(light.NeedsRenderTarget());
     EXPECT_EQ(light.CountRenderTargetPasses({}), 1);
+}
+
+// How far apart two fractions are on the unit circle.
+float FractionDistance(double a, double b)
+{
+    const double d = std::fabs((a - std::floor(a)) - (b - std::floor(b)));
+    return float(std::min(d, 1.0 - d));
+}
+
+TEST_F(FlameUnderwaterLightTest, EmbeddedClocksStayWithinTheirPeriodAndLookAsIfUnwrapped)
+{
+    DS_FlameLight flame;
+    flame.BackgroundLink().StorePathAndId(kPictureLink.path, kPictureLink.id);
+    Prepare(flame);
+    ASSERT_TRUE(flame.haze.effect);
+    FakeUndervater underwater;
+    // What the effect inputs show at a phase p, as fractions of their repeat:
+    // the fire's three noise scrolls, the haze's offset over its bump
+    // picture, the water's sine time.
+    struct Case {
+        const char* name;
+        DS_2D_Light& light;
+        MediaSpeedParam& clock;
+        float period;
+        std::vector<double> rates;
+    } cases[] = {
+        {"fire", flame, flame.fire.speed, DS_FireFX::kPhasePeriod,
+         {DS_FireFX::kScrollRates[0], DS_FireFX::kScrollRates[1], DS_FireFX::kScrollRates[2]}},
+        {"haze", flame, flame.haze.speed, 1.0f, {1.0}},
+        {"water", underwater, underwater.underwater.speed, underwater.underwater.PhasePeriod(), {0.08}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.clock.QuietSet(c.clock.value * 40); // many periods in a short run
+        double unwrapped = 0.0;
+        for (int frame = 0; frame <= 400; ++frame) {
+            c.light.UpdateCamera(float(frame) * 0.2f);
+            unwrapped += c.clock.Step();
+            ASSERT_GE(c.clock.Total(), 0.0f);
+            ASSERT_LT(c.clock.Total(), c.period);
+        }
+        ASSERT_GT(unwrapped, 20.0 * c.period);
+        for (double rate : c.rates)
+            EXPECT_LT(FractionDistance(rate * c.clock.Total(), rate * unwrapped), 2e-3f) << "rate " << rate;
+    }
 }
 
 TEST_F(FlameUnderwaterLightTest, TheWaterWobblesThePictureAndItsObjectsAlsoWithoutBars)

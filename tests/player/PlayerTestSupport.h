@@ -15,10 +15,12 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessContext.h"
 #include "player/SlideShow.h"
+#include "player/WallpaperPlayer.h"
 #include "render/ABObjConstructor.h"
 #include "render/DocResManager.h"
 #include "render/RenderContext.h"
 #include "render/RenderObject.h"
+#include "render/RenderTargetPair.h"
 #include "render/ResourceLoading.h"
 #include "tests/support/ArchiveFixtures.h"
 #include "tests/support/DescriptionWriter.h"
@@ -176,6 +178,37 @@ protected:
     std::unique_ptr<ResourceDeviceScope> resourceDevice;
     std::unique_ptr<RenderContext> renderContext;
     std::unique_ptr<CurrentRenderContextScope> contextScope;
+};
+
+// A document's bytes as the player's source, read again at every reload.
+inline player::DocumentSource DocumentFromBytes(std::vector<std::uint8_t> bytes)
+{
+    return [bytes = std::move(bytes)] {
+        MemoryArchive archive(bytes);
+        archive.Reader().ReadWideString();
+        return ReadSceneDocument(archive.Reader());
+    };
+}
+
+// The device fixture with a wallpaper player; the render-target sizing that
+// a device reset sets is restored afterwards.
+class WallpaperFixture : public DeviceFixture {
+protected:
+    void SetUp() override
+    {
+        savedSizing = g_RenderTargetSizing;
+        DeviceFixture::SetUp();
+    }
+    // The scene's device resources go before the device.
+    void TearDown() override
+    {
+        wallpaper.StopScene();
+        g_RenderTargetSizing = savedSizing;
+        DeviceFixture::TearDown();
+    }
+
+    player::WallpaperPlayer wallpaper;
+    RenderTargetSizing savedSizing;
 };
 
 } // namespace player_test

@@ -83,34 +83,13 @@ public:
 constexpr char16_t kTargetSwitchClass[] = u"PlayerTargetSwitchObject";
 const bool g_targetSwitchRegistered = RegisterMainClass<TargetSwitchDescription>(kTargetSwitchClass);
 
-class WallpaperPlayerDeviceTest : public player_test::DeviceFixture {
+class WallpaperPlayerDeviceTest : public player_test::WallpaperFixture {
 protected:
     void LoadTwoSlides()
     {
         player_test::SlideFields slide;
-        const auto bytes = player_test::WriteDocument({slide, slide});
-        wallpaper.LoadScene([bytes] {
-            MemoryArchive archive(bytes);
-            archive.Reader().ReadWideString();
-            return ReadSceneDocument(archive.Reader());
-        });
+        wallpaper.LoadScene(player_test::DocumentFromBytes(player_test::WriteDocument({slide, slide})));
     }
-
-    void SetUp() override
-    {
-        savedSizing = g_RenderTargetSizing;
-        DeviceFixture::SetUp();
-    }
-    // The scene's device resources go before the device.
-    void TearDown() override
-    {
-        wallpaper.StopScene();
-        g_RenderTargetSizing = savedSizing;
-        DeviceFixture::TearDown();
-    }
-
-    WallpaperPlayer wallpaper;
-    RenderTargetSizing savedSizing;
 };
 
 TEST_F(WallpaperPlayerDeviceTest, PassesFollowMonitorsAndPicturePosition)
@@ -157,12 +136,7 @@ TEST_F(WallpaperPlayerDeviceTest, APassStaysInsideItsMonitorAfterATargetSwitch)
     slide.fadeIn = 0.0f;
     slide.objects = {u"switch"};
     slide.objectClass = kTargetSwitchClass;
-    const auto bytes = player_test::WriteDocument({slide});
-    wallpaper.LoadScene([bytes] {
-        MemoryArchive archive(bytes);
-        archive.Reader().ReadWideString();
-        return ReadSceneDocument(archive.Reader());
-    });
+    wallpaper.LoadScene(player_test::DocumentFromBytes(player_test::WriteDocument({slide})));
     wallpaper.SetMonitors({Monitor(0, 0, 32, 48), Monitor(32, 0, 64, 48)});
     wallpaper.SetDeviceWindowSize(std::int32_t(width), std::int32_t(height));
     wallpaper.SetPicturePosition(1);
