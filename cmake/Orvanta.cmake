@@ -16,19 +16,81 @@ function(orvanta_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# The program of a test or benchmark, from SOURCES. A build that runs none of
+# them (the clang pass: ORVANTA_TESTS_CHECK_ONLY) compiles their sources for
+# the compiler's diagnostics alone: no code, no link. PRECOMPILE names the
+# framework's headers, which every source of the program includes: parsed
+# once per program instead of once per source.
+function(orvanta_test_program target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PRECOMPILE" ${ARGN})
+  if(ORVANTA_TESTS_CHECK_ONLY)
+    add_library(${target} OBJECT ${ARG_SOURCES})
+    # On the sources only: the precompiled header itself must still be made.
+    set_source_files_properties(${ARG_SOURCES} PROPERTIES COMPILE_OPTIONS -fsyntax-only)
+  else()
+    add_executable(${target} ${ARG_SOURCES})
+  endif()
+  list(LENGTH ARG_SOURCES count)
+  if(ARG_PRECOMPILE AND count GREATER 2)
+    target_precompile_headers(${target} PRIVATE ${ARG_PRECOMPILE})
+  endif()
+endfunction()
+
+# What the test programs' sources share: the test framework and the standard
+# headers that nearly all of them include.
+set(ORVANTA_TEST_PRECOMPILED <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cmath> <cstdint>
+    <functional> <memory> <string> <vector>)
+
 # One GoogleTest executable per test folder; every *.cpp in it is a test source.
+# SHARDS and COST: how many ctest tests run the program's cases (default 1)
+# and how early they start; see orvanta_add_gtest_runs.
 function(orvanta_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "DEPS;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(${target} ${sources})
+  orvanta_test_program(${target} SOURCES ${sources} PRECOMPILE ${ORVANTA_TEST_PRECOMPILED})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}"
-    DISCOVERY_TIMEOUT 60)
+  orvanta_add_gtest_runs(${target} SHARDS "${ARG_SHARDS}" COST "${ARG_COST}" LABELS "${ARG_LABELS}")
+endfunction()
+
+# Registers a GoogleTest program with ctest as whole processes: one test that
+# runs every case, or SHARDS tests that split the cases between them with
+# GoogleTest's own sharding (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX), so that a
+# parallel ctest spreads a long program over the cores. A process per case
+# would pay the sanitizer build's start-up, the device and the loaded
+# documents again for every case. A failing case names itself in the
+# program's output ("[  FAILED  ] Suite.Case"). COST orders the start: ctest
+# starts the costliest tests first, so a long one does not run alone at the
+# end. The test runs in the program's source folder, where its data lies.
+function(orvanta_add_gtest_runs target)
+  cmake_parse_arguments(ARG "" "SHARDS;COST;TIMEOUT" "LABELS" ${ARGN})
+  if(ORVANTA_TESTS_CHECK_ONLY)
+    return()
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 900)
+  endif()
+  if(ARG_SHARDS EQUAL 1)
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS}" COST ${ARG_COST} TIMEOUT ${ARG_TIMEOUT})
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(name ${target}_shard${index})
+    add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES
+      LABELS "${ARG_LABELS}" COST ${ARG_COST} TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # One Google Benchmark executable per bench folder.
@@ -41,8 +103,11 @@ function(orvanta_bench target)
   if(NOT sources)
     return()
   endif()
-  add_executable(${target} ${sources})
+  orvanta_test_program(${target} SOURCES ${sources} PRECOMPILE <benchmark/benchmark.h> <cstdint> <memory> <vector>)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  if(ORVANTA_TESTS_CHECK_ONLY)
+    return()
+  endif()
   # Smoke run: every benchmark once, so a broken benchmark fails the test run.
   # Nothing is timed or compared here.
   if(NOT ARG_SMOKE_GROUPS)

@@ -67,6 +67,10 @@ endfunction()
 # executable, where win::LoadResourceModule looks first.
 function(orvanta_use_common_res target)
   add_dependencies(${target} common_res)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE")
+    return()
+  endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${ORVANTA_COMMON_RES}" "$<TARGET_FILE_DIR:${target}>"
     VERBATIM)
