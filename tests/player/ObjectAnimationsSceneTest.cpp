@@ -11,7 +11,6 @@
 #include "tests/player/HeadlessDocumentFixture.h"
 #include "tests/render/DocResManagerTestSupport.h"
 #include "tests/support/ObjectAnimationWriter.h"
-#include "tests/support/PictureSceneWriter.h"
 
 namespace {
 
@@ -44,14 +43,7 @@ TexGeneratorFields Red(std::u16string name, const StoredLink& effect)
 std::vector<std::uint8_t> AnimationsDocument()
 {
     DocumentWriter w;
-    w.Header().SlideShowBegin(1);
-    w.Section(u"DS_SlideContainer", 6);
-    w.Int(0).Float(1.0f).Float(1.5f).Float(60.0f).Int(0).WideString(u"Animations");
-    picture_scene_writer::LightFields light;
-    light.backgroundPath = kPictureLink.path;
-    light.backgroundId = kPictureLink.id;
-    light.camera.mode = 0;
-    picture_scene_writer::WriteLightRecord(w, light);
+    player_test::BeginOneSlideOverPicture(w, u"Animations", kPictureLink);
     w.Count(4);
 
     StaticAnimationFields still;
