@@ -10,7 +10,7 @@
 // The hit test needs the current render context's inverse view and inverse
 // scene matrices. The render layer lives above this one, so it installs a
 // provider (SetCanvasTransformProvider) that fills them from the thread's
-// current context.
+// current context, the first time a context is made current.
 
 #include <array>
 #include <cstdint>

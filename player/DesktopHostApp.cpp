@@ -137,7 +137,7 @@ bool DesktopHostApp::ReadShowDialogSetting()
 
 bool DesktopHostApp::StartPlayer()
 {
-    g_RenderContextTls = &mainRenderContext_;
+    MakeRenderContextCurrent(&mainRenderContext_);
     InitDirectSound(managerWindow_);
     if (!device_.InitDevice(env_.windows, managerWindow_, managerWindow_, env_.monitors()))
         return Fail(device_.LastError());

@@ -215,5 +215,5 @@ void DS_SlideShow_Light::OnResetDevice(int)
 void DS_SlideShow_Light::SetRenderContext(RenderContext* context)
 {
     m_renderContext = DS_SafePtr<RenderContext>(context);
-    g_RenderContextTls = m_renderContext.get();
+    MakeRenderContextCurrent(m_renderContext.get());
 }

@@ -74,7 +74,7 @@ void WallpaperPlayer::LoadScene(DocumentSource source)
     // The previous document goes first, so two scenes never live at once.
     StopScene();
     auto* context = new RenderContext();
-    g_RenderContextTls = context;
+    MakeRenderContextCurrent(context);
     SceneDocument document;
     try {
         document = m_source();

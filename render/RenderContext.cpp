@@ -1,11 +1,23 @@
 #include "render/RenderContext.h"
 
+#include "objectmodel/ShapeParams.h"
 #include "platform/gfx/Device.h"
 #include "platform/math/MathFunctions.h"
 
 thread_local RenderContext* g_RenderContextTls = nullptr;
 
 namespace {
+
+// The canvas transforms of the calling thread's current context.
+bool CurrentCanvasTransforms(CanvasInverseTransforms& out)
+{
+    const RenderContext* context = g_RenderContextTls;
+    if (!context)
+        return false;
+    out.inverseView = context->inverseView;
+    out.inverseScene = context->inverseScene;
+    return true;
+}
 
 // How far the bars reach beyond the canvas, in canvas units.
 constexpr float kBarDepth = 1000.0f;
@@ -36,6 +48,15 @@ gfx::SurfaceDesc RenderTargetDesc(gfx::Device& device)
 }
 
 } // namespace
+
+void MakeRenderContextCurrent(RenderContext* context)
+{
+    // Once for the process: the provider looks the context up on whichever
+    // thread asks.
+    static const bool providerInstalled = (SetCanvasTransformProvider(&CurrentCanvasTransforms), true);
+    (void)providerInstalled;
+    g_RenderContextTls = context;
+}
 
 RenderContext::RenderContext() : m_viewState(std::make_unique<ViewState>()) {}
 

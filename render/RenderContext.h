@@ -140,13 +140,19 @@ FitRect ViewRectOfQuad(const QuadVertices& viewQuad);
 // whoever installed it (the player, a slide show, a test).
 extern thread_local RenderContext* g_RenderContextTls;
 
+// Makes `context` the calling thread's current one (null: none). The first
+// call also hands the object model the way to the current context's inverse
+// view and scene matrices, which its canvas hit tests
+// (MediaRectangle::ContainsPoint) map points through.
+void MakeRenderContextCurrent(RenderContext* context);
+
 // Makes `context` the thread's current one for the scope's lifetime and
 // restores the previous one after.
 class CurrentRenderContextScope {
 public:
     explicit CurrentRenderContextScope(RenderContext* context) : m_previous(g_RenderContextTls)
     {
-        g_RenderContextTls = context;
+        MakeRenderContextCurrent(context);
     }
     ~CurrentRenderContextScope() { g_RenderContextTls = m_previous; }
     CurrentRenderContextScope(const CurrentRenderContextScope&) = delete;

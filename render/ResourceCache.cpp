@@ -11,6 +11,15 @@ std::uint16_t ResourceId(const ModuleResourceBlob& record)
     return static_cast<std::uint16_t>(record.ResourceId());
 }
 
+// A record that names no module and holds bytes carries its picture or mesh
+// itself. Such records (all with id 0 in old documents) differ only in their
+// bytes, so each is made from its own bytes, never from an entry keyed by
+// module and id that every one of them would share.
+bool CarriesItsOwnBytes(const ModuleResourceBlob& record)
+{
+    return record.ModuleFile().empty() && !record.IsEmpty();
+}
+
 } // namespace
 
 TextureRef ResourceCache::GetTexture(const ModuleResourceBlob& record)
@@ -20,6 +29,8 @@ TextureRef ResourceCache::GetTexture(const ModuleResourceBlob& record)
             return TextureFromMemory(record.Bytes());
         return TextureFromFile(record.Name());
     }
+    if (CarriesItsOwnBytes(record))
+        return TextureFromMemory(record.Bytes());
     const auto module = FindModule(record.ModuleFile());
     if (module)
         return ModuleTexture(*module, record);
@@ -48,12 +59,13 @@ TextureRef ResourceCache::UnloadedModuleTexture(const ModuleResourceBlob& record
 LoadedMesh ResourceCache::GetMesh(const ModuleResourceBlob& record, std::uint32_t stride)
 {
     LoadedMesh mesh;
-    // A record that names no module carries its mesh itself (or names its file).
+    if (CarriesItsOwnBytes(record)) {
+        LoadMeshFromMemory(record.Bytes(), stride, mesh);
+        return mesh;
+    }
+    // Without a module or bytes the record names its file.
     if (record.ModuleFile().empty()) {
-        if (!record.IsEmpty())
-            LoadMeshFromMemory(record.Bytes(), stride, mesh);
-        else
-            LoadMeshFromFile(record.Name(), stride, mesh);
+        LoadMeshFromFile(record.Name(), stride, mesh);
         return mesh;
     }
 

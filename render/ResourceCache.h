@@ -6,7 +6,8 @@
 // A record (ModuleResourceBlob) names a file (it has a name; its bytes, when
 // it has any, are that file's contents) or a module resource (no name: its
 // module file name and resource id; an empty module name is the program
-// itself). Texture entries are cached:
+// itself). A record without a module that holds bytes is its own picture or
+// mesh, made from those bytes each time. Other texture entries are cached:
 //   by file path                   files loaded from disk;
 //   by (module, resource id)       module resources; when the module has no
 //                                  such picture, the record's own bytes;

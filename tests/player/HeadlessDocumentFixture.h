@@ -18,6 +18,7 @@
 #include "tests/player/PlayerTestSupport.h"
 #include "tests/support/DescriptionWriter.h"
 #include "tests/support/DocumentWriter.h"
+#include "tests/support/PictureSceneWriter.h"
 
 namespace player_test {
 
@@ -59,6 +60,21 @@ protected:
 private:
     std::string m_name;
 };
+
+// Begins a document of one slide, `name` (fades of 1 and 1.5 s around a
+// minute's hold), over the stored picture of `picture` with the camera
+// still; the caller writes the object count and the objects next.
+inline void BeginOneSlideOverPicture(DocumentWriter& w, const std::u16string& name, const LinkKey& picture)
+{
+    w.Header().SlideShowBegin(1);
+    w.Section(u"DS_SlideContainer", 6);
+    w.Int(0).Float(1.0f).Float(1.5f).Float(60.0f).Int(0).WideString(name);
+    picture_scene_writer::LightFields light;
+    light.backgroundPath = picture.path;
+    light.backgroundId = picture.id;
+    light.camera.mode = 0;
+    picture_scene_writer::WriteLightRecord(w, light);
+}
 
 // Stores `bytes` as one more record of `link`, named after the link's file.
 inline void StoreBytes(std::map<LinkKey, std::vector<ModuleResourceBlob>>& into,

@@ -4,14 +4,14 @@
 // animation with no effect link draws nothing, copies wander inside their
 // region, and a picture walks its path. Their stored screen blend mode
 // never switches the target: the picture comes through wherever nothing
-// was drawn.
+// was drawn. Still animations whose picture records name neither a file nor
+// a module (as old documents keep them) show each their own picture.
 
 #include <gtest/gtest.h>
 
 #include "tests/player/HeadlessDocumentFixture.h"
 #include "tests/render/DocResManagerTestSupport.h"
 #include "tests/support/ObjectAnimationWriter.h"
-#include "tests/support/PictureSceneWriter.h"
 
 namespace {
 
@@ -22,14 +22,17 @@ using player_test::StoreBytes;
 constexpr std::uint32_t kWidth = 320, kHeight = 180;
 constexpr std::uint32_t kPictureRgb = 0x203040;
 constexpr std::uint32_t kRedRgb = 0xFF0000;
+constexpr std::uint32_t kGreenRgb = 0x00FF00;
 const LinkKey kPictureLink{u"pictures\\flat.bmp", 41};
 const StoredLink kRedLink{u"pictures\\red.bmp", 42};
+const StoredLink kGreenLink{u"pictures\\green.bmp", 43};
 const StoredLink kForeignEffect{u"effects\\still.fx", 45};
 
-TexGeneratorFields Red(std::u16string name, const StoredLink& effect)
+// The picture of `picture`, opaque and untinted, through `effect`.
+TexGeneratorFields Opaque(std::u16string name, const StoredLink& picture, const StoredLink& effect)
 {
     TexGeneratorFields textured;
-    textured.textures = {kRedLink};
+    textured.textures = {picture};
     textured.effect = effect;
     textured.colour = 0xFFFFFF;
     textured.opacity = 0; // opaque
@@ -38,54 +41,84 @@ TexGeneratorFields Red(std::u16string name, const StoredLink& effect)
     return textured;
 }
 
+// A still animation of `picture` over left..left+40 x 20..60.
+void WriteStill(DocumentWriter& w, std::u16string name, float left, const StoredLink& picture,
+                const StoredLink& effect)
+{
+    StaticAnimationFields still;
+    still.rect.rect = RectCorners(left, 20, 40, 40);
+    still.rect.base.textured = Opaque(std::move(name), picture, effect);
+    WriteStaticAnimation(w, still);
+}
+
+// The flat picture and effect bytes this platform cannot run, stored.
+DocResManagerRecord PictureAndForeignEffect()
+{
+    DocResManagerRecord record;
+    StoreBytes(record.textureSetRecords, {kPictureLink.path, kPictureLink.id},
+               docres_test::SolidBmp(kWidth, kHeight, kPictureRgb));
+    const std::string foreign = "technique Blend_Normal { pass P0 { PixelShader = compile ps_2_0 Main(); } }";
+    StoreBytes(record.storedResources, kForeignEffect, std::vector<std::uint8_t>(foreign.begin(), foreign.end()));
+    return record;
+}
+
 // Still animations over 20..60 x 20..60 (foreign effect bytes) and
 // 80..120 x 20..60 (no effect); copies in 160..200 x 20..60; a walk from
 // (40, 130) to (280, 130). The bottom rows and the right edge stay empty.
 std::vector<std::uint8_t> AnimationsDocument()
 {
     DocumentWriter w;
-    w.Header().SlideShowBegin(1);
-    w.Section(u"DS_SlideContainer", 6);
-    w.Int(0).Float(1.0f).Float(1.5f).Float(60.0f).Int(0).WideString(u"Animations");
-    picture_scene_writer::LightFields light;
-    light.backgroundPath = kPictureLink.path;
-    light.backgroundId = kPictureLink.id;
-    light.camera.mode = 0;
-    picture_scene_writer::WriteLightRecord(w, light);
+    player_test::BeginOneSlideOverPicture(w, u"Animations", kPictureLink);
     w.Count(4);
 
-    StaticAnimationFields still;
-    still.rect.rect = RectCorners(20, 20, 40, 40);
-    still.rect.base.textured = Red(u"Still", kForeignEffect);
-    WriteStaticAnimation(w, still);
-
-    StaticAnimationFields bare = still;
-    bare.rect.rect = RectCorners(80, 20, 40, 40);
-    bare.rect.base.textured = Red(u"Bare", StoredLink{});
-    WriteStaticAnimation(w, bare);
+    WriteStill(w, u"Still", 20, kRedLink, kForeignEffect);
+    WriteStill(w, u"Bare", 80, kRedLink, StoredLink{});
 
     BrownAnimationFields brown;
     brown.count = 3;
     brown.size = 100;
     brown.region.region = RectangleQuad(180, 40, 40, 40);
-    brown.region.textured = Red(u"Wanderers", StoredLink{});
+    brown.region.textured = Opaque(u"Wanderers", kRedLink, StoredLink{});
     WriteBrownAnimation(w, brown);
 
     PathAnimationFields walker;
     walker.moveSpeed = 20; // 60 px/s
     walker.size = 200;     // 16 x 16
     walker.path.points = {{40, 130, 0}, {280, 130, 0}};
-    walker.path.textured = Red(u"Walker", StoredLink{});
+    walker.path.textured = Opaque(u"Walker", kRedLink, StoredLink{});
     WritePathAnimation(w, walker);
 
     w.Count(0);
     w.AudioFiles({});
-    DocResManagerRecord record;
-    StoreBytes(record.textureSetRecords, {kPictureLink.path, kPictureLink.id},
-               docres_test::SolidBmp(kWidth, kHeight, kPictureRgb));
+    DocResManagerRecord record = PictureAndForeignEffect();
     StoreBytes(record.textureSetRecords, kRedLink, docres_test::SolidBmp(8, 8, kRedRgb));
-    const std::string foreign = "technique Blend_Normal { pass P0 { PixelShader = compile ps_2_0 Main(); } }";
-    StoreBytes(record.storedResources, kForeignEffect, std::vector<std::uint8_t>(foreign.begin(), foreign.end()));
+    w.DocResManager(record);
+    return w.Bytes();
+}
+
+// A record without name, module or id holding `bytes`.
+void StoreNameless(std::map<LinkKey, std::vector<ModuleResourceBlob>>& into, const StoredLink& link,
+                   std::vector<std::uint8_t> bytes)
+{
+    ModuleResourceBlob blob;
+    blob.SetBytes(std::move(bytes));
+    into[LinkKey{link.path, link.id}].push_back(blob);
+}
+
+// Still animations over 20..60 x 20..60 (red) and 100..140 x 20..60
+// (green), both pictures stored in nameless records.
+std::vector<std::uint8_t> NamelessPicturesDocument()
+{
+    DocumentWriter w;
+    player_test::BeginOneSlideOverPicture(w, u"Nameless", kPictureLink);
+    w.Count(2);
+    WriteStill(w, u"First", 20, kRedLink, kForeignEffect);
+    WriteStill(w, u"Second", 100, kGreenLink, kForeignEffect);
+    w.Count(0);
+    w.AudioFiles({});
+    DocResManagerRecord record = PictureAndForeignEffect();
+    StoreNameless(record.textureSetRecords, kRedLink, docres_test::SolidBmp(8, 8, kRedRgb));
+    StoreNameless(record.textureSetRecords, kGreenLink, docres_test::SolidBmp(8, 8, kGreenRgb));
     w.DocResManager(record);
     return w.Bytes();
 }
@@ -124,6 +157,15 @@ TEST_F(ObjectAnimationsSceneTest, EachAnimationShowsWhereItShouldAndThePictureSt
     EXPECT_GE(walked, 14u) << "the walker is 16 pixels wide";
     EXPECT_LE(walked, 18u);
     EXPECT_GT(walkedX, 48u) << "it has left its first point";
+}
+
+TEST_F(ObjectAnimationsSceneTest, StillsWithNamelessPictureRecordsShowEachTheirOwn)
+{
+    const player::HeadlessFrame frame = RenderDocument(NamelessPicturesDocument(), kWidth, kHeight, 1.0);
+    ASSERT_EQ(frame.width, kWidth);
+    EXPECT_EQ(Rgb(frame, 40, 40), kRedRgb) << std::hex << Rgb(frame, 40, 40);
+    EXPECT_EQ(Rgb(frame, 120, 40), kGreenRgb) << std::hex << Rgb(frame, 120, 40);
+    EXPECT_EQ(Rgb(frame, 80, 40), kPictureRgb) << std::hex << Rgb(frame, 80, 40);
 }
 
 } // namespace

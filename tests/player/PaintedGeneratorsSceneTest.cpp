@@ -14,7 +14,6 @@
 #include "tests/render/DocResManagerTestSupport.h"
 #include "tests/support/GifFixture.h"
 #include "tests/support/PaintedGeneratorWriter.h"
-#include "tests/support/PictureSceneWriter.h"
 
 namespace {
 
@@ -70,14 +69,7 @@ void StoreEffect(DocResManagerRecord& record, const StoredLink& link, std::strin
 std::vector<std::uint8_t> PaintedDocument()
 {
     DocumentWriter w;
-    w.Header().SlideShowBegin(1);
-    w.Section(u"DS_SlideContainer", 6);
-    w.Int(0).Float(1.0f).Float(1.5f).Float(60.0f).Int(0).WideString(u"Painted");
-    picture_scene_writer::LightFields light;
-    light.backgroundPath = kPictureLink.path;
-    light.backgroundId = kPictureLink.id;
-    light.camera.mode = 0;
-    picture_scene_writer::WriteLightRecord(w, light);
+    player_test::BeginOneSlideOverPicture(w, u"Painted", kPictureLink);
     w.Count(6);
 
     CustomAirBrushFields brush;

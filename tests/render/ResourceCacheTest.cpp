@@ -73,6 +73,28 @@ TEST_F(ResourceCacheTest, ModuleRecordsFallBackToTheirOwnBytes)
     EXPECT_EQ(cache.GetBuiltinTexture(), nullptr);
 }
 
+// Records that name neither a file nor a module but hold bytes (old
+// documents keep their pictures so, every one with id 0) are each their own
+// picture, made from their bytes every time; a record like them without
+// bytes still asks the program's own resources.
+TEST_F(ResourceCacheTest, RecordsWithoutNameOrModuleAreTheirOwnPictures)
+{
+    const ModuleResourceBlob wide = WithBytes(ModuleResourceBlob(), SolidBmp(12, 4, 0xFF0000));
+    const ModuleResourceBlob tall = WithBytes(ModuleResourceBlob(), SolidBmp(3, 9, 0x00FF00));
+    const TextureRef first = cache.GetTexture(wide);
+    const TextureRef second = cache.GetTexture(tall);
+    ASSERT_TRUE(first.HasTexture());
+    ASSERT_TRUE(second.HasTexture());
+    EXPECT_EQ(first.width, 12u);
+    EXPECT_EQ(first.height, 4u);
+    EXPECT_EQ(second.width, 3u);
+    EXPECT_EQ(second.height, 9u);
+    EXPECT_NE(cache.GetTexture(wide).texture, first.texture);
+    EXPECT_EQ(cache.TextureCount(), 0u);
+
+    EXPECT_FALSE(cache.GetTexture(ModuleResourceBlob()).HasTexture());
+}
+
 TEST_F(ResourceCacheTest, ModulesAreFoundByFileNameAndAMissingOneIsNotRemembered)
 {
     EXPECT_EQ(cache.FindModule(u""), std::optional<ResourceModuleHandle>(nullptr));
