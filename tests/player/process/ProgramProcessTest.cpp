@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <spawn.h>
 #include <sstream>
@@ -175,9 +178,17 @@ protected:
     std::filesystem::path Socket() const { return runtime / "orvanta.sock"; }
     std::filesystem::path Errors(const char* name) const { return folder.Path() / name; }
 
-    // Starts the program and waits until it listens for other instances,
-    // which it does once start-up has succeeded.
-    void StartListening(Process& process, const char* errors)
+    // Tells whoever holds the socket to close, trying again while the socket
+    // changes hands, until somebody took the command or `gone` holds.
+    bool TellToClose(const std::function<bool()>& gone) const
+    {
+        return WaitFor([&] { return win::SendInstanceCommand(Socket(), win::InstanceCommand::Close, 2s) || gone(); },
+                       kStartLimit);
+    }
+
+    // Starts the program and waits until it has claimed the instance
+    // socket, which it does before it loads its scene.
+    void StartClaiming(Process& process, const char* errors)
     {
         ASSERT_TRUE(process.Started());
         ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Socket()) || !process.Running(); }, kStartLimit));
@@ -192,7 +203,7 @@ protected:
 TEST_F(ProgramProcessTest, RunsRendersHidesShowsAndYieldsToALaterInstance)
 {
     Process first(ORVANTA_PROGRAM, environment, Errors("first.txt"));
-    StartListening(first, "first.txt");
+    StartClaiming(first, "first.txt");
 
     // It keeps rendering frames: its CPU time grows while nothing else asks
     // anything of it.
@@ -210,10 +221,50 @@ TEST_F(ProgramProcessTest, RunsRendersHidesShowsAndYieldsToALaterInstance)
     EXPECT_EQ(first.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("first.txt"));
 
     // The second one takes over and ends when told to close.
-    EXPECT_TRUE(WaitFor([&] { return win::SendInstanceCommand(Socket(), win::InstanceCommand::Close, 2s) ||
-                                     !second.Running(); },
-                        kStartLimit));
+    EXPECT_TRUE(TellToClose([&] { return !second.Running(); }));
     EXPECT_EQ(second.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("second.txt"));
+}
+
+TEST_F(ProgramProcessTest, ASecondInstanceClosesAFirstThatIsStillLoadingAndStays)
+{
+    Process first(ORVANTA_SLOW_PROGRAM, environment, Errors("first.txt"));
+    StartClaiming(first, "first.txt");
+
+    // The first ends long before its load would have, from its start-up.
+    Process second(ORVANTA_PROGRAM, environment, Errors("second.txt"));
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(first.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("first.txt"));
+    EXPECT_NE(ReadFile(Errors("first.txt")).find("told to close during start-up"), std::string::npos);
+
+    // The second stays, and the socket leads to it.
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(second.Running()) << ReadFile(Errors("second.txt"));
+    EXPECT_TRUE(TellToClose([&] { return !second.Running(); }));
+    EXPECT_EQ(second.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("second.txt"));
+}
+
+TEST_F(ProgramProcessTest, InstancesStartedAtTheSameInstantLeaveExactlyOne)
+{
+    const std::array<const char*, 2> errors{"a.txt", "b.txt"};
+    std::vector<std::unique_ptr<Process>> instances;
+    for (const char* name : errors)
+        instances.push_back(std::make_unique<Process>(ORVANTA_SLOW_PROGRAM, environment, Errors(name)));
+    const auto running = [&] {
+        return std::count_if(instances.begin(), instances.end(), [](const auto& p) { return p->Running(); });
+    };
+    ASSERT_TRUE(WaitFor([&] { return running() <= 1; }, kStartLimit));
+    // Nobody closes the one left, and the one closed ended normally.
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(running(), 1);
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        if (!instances[i]->Running()) {
+            EXPECT_EQ(instances[i]->WaitForExit(0s), std::optional<int>(0)) << ReadFile(Errors(errors[i]));
+        }
+    }
+
+    // The socket leads to the one left.
+    EXPECT_TRUE(TellToClose([&] { return running() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return running() == 0; }, kExitLimit));
 }
 
 TEST_F(ProgramProcessTest, DamagedEmbeddedSceneEndsWithTheMessageAndCodeOne)
