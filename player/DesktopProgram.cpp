@@ -37,10 +37,10 @@ int StartupFailed(const std::string& what)
     return 1;
 }
 
-// A later instance told this one to close while it was still starting:
-// nothing is on screen yet that the system does not take away with the
-// process, and the main thread may be deep in loading the scene, so the
-// process ends here and now, from the start-up watch's thread.
+// Told to close (by a later instance, as a rule) while still starting: the
+// main thread may be deep in loading the scene, and nothing of start-up is
+// on screen or on disk that the system does not take away with the process,
+// so the process ends here and now, from the start-up watch's thread.
 [[noreturn]] void EndDuringStartup()
 {
     constexpr std::string_view kNote = "orvanta: told to close during start-up\n";

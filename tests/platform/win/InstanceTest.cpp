@@ -134,7 +134,7 @@ protected:
         return claimed;
     }
 
-    std::unique_ptr<InstanceServer> Listen(InstanceServer::Handler handler = {})
+    std::unique_ptr<InstanceServer> ClaimAndServe(InstanceServer::Handler handler = {})
     {
         std::optional<InstanceSocket> claimed = Claim();
         if (!claimed)
@@ -178,7 +178,7 @@ TEST(InstanceCommandTest, CommandsAndTheirMessages)
 
 TEST_F(InstanceTest, ASecondInstanceMakesTheFirstCloseAndWaitsForItToEnd)
 {
-    std::unique_ptr<InstanceServer> server = Listen();
+    std::unique_ptr<InstanceServer> server = ClaimAndServe();
     bool found = false;
     std::thread second([&] { found = TellRunningInstanceToClose(socketPath); });
 
@@ -203,7 +203,7 @@ TEST_F(InstanceTest, WithoutARunningInstanceNothingIsFound)
 
 TEST_F(InstanceTest, HideAndShowBecomeTheManagerWindowsMessages)
 {
-    std::unique_ptr<InstanceServer> server = Listen();
+    std::unique_ptr<InstanceServer> server = ClaimAndServe();
     EXPECT_TRUE(SendInstanceCommand(socketPath, InstanceCommand::Hide, 0ms));
     ASSERT_TRUE(wintest::RunUntil(loop, [&] { return log.size() >= 1; }));
 
@@ -219,7 +219,7 @@ TEST_F(InstanceTest, HideAndShowBecomeTheManagerWindowsMessages)
 TEST_F(InstanceTest, OverlongLinesAreDroppedAndALastLineCountsAtTheEnd)
 {
     std::vector<InstanceCommand> received;
-    std::unique_ptr<InstanceServer> server = Listen([&](InstanceCommand command) { received.push_back(command); });
+    std::unique_ptr<InstanceServer> server = ClaimAndServe([&](InstanceCommand command) { received.push_back(command); });
     RawClient client(socketPath);
     ASSERT_TRUE(client.Connected());
     client.Send(std::string(kMaxInstanceLine * 4, 'x') + "close\nsh");
@@ -232,7 +232,7 @@ TEST_F(InstanceTest, OverlongLinesAreDroppedAndALastLineCountsAtTheEnd)
 TEST_F(InstanceTest, AStaleSocketIsReplaced)
 {
     LeaveStaleSocket(socketPath);
-    std::unique_ptr<InstanceServer> server = Listen();
+    std::unique_ptr<InstanceServer> server = ClaimAndServe();
     ASSERT_NE(server, nullptr);
     EXPECT_TRUE(SendInstanceCommand(socketPath, InstanceCommand::Show, 0ms));
     EXPECT_TRUE(wintest::RunUntil(loop, [&] { return !log.empty(); }));
@@ -250,8 +250,8 @@ TEST_F(InstanceTest, AFileThatIsNoSocketIsNeverReplaced)
 TEST_F(InstanceTest, ALaterClaimClosesTheHolderAndKeepsTheSocketWhenTheHolderEnds)
 {
     std::vector<InstanceCommand> firstGot, secondGot;
-    std::unique_ptr<InstanceServer> first = Listen([&](InstanceCommand command) { firstGot.push_back(command); });
-    std::unique_ptr<InstanceServer> second = Listen([&](InstanceCommand command) { secondGot.push_back(command); });
+    std::unique_ptr<InstanceServer> first = ClaimAndServe([&](InstanceCommand command) { firstGot.push_back(command); });
+    std::unique_ptr<InstanceServer> second = ClaimAndServe([&](InstanceCommand command) { secondGot.push_back(command); });
     // The claim did not wait for the first to end; its command waits in the
     // first's queue until the first reads it.
     ASSERT_TRUE(wintest::RunUntil(loop, [&] { return !firstGot.empty(); }));
@@ -349,7 +349,7 @@ TEST_F(InstanceTest, ClaimsAtTheSameInstantLeaveExactlyOneHolder)
 
 TEST_F(InstanceTest, ConnectionsBeyondTheLimitAreClosed)
 {
-    std::unique_ptr<InstanceServer> server = Listen();
+    std::unique_ptr<InstanceServer> server = ClaimAndServe();
     // Connecting waits once the listen backlog is full, so the clients come
     // from another thread while the loop accepts them.
     std::vector<std::unique_ptr<RawClient>> clients;
