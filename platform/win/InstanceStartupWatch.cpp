@@ -1,6 +1,7 @@
 #include "platform/win/InstanceStartupWatch.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -17,6 +18,10 @@ namespace {
 // After accepting failed for want of descriptors, how long the listener is
 // left alone.
 constexpr int kAcceptPauseMs = 1000;
+
+// The thread's name as debuggers and /proc show it (15 characters at most):
+// while it exists the instance is starting up.
+constexpr const char* kThreadName = "instance-watch";
 
 } // namespace
 
@@ -48,6 +53,7 @@ InstanceHandover InstanceStartupWatch::Finish()
 
 void InstanceStartupWatch::Run()
 {
+    pthread_setname_np(pthread_self(), kThreadName);
     for (;;) {
         // The wake-up, the listener (left out while paused), the connections.
         std::vector<pollfd> watched{{wake_.Get(), POLLIN, 0}, {acceptPaused_ ? -1 : listener_, POLLIN, 0}};

@@ -8,7 +8,7 @@
 // nothing of start-up needs undoing that the system does not undo itself.
 // "hide" and "show" are for the wallpaper, which start-up has not shown yet:
 // they wait, and go to the main loop with the connections when start-up
-// hands them over (Finish).
+// hands them over (Finish). The thread is named "instance-watch".
 
 #include <functional>
 #include <thread>

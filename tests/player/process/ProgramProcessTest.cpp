@@ -18,6 +18,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -36,6 +37,8 @@ using Clock = std::chrono::steady_clock;
 // Sanitizer builds start slowly; these are upper bounds, not expectations.
 constexpr auto kStartLimit = 60s;
 constexpr auto kExitLimit = 30s;
+// What an instance closed before its start-up ended notes on standard error.
+constexpr std::string_view kClosedDuringStartup = "told to close during start-up";
 
 class Folder {
 public:
@@ -120,6 +123,19 @@ public:
     }
     bool Running() { return !WaitForExit(0s); }
 
+    // Whether one of the process's threads has this name.
+    bool HasThread(std::string_view name) const
+    {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+            std::string comm;
+            std::getline(std::ifstream(task.path() / "comm"), comm);
+            if (comm == name)
+                return true;
+        }
+        return false;
+    }
+
     // User and system CPU time so far, in clock ticks.
     long CpuTicks() const
     {
@@ -178,6 +194,17 @@ protected:
     std::filesystem::path Socket() const { return runtime / "orvanta.sock"; }
     std::filesystem::path Errors(const char* name) const { return folder.Path() / name; }
 
+    // Waits until start-up is over: its instance watch thread has come and
+    // gone, and the main loop answers the socket.
+    void WaitUntilStarted(Process& process, const char* errors)
+    {
+        constexpr std::string_view kWatch = "instance-watch";
+        const auto ended = [&] { return !process.Running(); };
+        ASSERT_TRUE(WaitFor([&] { return process.HasThread(kWatch) || ended(); }, kStartLimit));
+        ASSERT_TRUE(WaitFor([&] { return !process.HasThread(kWatch) || ended(); }, kStartLimit));
+        ASSERT_FALSE(ended()) << "the program ended during start-up:\n" << ReadFile(Errors(errors));
+    }
+
     // Tells whoever holds the socket to close, trying again while the socket
     // changes hands, until somebody took the command or `gone` holds.
     bool TellToClose(const std::function<bool()>& gone) const
@@ -204,6 +231,7 @@ TEST_F(ProgramProcessTest, RunsRendersHidesShowsAndYieldsToALaterInstance)
 {
     Process first(ORVANTA_PROGRAM, environment, Errors("first.txt"));
     StartClaiming(first, "first.txt");
+    WaitUntilStarted(first, "first.txt");
 
     // It keeps rendering frames: its CPU time grows while nothing else asks
     // anything of it.
@@ -215,10 +243,12 @@ TEST_F(ProgramProcessTest, RunsRendersHidesShowsAndYieldsToALaterInstance)
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(first.Running()) << ReadFile(Errors("first.txt"));
 
-    // A second instance closes the first, which ends normally.
+    // A second instance closes the first, which ends normally, through its
+    // main loop.
     Process second(ORVANTA_PROGRAM, environment, Errors("second.txt"));
     ASSERT_TRUE(second.Started());
     EXPECT_EQ(first.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("first.txt"));
+    EXPECT_EQ(ReadFile(Errors("first.txt")).find(kClosedDuringStartup), std::string::npos);
 
     // The second one takes over and ends when told to close.
     EXPECT_TRUE(TellToClose([&] { return !second.Running(); }));
@@ -234,7 +264,7 @@ TEST_F(ProgramProcessTest, ASecondInstanceClosesAFirstThatIsStillLoadingAndStays
     Process second(ORVANTA_PROGRAM, environment, Errors("second.txt"));
     ASSERT_TRUE(second.Started());
     EXPECT_EQ(first.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("first.txt"));
-    EXPECT_NE(ReadFile(Errors("first.txt")).find("told to close during start-up"), std::string::npos);
+    EXPECT_NE(ReadFile(Errors("first.txt")).find(kClosedDuringStartup), std::string::npos);
 
     // The second stays, and the socket leads to it.
     std::this_thread::sleep_for(1s);
