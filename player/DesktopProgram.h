@@ -8,6 +8,7 @@
 // start-up failed or an error escaped; what failed goes to standard error.
 
 #include "player/DesktopUi.h"
+#include "player/WallpaperPlayer.h"
 
 namespace player {
 
@@ -18,6 +19,8 @@ bool IsDelayedStart(int argc, const char* const* argv);
 
 inline constexpr int kStartDelayMs = 5000;
 
-int RunDesktopProgram(int argc, const char* const* argv, const DesktopUiToolkit& ui);
+// `scene` is where the scene comes from; the program's own embedded scene
+// when empty.
+int RunDesktopProgram(int argc, const char* const* argv, const DesktopUiToolkit& ui, DocumentSource scene = {});
 
 } // namespace player

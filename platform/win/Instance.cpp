@@ -8,16 +8,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <utility>
 #include <vector>
 
 #include "platform/win/Message.h"
-#include "platform/win/Window.h"
 
 namespace win {
 
@@ -46,41 +45,11 @@ const CommandEntry& EntryOf(InstanceCommand command)
     return kCommands.front();
 }
 
-// A file descriptor, closed with its owner.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
-        if (this != &other) {
-            Close();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { Close(); }
-
-    int Get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    void Close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_ = -1;
-};
-
 std::string Errno(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
 
-// False when the path does not fit a socket address.
-bool FillAddress(const std::filesystem::path& path, sockaddr_un* address)
+} // namespace
+
+bool MakeInstanceAddress(const std::filesystem::path& path, sockaddr_un* address)
 {
     const std::string& text = path.native();
     *address = {};
@@ -90,6 +59,8 @@ bool FillAddress(const std::filesystem::path& path, sockaddr_un* address)
     std::memcpy(address->sun_path, text.c_str(), text.size() + 1);
     return true;
 }
+
+namespace {
 
 std::string_view Trim(std::string_view text)
 {
@@ -163,9 +134,9 @@ bool SendInstanceCommand(const std::filesystem::path& socketPath, InstanceComman
                          std::chrono::milliseconds wait)
 {
     sockaddr_un address;
-    if (!FillAddress(socketPath, &address))
+    if (!MakeInstanceAddress(socketPath, &address))
         return false;
-    Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd)
         return false;
     // Bounds the connect and the send as well: a listener that stopped
@@ -202,204 +173,62 @@ bool SendInstanceCommand(const std::filesystem::path& socketPath, InstanceComman
     return true;
 }
 
-// ---- Server --------------------------------------------------------------------
+// ---- One connection ---------------------------------------------------------
 
-struct InstanceServer::State {
-    struct Connection {
-        Fd fd;
-        std::string line;
-        bool discarding = false; // inside a line that grew too long
-        MainLoop::Source watch;
-    };
-
-    MainLoop& loop;
-    Handler handler;
-    std::filesystem::path socketPath;
-    Fd listener;
-    dev_t device = 0;
-    ino_t inode = 0;
-    MainLoop::Source acceptWatch;
-    MainLoop::Source acceptRetry;
-    std::map<int, Connection> connections;
-
-    State(MainLoop& mainLoop, Handler onCommand, std::filesystem::path path)
-        : loop(mainLoop), handler(std::move(onCommand)), socketPath(std::move(path))
-    {
-    }
-
-    ~State()
-    {
-        connections.clear();
-        acceptWatch.Reset();
-        acceptRetry.Reset();
-        // Only our own socket goes: a later instance may have replaced it.
-        struct stat info {};
-        if (lstat(socketPath.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode)
-            unlink(socketPath.c_str());
-    }
-
-    void Accept()
-    {
-        for (;;) {
-            Fd client(accept4(listener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-            if (!client) {
-                if (errno == EINTR || errno == ECONNABORTED)
-                    continue;
-                if (errno != EAGAIN && errno != EWOULDBLOCK)
-                    PauseAccepting();
-                return;
-            }
-            if (!SameUser(client.Get()) || connections.size() >= kMaxConnections)
-                continue; // closed here
-            const int fd = client.Get();
-            Connection& connection = connections[fd];
-            connection.fd = std::move(client);
-            connection.watch = loop.AddReadWatch(fd, MainLoop::kPriorityMessages, [this, fd] {
-                Read(fd);
-                return true;
-            });
-        }
-    }
-
-    void WatchListener()
-    {
-        acceptWatch = loop.AddReadWatch(listener.Get(), MainLoop::kPriorityMessages, [this] {
-            Accept();
-            return true;
-        });
-    }
-
-    // Out of descriptors, the listener stays readable while accept fails:
-    // stop watching it for a while instead of going round in the loop.
-    void PauseAccepting()
-    {
-        acceptWatch.Reset();
-        acceptRetry = loop.AddTimeout(std::chrono::seconds(1), MainLoop::kPriorityMessages, [this] {
-            WatchListener();
-            return false;
-        });
-    }
-
-    // Splits what arrived into lines; the commands found are returned.
-    static void Feed(Connection& connection, std::string_view bytes, std::vector<InstanceCommand>& commands)
-    {
-        for (char c : bytes) {
-            if (c == '\n') {
-                if (!connection.discarding) {
-                    if (auto command = ParseInstanceCommand(connection.line))
-                        commands.push_back(*command);
-                }
-                connection.line.clear();
-                connection.discarding = false;
-                continue;
-            }
-            if (connection.discarding)
-                continue;
-            connection.line.push_back(c);
-            if (connection.line.size() > kMaxLine) {
-                connection.line.clear();
-                connection.discarding = true;
-            }
-        }
-    }
-
-    void Read(int fd)
-    {
-        auto found = connections.find(fd);
-        if (found == connections.end())
-            return;
-        Connection& connection = found->second;
-        std::vector<InstanceCommand> commands;
-        bool ended = false;
-        for (;;) {
-            char buffer[512];
-            const ssize_t got = read(fd, buffer, sizeof(buffer));
-            if (got > 0) {
-                Feed(connection, std::string_view(buffer, static_cast<std::size_t>(got)), commands);
-                continue;
-            }
-            if (got < 0 && errno == EINTR)
-                continue;
-            ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-            break;
-        }
-        if (ended) {
-            // A last line without its newline still counts.
-            Feed(connection, "\n", commands);
-            connections.erase(found);
-        }
-        // The handler runs last, on its own copy: nothing of this server is
-        // touched after it.
-        Handler run = handler;
-        for (InstanceCommand command : commands)
-            run(command);
-    }
-};
-
-InstanceServer::InstanceServer(std::unique_ptr<State> state) : state_(std::move(state)) {}
-
-InstanceServer::~InstanceServer() = default;
-
-std::size_t InstanceServer::ConnectionCount() const { return state_->connections.size(); }
-
-std::unique_ptr<InstanceServer> InstanceServer::Listen(MainLoop& loop, const std::filesystem::path& socketPath,
-                                                       Handler handler, std::string* error)
+void InstanceConnection::Feed(std::string_view bytes, std::vector<InstanceCommand>& commands)
 {
-    std::string ignored;
-    std::string& message = error ? *error : ignored;
-    sockaddr_un address;
-    if (!FillAddress(socketPath, &address)) {
-        message = "socket path too long: " + socketPath.string();
-        return nullptr;
-    }
-    Fd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!listener) {
-        message = Errno("cannot create a socket");
-        return nullptr;
-    }
-    const auto* raw = reinterpret_cast<const sockaddr*>(&address);
-    if (bind(listener.Get(), raw, sizeof(address)) != 0) {
-        if (errno != EADDRINUSE) {
-            message = Errno("cannot bind " + socketPath.string());
-            return nullptr;
+    for (char c : bytes) {
+        if (c == '\n') {
+            if (!discarding_) {
+                if (auto command = ParseInstanceCommand(line_))
+                    commands.push_back(*command);
+            }
+            line_.clear();
+            discarding_ = false;
+            continue;
         }
-        // Only a socket is ever replaced, never any other file. Whether
-        // somebody still listens does not matter: a socket nobody listens on
-        // is stale, and a starting instance has already asked the running
-        // one to close, so the newest instance is the one to reach.
-        struct stat info {};
-        if (lstat(socketPath.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) {
-            message = socketPath.string() + " exists and is not a socket";
-            return nullptr;
-        }
-        if (unlink(socketPath.c_str()) != 0 || bind(listener.Get(), raw, sizeof(address)) != 0) {
-            message = Errno("cannot replace " + socketPath.string());
-            return nullptr;
+        if (discarding_)
+            continue;
+        line_.push_back(c);
+        if (line_.size() > kMaxInstanceLine) {
+            line_.clear();
+            discarding_ = true;
         }
     }
-    if (listen(listener.Get(), 8) != 0) {
-        message = Errno("cannot listen at " + socketPath.string());
-        unlink(socketPath.c_str());
-        return nullptr;
-    }
-    struct stat info {};
-    if (lstat(socketPath.c_str(), &info) != 0) {
-        message = Errno("cannot inspect " + socketPath.string());
-        return nullptr;
-    }
-    auto state = std::make_unique<State>(loop, std::move(handler), socketPath);
-    state->listener = std::move(listener);
-    state->device = info.st_dev;
-    state->inode = info.st_ino;
-    state->WatchListener();
-    return std::unique_ptr<InstanceServer>(new InstanceServer(std::move(state)));
 }
 
-InstanceServer::Handler PostInstanceCommandsTo(WindowSystem& windows, HWND window)
+bool InstanceConnection::Read(std::vector<InstanceCommand>& commands)
 {
-    return [&windows, window](InstanceCommand command) {
-        windows.PostMessage(window, MessageForInstanceCommand(command), 0, 0);
-    };
+    for (;;) {
+        char buffer[512];
+        const ssize_t got = read(fd_.Get(), buffer, sizeof(buffer));
+        if (got > 0) {
+            Feed(std::string_view(buffer, static_cast<std::size_t>(got)), commands);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        Feed("\n", commands);
+        return false;
+    }
+}
+
+AcceptedInstanceClients AcceptInstanceClients(int listener, std::size_t room)
+{
+    AcceptedInstanceClients accepted;
+    for (;;) {
+        UniqueFd client(accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!client) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            accepted.failed = errno != EAGAIN && errno != EWOULDBLOCK;
+            return accepted;
+        }
+        if (SameUser(client.Get()) && accepted.clients.size() < room)
+            accepted.clients.push_back(std::move(client));
+    }
 }
 
 } // namespace win

@@ -8,26 +8,30 @@
 // one command per line: "close", "hide", "show". Unknown and over-long lines
 // are ignored, and so is anybody but the same user.
 //
-// The running instance listens (InstanceServer) and keeps every connection
-// open until it ends, so that a client sees the connection close when the
-// instance is gone. The socket is removed when the server ends, unless
-// another instance has replaced it meanwhile. A socket that nobody listens
-// on (left by an instance that was killed) is replaced.
+// A starting instance claims the socket (InstanceClaim.h) before anything
+// slow; during the rest of its start-up a thread answers the socket
+// (InstanceStartupWatch.h), and once the main loop runs the server does
+// (InstanceServer.h). Every connection is kept open until the instance ends,
+// so that a client sees the connection close when the instance is gone.
+//
+// This header holds what all of them share: the commands, the socket's
+// place, the client side, and one connection's reading.
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "platform/win/MainLoop.h"
+#include "platform/win/UniqueFd.h"
 #include "platform/win/WindowTypes.h"
 
-namespace win {
+struct sockaddr_un;
 
-class WindowSystem;
+namespace win {
 
 enum class InstanceCommand { Close, Hide, Show };
 
@@ -37,48 +41,64 @@ std::string_view InstanceCommandText(InstanceCommand command);
 // WM_KXW_HIDE, WM_KXW_SHOW.
 UINT MessageForInstanceCommand(InstanceCommand command);
 
+// Longest line taken; longer ones are dropped whole.
+inline constexpr std::size_t kMaxInstanceLine = 256;
+// Connections an instance holds at once; more are closed at once.
+inline constexpr std::size_t kMaxInstanceConnections = 16;
+
 // Where the socket is; nothing (and a reason) when no safe folder exists.
 std::optional<std::filesystem::path> InstanceSocketPath(std::string* error);
+// The socket's address; false when the path does not fit in one.
+bool MakeInstanceAddress(const std::filesystem::path& path, sockaddr_un* address);
 
 // Connects to the running instance, sends the command and waits until the
 // instance closes the connection (it has ended) or `wait` has passed.
 // Returns whether an instance was listening and took the command.
 bool SendInstanceCommand(const std::filesystem::path& socket, InstanceCommand command,
                          std::chrono::milliseconds wait);
-// What a starting instance does first: "close", waiting up to 400 ms.
+// How long a starting instance waits for the running one to end.
 inline constexpr std::chrono::milliseconds kCloseWait{400};
 inline bool TellRunningInstanceToClose(const std::filesystem::path& socket)
 {
     return SendInstanceCommand(socket, InstanceCommand::Close, kCloseWait);
 }
 
-class InstanceServer {
+// One client's connection (non-blocking): its descriptor and the line that
+// is still arriving.
+class InstanceConnection {
 public:
-    using Handler = std::function<void(InstanceCommand)>;
+    explicit InstanceConnection(UniqueFd fd) : fd_(std::move(fd)) {}
 
-    // Longest line taken; longer ones are dropped whole.
-    static constexpr std::size_t kMaxLine = 256;
-    // Connections held at once; more are closed at once.
-    static constexpr std::size_t kMaxConnections = 16;
-
-    // Listens at `socket`, replacing a socket that nobody listens on. Null
-    // with a reason when the path is taken by something that is not a
-    // socket, or the socket cannot be made.
-    static std::unique_ptr<InstanceServer> Listen(MainLoop& loop, const std::filesystem::path& socket,
-                                                  Handler handler, std::string* error);
-    ~InstanceServer();
-    InstanceServer(const InstanceServer&) = delete;
-    InstanceServer& operator=(const InstanceServer&) = delete;
-
-    std::size_t ConnectionCount() const;
+    int Fd() const { return fd_.Get(); }
+    // Reads what has arrived and appends the commands of its complete lines.
+    // False once the client has gone or the connection failed; a last line
+    // without its newline still counts then.
+    bool Read(std::vector<InstanceCommand>& commands);
 
 private:
-    struct State;
-    explicit InstanceServer(std::unique_ptr<State> state);
-    std::unique_ptr<State> state_;
+    void Feed(std::string_view bytes, std::vector<InstanceCommand>& commands);
+
+    UniqueFd fd_;
+    std::string line_;
+    bool discarding_ = false; // inside a line that grew too long
 };
 
-// A handler that posts each command's message to `window`.
-InstanceServer::Handler PostInstanceCommandsTo(WindowSystem& windows, HWND window);
+// The clients waiting on a non-blocking listener. Only clients of this user
+// are taken, and no more than `room`; the others are closed at once.
+// `failed` tells that accepting broke off for another reason than an empty
+// queue (out of descriptors): the listener then stays readable, so whoever
+// watches it should pause for a while.
+struct AcceptedInstanceClients {
+    std::vector<UniqueFd> clients;
+    bool failed = false;
+};
+AcceptedInstanceClients AcceptInstanceClients(int listener, std::size_t room);
+
+// What the start-up watch hands to the server: the clients that connected
+// during start-up and the commands they sent that are still to be carried out.
+struct InstanceHandover {
+    std::vector<InstanceConnection> connections;
+    std::vector<InstanceCommand> commands;
+};
 
 } // namespace win

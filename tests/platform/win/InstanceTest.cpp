@@ -1,5 +1,6 @@
-// The single-instance socket: a second instance closes the first, hide and
-// show commands reach the manager window, stale sockets are replaced.
+// The single-instance socket: a second instance closes the first, also
+// during its start-up and when both claim at once; hide and show commands
+// reach the manager window; stale sockets are replaced.
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,23 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <latch>
 #include <thread>
 
 #include "WindowTestSupport.h"
 #include "platform/win/Instance.h"
+#include "platform/win/InstanceClaim.h"
+#include "platform/win/InstanceServer.h"
+#include "platform/win/InstanceStartupWatch.h"
 
 namespace {
 
@@ -79,6 +88,18 @@ private:
     bool connected_ = false;
 };
 
+// Waits (up to a bound) for what another thread does.
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 // Leaves a socket file that nobody listens on, as a killed instance does.
 void LeaveStaleSocket(const fs::path& path)
 {
@@ -103,13 +124,23 @@ protected:
         manager = windows.CreateWindow("KXWManager", "KXWManager", 0, 0, 0, 10, 10, nullptr);
     }
 
-    std::unique_ptr<InstanceServer> Listen(InstanceServer::Handler handler = {})
+    // Claims the socket without waiting for a holder to end (a holder in
+    // this test runs on this thread and cannot end meanwhile).
+    std::optional<InstanceSocket> Claim()
     {
         std::string error;
-        auto server = InstanceServer::Listen(
-            loop, socketPath, handler ? handler : PostInstanceCommandsTo(windows, manager), &error);
-        EXPECT_NE(server, nullptr) << error;
-        return server;
+        std::optional<InstanceSocket> claimed = ClaimInstanceSocket(socketPath, &error, 0ms);
+        EXPECT_TRUE(claimed) << error;
+        return claimed;
+    }
+
+    std::unique_ptr<InstanceServer> ClaimAndServe(InstanceServer::Handler handler = {})
+    {
+        std::optional<InstanceSocket> claimed = Claim();
+        if (!claimed)
+            return nullptr;
+        return InstanceServer::Serve(loop, std::move(*claimed),
+                                     handler ? handler : PostInstanceCommandsTo(windows, manager));
     }
 
     std::vector<UINT> Messages() const
@@ -147,7 +178,7 @@ TEST(InstanceCommandTest, CommandsAndTheirMessages)
 
 TEST_F(InstanceTest, ASecondInstanceMakesTheFirstCloseAndWaitsForItToEnd)
 {
-    std::unique_ptr<InstanceServer> server = Listen();
+    std::unique_ptr<InstanceServer> server = ClaimAndServe();
     bool found = false;
     std::thread second([&] { found = TellRunningInstanceToClose(socketPath); });
 
@@ -172,7 +203,7 @@ TEST_F(InstanceTest, WithoutARunningInstanceNothingIsFound)
 
 TEST_F(InstanceTest, HideAndShowBecomeTheManagerWindowsMessages)
 {
-    std::unique_ptr<InstanceServer> server = Listen();
+    std::unique_ptr<InstanceServer> server = ClaimAndServe();
     EXPECT_TRUE(SendInstanceCommand(socketPath, InstanceCommand::Hide, 0ms));
     ASSERT_TRUE(wintest::RunUntil(loop, [&] { return log.size() >= 1; }));
 
@@ -188,10 +219,10 @@ TEST_F(InstanceTest, HideAndShowBecomeTheManagerWindowsMessages)
 TEST_F(InstanceTest, OverlongLinesAreDroppedAndALastLineCountsAtTheEnd)
 {
     std::vector<InstanceCommand> received;
-    std::unique_ptr<InstanceServer> server = Listen([&](InstanceCommand command) { received.push_back(command); });
+    std::unique_ptr<InstanceServer> server = ClaimAndServe([&](InstanceCommand command) { received.push_back(command); });
     RawClient client(socketPath);
     ASSERT_TRUE(client.Connected());
-    client.Send(std::string(InstanceServer::kMaxLine * 4, 'x') + "close\nsh");
+    client.Send(std::string(kMaxInstanceLine * 4, 'x') + "close\nsh");
     client.Send("ow\nhide");
     client.Close();
     ASSERT_TRUE(wintest::RunUntil(loop, [&] { return received.size() >= 2; }));
@@ -201,7 +232,7 @@ TEST_F(InstanceTest, OverlongLinesAreDroppedAndALastLineCountsAtTheEnd)
 TEST_F(InstanceTest, AStaleSocketIsReplaced)
 {
     LeaveStaleSocket(socketPath);
-    std::unique_ptr<InstanceServer> server = Listen();
+    std::unique_ptr<InstanceServer> server = ClaimAndServe();
     ASSERT_NE(server, nullptr);
     EXPECT_TRUE(SendInstanceCommand(socketPath, InstanceCommand::Show, 0ms));
     EXPECT_TRUE(wintest::RunUntil(loop, [&] { return !log.empty(); }));
@@ -211,34 +242,120 @@ TEST_F(InstanceTest, AFileThatIsNoSocketIsNeverReplaced)
 {
     std::ofstream(socketPath) << "keep me";
     std::string error;
-    EXPECT_EQ(InstanceServer::Listen(loop, socketPath, PostInstanceCommandsTo(windows, manager), &error), nullptr);
+    EXPECT_EQ(ClaimInstanceSocket(socketPath, &error), std::nullopt);
     EXPECT_NE(error.find("not a socket"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_regular_file(socketPath));
 }
 
-TEST_F(InstanceTest, TheSocketGoesAtTheEndUnlessALaterInstanceTookItOver)
+TEST_F(InstanceTest, ALaterClaimClosesTheHolderAndKeepsTheSocketWhenTheHolderEnds)
 {
-    int firstCalls = 0, secondCalls = 0;
-    std::unique_ptr<InstanceServer> first = Listen([&](InstanceCommand) { ++firstCalls; });
-    std::unique_ptr<InstanceServer> second = Listen([&](InstanceCommand) { ++secondCalls; });
+    std::vector<InstanceCommand> firstGot, secondGot;
+    std::unique_ptr<InstanceServer> first = ClaimAndServe([&](InstanceCommand command) { firstGot.push_back(command); });
+    std::unique_ptr<InstanceServer> second = ClaimAndServe([&](InstanceCommand command) { secondGot.push_back(command); });
+    // The claim did not wait for the first to end; its command waits in the
+    // first's queue until the first reads it.
+    ASSERT_TRUE(wintest::RunUntil(loop, [&] { return !firstGot.empty(); }));
+    EXPECT_EQ(firstGot, std::vector{InstanceCommand::Close});
     first.reset();
     EXPECT_TRUE(fs::exists(socketPath));
+
     EXPECT_TRUE(SendInstanceCommand(socketPath, InstanceCommand::Hide, 0ms));
-    ASSERT_TRUE(wintest::RunUntil(loop, [&] { return secondCalls == 1; }));
-    EXPECT_EQ(firstCalls, 0);
+    ASSERT_TRUE(wintest::RunUntil(loop, [&] { return !secondGot.empty(); }));
+    EXPECT_EQ(secondGot, std::vector{InstanceCommand::Hide});
+    EXPECT_EQ(firstGot.size(), 1u);
     second.reset();
+    EXPECT_FALSE(fs::exists(socketPath));
+}
+
+// Until start-up ends nobody runs the main loop: the watch answers "close"
+// at once on its own thread, and hands the connections, their unfinished
+// lines and the waiting commands to the server.
+TEST_F(InstanceTest, TheStartupWatchAnswersCloseAtOnceAndHandsTheRestToTheServer)
+{
+    std::optional<InstanceSocket> claimed = Claim();
+    ASSERT_TRUE(claimed);
+    std::atomic<int> closes = 0;
+    InstanceStartupWatch watch(claimed->Listener(), [&] { ++closes; });
+
+    RawClient early(socketPath);
+    ASSERT_TRUE(early.Connected());
+    early.Send("hide\nclose\nsh");
+    ASSERT_TRUE(WaitUntil([&] { return closes == 1; }));
+
+    InstanceHandover handover = watch.Finish();
+    EXPECT_EQ(handover.commands, std::vector{InstanceCommand::Hide});
+    ASSERT_EQ(handover.connections.size(), 1u);
+    early.Send("ow\n");
+    RawClient late(socketPath); // waits in the listener's queue meanwhile
+    ASSERT_TRUE(late.Connected());
+    late.Send("hide\n");
+
+    std::unique_ptr<InstanceServer> server = InstanceServer::Serve(
+        loop, std::move(*claimed), PostInstanceCommandsTo(windows, manager), std::move(handover));
+    ASSERT_TRUE(wintest::RunUntil(loop, [&] { return log.size() >= 3; }));
+    EXPECT_EQ(Messages(), (std::vector<UINT>{WM_KXW_HIDE, WM_KXW_SHOW, WM_KXW_HIDE}));
+    EXPECT_EQ(closes, 1);
+}
+
+// Instances that start together claim one after the other: each claim
+// closes the one before, so exactly one is left, and the socket leads to it.
+TEST_F(InstanceTest, ClaimsAtTheSameInstantLeaveExactlyOneHolder)
+{
+    constexpr std::size_t kClaimers = 3;
+    struct Claimer {
+        std::optional<InstanceSocket> socket;
+        std::unique_ptr<InstanceStartupWatch> watch;
+        std::atomic<int> closes = 0;
+    };
+    std::array<Claimer, kClaimers> claimers;
+    std::latch start(kClaimers);
+    std::vector<std::thread> threads;
+    for (Claimer& claimer : claimers) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            claimer.socket = ClaimInstanceSocket(socketPath, nullptr, 20ms);
+            if (claimer.socket)
+                claimer.watch = std::make_unique<InstanceStartupWatch>(claimer.socket->Listener(),
+                                                                       [&claimer] { ++claimer.closes; });
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Claimer& claimer : claimers)
+        ASSERT_TRUE(claimer.watch);
+
+    const auto closed = [&] {
+        return std::count_if(claimers.begin(), claimers.end(), [](const Claimer& c) { return c.closes == 1; });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return closed() == kClaimers - 1; }));
+    Claimer& holder = *std::find_if(claimers.begin(), claimers.end(), [](const Claimer& c) { return c.closes == 0; });
+
+    // The socket leads to the one left; nobody was told twice.
+    EXPECT_TRUE(SendInstanceCommand(socketPath, InstanceCommand::Close, 0ms));
+    ASSERT_TRUE(WaitUntil([&] { return holder.closes == 1; }));
+    for (const Claimer& claimer : claimers)
+        EXPECT_EQ(claimer.closes, 1);
+
+    // Those closed before leave the holder's socket file alone.
+    for (Claimer& claimer : claimers) {
+        claimer.watch.reset();
+        if (&claimer != &holder)
+            claimer.socket.reset();
+    }
+    EXPECT_TRUE(fs::exists(socketPath));
+    holder.socket.reset();
     EXPECT_FALSE(fs::exists(socketPath));
 }
 
 TEST_F(InstanceTest, ConnectionsBeyondTheLimitAreClosed)
 {
-    std::unique_ptr<InstanceServer> server = Listen();
+    std::unique_ptr<InstanceServer> server = ClaimAndServe();
     // Connecting waits once the listen backlog is full, so the clients come
     // from another thread while the loop accepts them.
     std::vector<std::unique_ptr<RawClient>> clients;
     std::atomic<bool> allConnected = false;
     std::thread connecting([&] {
-        for (std::size_t i = 0; i < InstanceServer::kMaxConnections + 3; ++i)
+        for (std::size_t i = 0; i < kMaxInstanceConnections + 3; ++i)
             clients.push_back(std::make_unique<RawClient>(socketPath));
         allConnected = true;
     });
@@ -248,7 +365,7 @@ TEST_F(InstanceTest, ConnectionsBeyondTheLimitAreClosed)
     const bool done = wintest::RunUntil(loop, [&] { return allConnected && closedByServer() == 3; });
     connecting.join();
     ASSERT_TRUE(done);
-    EXPECT_EQ(server->ConnectionCount(), InstanceServer::kMaxConnections);
+    EXPECT_EQ(server->ConnectionCount(), kMaxInstanceConnections);
 }
 
 // Restores an environment variable when the test ends.

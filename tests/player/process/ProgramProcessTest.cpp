@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -33,6 +37,8 @@ using Clock = std::chrono::steady_clock;
 // Sanitizer builds start slowly; these are upper bounds, not expectations.
 constexpr auto kStartLimit = 60s;
 constexpr auto kExitLimit = 30s;
+// What an instance closed before its start-up ended notes on standard error.
+constexpr std::string_view kClosedDuringStartup = "told to close during start-up";
 
 class Folder {
 public:
@@ -117,6 +123,19 @@ public:
     }
     bool Running() { return !WaitForExit(0s); }
 
+    // Whether one of the process's threads has this name.
+    bool HasThread(std::string_view name) const
+    {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+            std::string comm;
+            std::getline(std::ifstream(task.path() / "comm"), comm);
+            if (comm == name)
+                return true;
+        }
+        return false;
+    }
+
     // User and system CPU time so far, in clock ticks.
     long CpuTicks() const
     {
@@ -175,9 +194,28 @@ protected:
     std::filesystem::path Socket() const { return runtime / "orvanta.sock"; }
     std::filesystem::path Errors(const char* name) const { return folder.Path() / name; }
 
-    // Starts the program and waits until it listens for other instances,
-    // which it does once start-up has succeeded.
-    void StartListening(Process& process, const char* errors)
+    // Waits until start-up is over: its instance watch thread has come and
+    // gone, and the main loop answers the socket.
+    void WaitUntilStarted(Process& process, const char* errors)
+    {
+        constexpr std::string_view kWatch = "instance-watch";
+        const auto ended = [&] { return !process.Running(); };
+        ASSERT_TRUE(WaitFor([&] { return process.HasThread(kWatch) || ended(); }, kStartLimit));
+        ASSERT_TRUE(WaitFor([&] { return !process.HasThread(kWatch) || ended(); }, kStartLimit));
+        ASSERT_FALSE(ended()) << "the program ended during start-up:\n" << ReadFile(Errors(errors));
+    }
+
+    // Tells whoever holds the socket to close, trying again while the socket
+    // changes hands, until somebody took the command or `gone` holds.
+    bool TellToClose(const std::function<bool()>& gone) const
+    {
+        return WaitFor([&] { return win::SendInstanceCommand(Socket(), win::InstanceCommand::Close, 2s) || gone(); },
+                       kStartLimit);
+    }
+
+    // Starts the program and waits until it has claimed the instance
+    // socket, which it does before it loads its scene.
+    void StartClaiming(Process& process, const char* errors)
     {
         ASSERT_TRUE(process.Started());
         ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Socket()) || !process.Running(); }, kStartLimit));
@@ -192,7 +230,8 @@ protected:
 TEST_F(ProgramProcessTest, RunsRendersHidesShowsAndYieldsToALaterInstance)
 {
     Process first(ORVANTA_PROGRAM, environment, Errors("first.txt"));
-    StartListening(first, "first.txt");
+    StartClaiming(first, "first.txt");
+    WaitUntilStarted(first, "first.txt");
 
     // It keeps rendering frames: its CPU time grows while nothing else asks
     // anything of it.
@@ -204,16 +243,58 @@ TEST_F(ProgramProcessTest, RunsRendersHidesShowsAndYieldsToALaterInstance)
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(first.Running()) << ReadFile(Errors("first.txt"));
 
-    // A second instance closes the first, which ends normally.
+    // A second instance closes the first, which ends normally, through its
+    // main loop.
     Process second(ORVANTA_PROGRAM, environment, Errors("second.txt"));
     ASSERT_TRUE(second.Started());
     EXPECT_EQ(first.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("first.txt"));
+    EXPECT_EQ(ReadFile(Errors("first.txt")).find(kClosedDuringStartup), std::string::npos);
 
     // The second one takes over and ends when told to close.
-    EXPECT_TRUE(WaitFor([&] { return win::SendInstanceCommand(Socket(), win::InstanceCommand::Close, 2s) ||
-                                     !second.Running(); },
-                        kStartLimit));
+    EXPECT_TRUE(TellToClose([&] { return !second.Running(); }));
     EXPECT_EQ(second.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("second.txt"));
+}
+
+TEST_F(ProgramProcessTest, ASecondInstanceClosesAFirstThatIsStillLoadingAndStays)
+{
+    Process first(ORVANTA_SLOW_PROGRAM, environment, Errors("first.txt"));
+    StartClaiming(first, "first.txt");
+
+    // The first ends long before its load would have, from its start-up.
+    Process second(ORVANTA_PROGRAM, environment, Errors("second.txt"));
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(first.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("first.txt"));
+    EXPECT_NE(ReadFile(Errors("first.txt")).find(kClosedDuringStartup), std::string::npos);
+
+    // The second stays, and the socket leads to it.
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(second.Running()) << ReadFile(Errors("second.txt"));
+    EXPECT_TRUE(TellToClose([&] { return !second.Running(); }));
+    EXPECT_EQ(second.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("second.txt"));
+}
+
+TEST_F(ProgramProcessTest, InstancesStartedAtTheSameInstantLeaveExactlyOne)
+{
+    const std::array<const char*, 2> errors{"a.txt", "b.txt"};
+    std::vector<std::unique_ptr<Process>> instances;
+    for (const char* name : errors)
+        instances.push_back(std::make_unique<Process>(ORVANTA_SLOW_PROGRAM, environment, Errors(name)));
+    const auto running = [&] {
+        return std::count_if(instances.begin(), instances.end(), [](const auto& p) { return p->Running(); });
+    };
+    ASSERT_TRUE(WaitFor([&] { return running() <= 1; }, kStartLimit));
+    // Nobody closes the one left, and the one closed ended normally.
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(running(), 1);
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        if (!instances[i]->Running()) {
+            EXPECT_EQ(instances[i]->WaitForExit(0s), std::optional<int>(0)) << ReadFile(Errors(errors[i]));
+        }
+    }
+
+    // The socket leads to the one left.
+    EXPECT_TRUE(TellToClose([&] { return running() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return running() == 0; }, kExitLimit));
 }
 
 TEST_F(ProgramProcessTest, DamagedEmbeddedSceneEndsWithTheMessageAndCodeOne)

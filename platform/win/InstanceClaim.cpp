@@ -1,0 +1,142 @@
+#include "platform/win/InstanceClaim.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <utility>
+
+namespace win {
+
+namespace {
+
+constexpr std::string_view kLockName = "orvanta.lock";
+constexpr std::chrono::milliseconds kLockRetry{10};
+
+std::string Errno(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// Holds the claim lock while it lives; holds nothing when the lock file
+// cannot be opened or the lock was not had in time.
+class ClaimLock {
+public:
+    ClaimLock(const std::filesystem::path& file, std::chrono::milliseconds wait)
+        : fd_(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+        if (!fd_)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        while (flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+                fd_ = UniqueFd();
+                return;
+            }
+            std::this_thread::sleep_for(kLockRetry);
+        }
+    }
+
+private:
+    // Closing the descriptor releases the lock.
+    UniqueFd fd_;
+};
+
+// Binds `listener` at the socket's path. When a socket is there already,
+// whoever listens on it is told to close first; then it is replaced (a
+// socket nobody listens on is stale). Runs under the claim lock, so no other
+// claim binds in between.
+bool BindReplacingHolder(const UniqueFd& listener, const std::filesystem::path& path, const sockaddr_un& address,
+                         std::chrono::milliseconds closeWait, std::string& message)
+{
+    const auto* raw = reinterpret_cast<const sockaddr*>(&address);
+    if (bind(listener.Get(), raw, sizeof(address)) == 0)
+        return true;
+    if (errno != EADDRINUSE) {
+        message = Errno("cannot bind " + path.string());
+        return false;
+    }
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) {
+        message = path.string() + " exists and is not a socket";
+        return false;
+    }
+    // An instance that does not end within the wait still ends later: the
+    // command waits in its connection until it reads it.
+    SendInstanceCommand(path, InstanceCommand::Close, closeWait);
+    if ((unlink(path.c_str()) != 0 && errno != ENOENT) || bind(listener.Get(), raw, sizeof(address)) != 0) {
+        message = Errno("cannot replace " + path.string());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+InstanceSocket::InstanceSocket(UniqueFd listener, std::filesystem::path path, dev_t device, ino_t inode)
+    : listener_(std::move(listener)), path_(std::move(path)), device_(device), inode_(inode)
+{
+}
+
+InstanceSocket& InstanceSocket::operator=(InstanceSocket&& other) noexcept
+{
+    if (this != &other) {
+        RemoveFileIfOurs();
+        listener_ = std::move(other.listener_);
+        path_ = std::move(other.path_);
+        device_ = other.device_;
+        inode_ = other.inode_;
+    }
+    return *this;
+}
+
+InstanceSocket::~InstanceSocket() { RemoveFileIfOurs(); }
+
+void InstanceSocket::RemoveFileIfOurs()
+{
+    if (!listener_)
+        return;
+    struct stat info {};
+    if (lstat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_)
+        unlink(path_.c_str());
+    listener_ = UniqueFd();
+}
+
+std::optional<InstanceSocket> ClaimInstanceSocket(const std::filesystem::path& path, std::string* error,
+                                                  std::chrono::milliseconds closeWait)
+{
+    std::string ignored;
+    std::string& message = error ? *error : ignored;
+    sockaddr_un address;
+    if (!MakeInstanceAddress(path, &address)) {
+        message = "socket path too long: " + path.string();
+        return std::nullopt;
+    }
+    UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listener) {
+        message = Errno("cannot create a socket");
+        return std::nullopt;
+    }
+    const ClaimLock lock(path.parent_path() / kLockName, kClaimLockWait);
+    if (!BindReplacingHolder(listener, path, address, closeWait, message))
+        return std::nullopt;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        message = Errno("cannot inspect " + path.string());
+        return std::nullopt;
+    }
+    InstanceSocket claimed(std::move(listener), path, info.st_dev, info.st_ino);
+    // Listening before the lock goes: the next claim must find us.
+    if (listen(claimed.Listener(), 8) != 0) {
+        message = Errno("cannot listen at " + path.string());
+        return std::nullopt;
+    }
+    return claimed;
+}
+
+} // namespace win
