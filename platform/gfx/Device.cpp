@@ -542,7 +542,7 @@ HRESULT Device::CreateShaderProgram(std::string_view vertexSource, std::string_v
                      "gfx_PreTransformedPosition";
         return kInvalidCall;
     }
-    std::unique_ptr<GlslProgram> program = GlslProgram::Build(vertexSource, fragmentSource, error);
+    std::shared_ptr<GlslProgram> program = programs_.FindShared(vertexSource, fragmentSource, error);
     if (!program)
         return kInvalidCall;
     *out = new ShaderProgram(link_, std::move(program));
