@@ -155,6 +155,12 @@ void DS_SlideContainer::OnLostDevice()
         m_pictureScene->OnLostDevice();
 }
 
+void DS_SlideContainer::ReleaseRenderTargets()
+{
+    if (m_pictureScene)
+        m_pictureScene->ReleaseRenderTargets();
+}
+
 void DS_SlideContainer::RestartObjects()
 {
     for (const auto& object : m_objects)

@@ -61,6 +61,9 @@ public:
     void SetViewQuad(const QuadVertices& quad);
     void SetPictureMode(int mode);
     void OnLostDevice();
+    // Lets go of the picture scene's render targets while the slide is off
+    // screen; showing it again makes them anew.
+    void ReleaseRenderTargets();
     // Restarts every object of the first list, then resets the picture scene.
     void RestartObjects();
     // Enables or disables every object of the second list (the sounds).

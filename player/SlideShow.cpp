@@ -151,6 +151,7 @@ void DS_SlideShow_Light::Advance(double t)
 
     if (mode != DS_SlideContainer::kModeStays && static_cast<float>(t - m_slideStart) > fadeIn + fadeOut + hold) {
         m_currentSlide->EnableSounds(false);
+        m_currentSlide->ReleaseRenderTargets();
         m_currentSlide = m_slides[static_cast<std::size_t>(m_nextIndex)];
         m_slideStart = t;
         m_nextIndex = m_nextIndex + 1 < static_cast<int>(m_slides.size()) ? m_nextIndex + 1 : 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "objectmodel/DocumentError.h"
+#include "platform/crt/HeapTuning.h"
 #include "platform/gfx/States.h"
 #include "player/AudioPlaylist.h"
 #include "player/SettingsVolume.h"
@@ -92,6 +93,8 @@ void WallpaperPlayer::LoadScene(DocumentSource source)
     m_document = std::move(document);
     show->SetRenderContext(context);
     StartScene();
+    // The pictures' file bytes and decode buffers are gone now.
+    crt::ReturnFreeHeapMemory();
 }
 
 void WallpaperPlayer::StopScene()

@@ -168,6 +168,11 @@ void DS_2D_Light::OnResetDevice()
 
 void DS_2D_Light::OnLostDevice()
 {
+    ReleaseRenderTargets();
+}
+
+void DS_2D_Light::ReleaseRenderTargets()
+{
     m_pair.ReleaseTextures();
     m_targetTexture.Reset();
 }

@@ -138,6 +138,10 @@ public:
     virtual void OnResetDevice();
     // Releases the render-target pair's textures and the target texture.
     virtual void OnLostDevice();
+    // The same release for a slide that leaves the screen: every picture
+    // scene makes its pair again in OnResetDevice, which the slide show runs
+    // when it shows the slide again, so hidden slides hold no targets.
+    void ReleaseRenderTargets();
 
     // ---- drawing a frame
     // The context's border bars, unless `skip`.

@@ -542,7 +542,7 @@ HRESULT Device::CreateShaderProgram(std::string_view vertexSource, std::string_v
                      "gfx_PreTransformedPosition";
         return kInvalidCall;
     }
-    std::unique_ptr<GlslProgram> program = GlslProgram::Build(vertexSource, fragmentSource, error);
+    std::shared_ptr<GlslProgram> program = programs_.FindShared(vertexSource, fragmentSource, error);
     if (!program)
         return kInvalidCall;
     *out = new ShaderProgram(link_, std::move(program));
@@ -822,7 +822,7 @@ void Device::UploadConstants(GlslProgram& program, const VertexLayout& layout)
 void Device::BindTextures(std::uint32_t units)
 {
     for (std::uint32_t unit = 0; unit < units; ++unit) {
-        const unsigned name = textures_[unit] ? textures_[unit]->GlName() : 0;
+        const unsigned name = textures_[unit] ? textures_[unit]->GlNameForSampling() : 0;
         if (boundTextures_[unit] != name) {
             glActiveTexture(GL_TEXTURE0 + unit);
             glBindTexture(GL_TEXTURE_2D, name);
@@ -1100,7 +1100,7 @@ HRESULT Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source->Container()->GlName());
+    glBindTexture(GL_TEXTURE_2D, source->Container()->GlNameForSampling());
     glBindSampler(0, sampler);
     glBindVertexArray(gl_->blitVertexArray.Name());
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -1125,10 +1125,8 @@ HRESULT Device::GetRenderTargetData(Surface* renderTarget, Surface* dest)
     if (IsBackBufferSized(*renderTarget))
         ++passes_.copies;
     Texture& texture = *dest->Container();
-    std::vector<std::uint8_t>& bytes = texture.LevelBytes(dest->Level());
-    std::memcpy(bytes.data(), pixels.data(), std::min(bytes.size(), pixels.size() * 4));
-    texture.UploadLevel(dest->Level(), 0, dest->Height());
-    return kOk;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels.data());
+    return texture.WriteLevel(dest->Level(), {bytes, texture.LevelByteSize(dest->Level())});
 }
 
 HRESULT Device::ReadPixels(Surface* surface, std::vector<std::uint32_t>* out)
@@ -1139,8 +1137,10 @@ HRESULT Device::ReadPixels(Surface* surface, std::vector<std::uint32_t>* out)
     const std::size_t count = std::size_t(surface->Width()) * surface->Height();
     out->assign(count, 0);
     if (!texture.IsRenderTarget()) {
-        const std::vector<std::uint8_t>& bytes = texture.LevelBytes(surface->Level());
-        std::memcpy(out->data(), bytes.data(), std::min(bytes.size(), count * 4));
+        auto* bytes = reinterpret_cast<std::uint8_t*>(out->data());
+        if (const HRESULT hr = texture.ReadLevel(surface->Level(), {bytes, texture.LevelByteSize(surface->Level())});
+            hr != kOk)
+            return hr;
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->readFramebuffer.Name());
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.GlName(),

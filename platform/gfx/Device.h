@@ -176,6 +176,8 @@ public:
 
     // Number of generated programs built so far.
     std::size_t FixedFunctionProgramCount() const { return programs_.Size(); }
+    // Compiled programs of callers alive now; programs of the same code share one.
+    std::size_t CustomProgramCount() { return programs_.SharedSize(); }
     // Full-target draws, copies and clears since the device was made.
     const FullTargetPasses& FullTargetPassCount() const { return passes_; }
 

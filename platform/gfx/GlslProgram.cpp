@@ -1,6 +1,8 @@
 #include "platform/gfx/GlslProgram.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "platform/gfx/GlObjects.h"
 
@@ -202,6 +204,11 @@ void GlslProgram::ReadUniforms()
         const UniformInfo* info = FindUniform(standard.name);
         standard_[std::uint32_t(standard.uniform)] = info ? info->location : -1;
     }
+}
+
+bool GlslProgram::IsStandard(int location) const
+{
+    return location >= 0 && std::find(std::begin(standard_), std::end(standard_), location) != std::end(standard_);
 }
 
 const UniformInfo* GlslProgram::FindUniform(std::string_view name) const

@@ -65,8 +65,15 @@ public:
     // Forgets the GL name without deleting it (the context is gone).
     void Abandon() { name_ = 0; }
 
+    // Every active uniform, the device's own among them.
+    const std::vector<UniformInfo>& Uniforms() const { return uniforms_; }
+    bool IsStandard(int location) const;
+
     // The device's constants serial last sent to this program.
     std::uint64_t uploadedSerial = 0;
+    // The caller's program whose values GL holds now (programs of the same
+    // code share one GL program), or null.
+    const void* valuesOf = nullptr;
 
 private:
     GlslProgram() = default;

@@ -2,6 +2,7 @@
 
 #include <epoxy/egl.h>
 
+#include "platform/crt/HeapTuning.h"
 #include "platform/crt/SoftwareRasteriser.h"
 
 namespace gfx {
@@ -105,6 +106,7 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error)
     std::string& message = error ? *error : ignored;
     message = "no EGL display";
     crt::KeepSoftwareRasterisingOnCallingThread();
+    crt::KeepLargeBlocksInTheirOwnMappings();
 
     struct Attempt {
         bool surfaceless;

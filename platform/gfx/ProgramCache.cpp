@@ -25,6 +25,34 @@ GlslProgram* ProgramCache::Find(const FixedFunctionKey& key, bool* built)
     return result;
 }
 
+std::shared_ptr<GlslProgram> ProgramCache::FindShared(std::string_view vertexBody, std::string_view fragmentBody,
+                                                      std::string* error)
+{
+    std::string key;
+    key.reserve(vertexBody.size() + 1 + fragmentBody.size());
+    key.append(vertexBody).append(1, '\0').append(fragmentBody);
+    if (auto found = shared_.find(key); found != shared_.end())
+        if (std::shared_ptr<GlslProgram> program = found->second.lock())
+            return program;
+    std::shared_ptr<GlslProgram> program = GlslProgram::Build(vertexBody, fragmentBody, error);
+    if (!program)
+        return nullptr;
+    ForgetReleasedShared();
+    shared_[std::move(key)] = program;
+    return program;
+}
+
+std::size_t ProgramCache::SharedSize()
+{
+    ForgetReleasedShared();
+    return shared_.size();
+}
+
+void ProgramCache::ForgetReleasedShared()
+{
+    std::erase_if(shared_, [](const auto& entry) { return entry.second.expired(); });
+}
+
 void ProgramCache::Abandon()
 {
     for (auto& [key, program] : programs_)

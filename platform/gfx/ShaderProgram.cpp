@@ -39,13 +39,16 @@ bool IsIntegerType(unsigned type)
 
 } // namespace
 
-ShaderProgram::ShaderProgram(std::shared_ptr<DeviceLink> link, std::unique_ptr<GlslProgram> program)
+ShaderProgram::ShaderProgram(std::shared_ptr<DeviceLink> link, std::shared_ptr<GlslProgram> program)
     : Resource(std::move(link), Pool::Managed), program_(std::move(program))
 {
 }
 
 ShaderProgram::~ShaderProgram()
 {
+    // A later program at this address must not pass for this one.
+    if (program_->valuesOf == this)
+        program_->valuesOf = nullptr;
     if (!DeviceAlive())
         program_->Abandon();
 }
@@ -54,8 +57,11 @@ bool ShaderProgram::HasUniform(std::string_view name) const { return program_->F
 
 void ShaderProgram::Queue(Pending pending)
 {
-    // A newer value for the same uniform replaces the waiting one.
-    std::erase_if(pending_, [&](const Pending& p) { return p.location == pending.location; });
+    // A newer value for the same uniform replaces the older one.
+    const auto sameUniform = [&](const Pending& p) { return p.location == pending.location; };
+    std::erase_if(values_, sameUniform);
+    std::erase_if(pending_, sameUniform);
+    values_.push_back(pending);
     pending_.push_back(std::move(pending));
 }
 
@@ -103,32 +109,60 @@ bool ShaderProgram::SetMatrix(std::string_view name, const math::Matrix& matrix)
     return true;
 }
 
+void ShaderProgram::Send(const Pending& p)
+{
+    switch (p.type) {
+    case GL_FLOAT:
+        glUniform1fv(p.location, p.count, p.floats.data());
+        break;
+    case GL_FLOAT_VEC2:
+        glUniform2fv(p.location, p.count, p.floats.data());
+        break;
+    case GL_FLOAT_VEC3:
+        glUniform3fv(p.location, p.count, p.floats.data());
+        break;
+    case GL_FLOAT_VEC4:
+        glUniform4fv(p.location, p.count, p.floats.data());
+        break;
+    case GL_FLOAT_MAT4:
+        // Row-major as stored, so that `v * M` in GLSL is mul(v, M).
+        glUniformMatrix4fv(p.location, p.count, GL_TRUE, p.floats.data());
+        break;
+    default:
+        glUniform1i(p.location, p.integer);
+        break;
+    }
+}
+
 void ShaderProgram::UploadPending()
 {
-    for (const Pending& p : pending_) {
-        switch (p.type) {
-        case GL_FLOAT:
-            glUniform1fv(p.location, p.count, p.floats.data());
-            break;
-        case GL_FLOAT_VEC2:
-            glUniform2fv(p.location, p.count, p.floats.data());
-            break;
-        case GL_FLOAT_VEC3:
-            glUniform3fv(p.location, p.count, p.floats.data());
-            break;
-        case GL_FLOAT_VEC4:
-            glUniform4fv(p.location, p.count, p.floats.data());
-            break;
-        case GL_FLOAT_MAT4:
-            // Row-major as stored, so that `v * M` in GLSL is mul(v, M).
-            glUniformMatrix4fv(p.location, 1, GL_TRUE, p.floats.data());
-            break;
-        default:
-            glUniform1i(p.location, p.integer);
-            break;
-        }
+    if (program_->valuesOf != this) {
+        UploadAll();
+        program_->valuesOf = this;
+    } else {
+        for (const Pending& p : pending_)
+            Send(p);
     }
     pending_.clear();
+}
+
+void ShaderProgram::UploadAll()
+{
+    for (const UniformInfo& info : program_->Uniforms()) {
+        if (program_->IsStandard(info.location) ||
+            std::any_of(values_.begin(), values_.end(), [&](const Pending& p) { return p.location == info.location; }))
+            continue;
+        const std::uint32_t components = info.type == GL_FLOAT_MAT4 ? 16 : FloatComponents(info.type);
+        if (components > 0) {
+            Pending zeros{info.location, info.type, info.size, std::vector<float>(components * std::size_t(info.size)), 0};
+            Send(zeros);
+        } else if (IsIntegerType(info.type)) {
+            const std::vector<GLint> zeros(std::size_t(info.size), 0);
+            glUniform1iv(info.location, info.size, zeros.data());
+        }
+    }
+    for (const Pending& p : values_)
+        Send(p);
 }
 
 } // namespace gfx

@@ -69,7 +69,8 @@ public:
 
     // For the device.
     GlslProgram& Program() { return *program_; }
-    // Sends the values set since the last call; the program must be in use.
+    // Sends the values set since the last call, or all of them when GL holds
+    // another caller's values of the same code; the program must be in use.
     void UploadPending();
 
 private:
@@ -81,12 +82,17 @@ private:
         std::int32_t integer = 0;
     };
 
-    ShaderProgram(std::shared_ptr<DeviceLink> link, std::unique_ptr<GlslProgram> program);
+    ShaderProgram(std::shared_ptr<DeviceLink> link, std::shared_ptr<GlslProgram> program);
     ~ShaderProgram() override;
     void Queue(Pending pending);
+    // Gives GL this program's values: every one set, zeros for the others
+    // (as a program of its own starts with).
+    void UploadAll();
+    static void Send(const Pending& value);
 
-    std::unique_ptr<GlslProgram> program_;
-    std::vector<Pending> pending_;
+    std::shared_ptr<GlslProgram> program_;
+    std::vector<Pending> values_;  // the latest value of each uniform set
+    std::vector<Pending> pending_; // set since the last upload
 
     friend class Device;
 };

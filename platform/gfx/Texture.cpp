@@ -1,7 +1,7 @@
 #include "platform/gfx/Texture.h"
 
 #include <algorithm>
-#include <new>
+#include <cstring>
 
 #include "platform/gfx/BlockCompression.h"
 #include "platform/gfx/GlObjects.h"
@@ -42,13 +42,30 @@ const GlFormat& GlFormatOf(Format format)
     return kGlFormats[0];
 }
 
-bool HasMemoryCopy(std::uint32_t usage) { return (usage & Usage::RenderTarget) == 0; }
+bool IsLockable(std::uint32_t usage) { return (usage & Usage::RenderTarget) == 0; }
+
+// Formats whose bytes GL hands back exactly as they were uploaded. Block-
+// compressed levels are stored decoded, and a signed byte of -128 may come
+// back as -127 (both are -1.0).
+bool ReadsBackExactly(Format format)
+{
+    return format == Format::A8R8G8B8 || format == Format::X8R8G8B8 || format == Format::A8;
+}
+
+bool KeepsMemoryCopyFor(std::uint32_t usage, Format format, Pool pool)
+{
+    if (!IsLockable(usage))
+        return false;
+    return pool == Pool::SystemMem || pool == Pool::Scratch || (usage & Usage::Dynamic) != 0 ||
+           !ReadsBackExactly(format);
+}
 
 } // namespace
 
 Texture::Texture(std::shared_ptr<DeviceLink> link, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
                  std::uint32_t usage, Format format, Pool pool, bool implicit)
-    : Resource(std::move(link), pool, implicit), format_(format), usage_(usage), width_(width), height_(height)
+    : Resource(std::move(link), pool, implicit), format_(format), usage_(usage), width_(width), height_(height),
+      keepsMemoryCopy_(KeepsMemoryCopyFor(usage, format, pool))
 {
     levels_.resize(levels);
     for (std::uint32_t i = 0; i < levels; ++i) {
@@ -66,13 +83,8 @@ Texture::~Texture()
 
 bool Texture::Allocate()
 {
-    try {
-        if (HasMemoryCopy(usage_))
-            for (Level& level : levels_)
-                level.bytes.assign(RowPitch(format_, level.width) * RowCount(format_, level.height), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    // Only GL storage: a level gets its zeros when it is first sampled, read
+    // or partly written, so a picture that fills it whole is written once.
     const GlFormat& gl = GlFormatOf(format_);
     glGenTextures(1, &glName_);
     glActiveTexture(kUploadUnit);
@@ -83,12 +95,9 @@ bool Texture::Allocate()
     for (std::uint32_t i = 0; i < levels_.size(); ++i)
         glTexImage2D(GL_TEXTURE_2D, GLint(i), gl.internalFormat, GLsizei(levels_[i].width), GLsizei(levels_[i].height), 0,
                      gl.uploadFormat, gl.uploadType, nullptr);
-    const bool allocated = glGetError() == GL_NO_ERROR;
-    // Start from zeros (transparent black) rather than whatever GL hands out.
-    if (allocated && HasMemoryCopy(usage_))
-        for (std::uint32_t i = 0; i < levels_.size(); ++i)
-            UploadLevel(i, 0, levels_[i].height);
-    return allocated;
+    // Render targets are defined by what is drawn into them.
+    allDefined_ = !IsLockable(usage_);
+    return glGetError() == GL_NO_ERROR;
 }
 
 HRESULT Texture::GetLevelDesc(std::uint32_t level, SurfaceDesc* out) const
@@ -120,12 +129,27 @@ Ref<Surface> Texture::SurfaceLevel(std::uint32_t level)
     return Ref<Surface>::Adopt(surface);
 }
 
+std::size_t Texture::LevelByteSize(std::uint32_t index) const
+{
+    const Level& level = levels_[index];
+    return RowPitch(format_, level.width) * RowCount(format_, level.height);
+}
+
+std::size_t Texture::MemoryCopyBytes() const
+{
+    std::size_t bytes = 0;
+    for (std::uint32_t i = 0; i < levels_.size(); ++i)
+        if (levels_[i].bytes)
+            bytes += LevelByteSize(i);
+    return bytes;
+}
+
 HRESULT Texture::LockRect(std::uint32_t index, LockedRect* out, const Rect* rect, std::uint32_t flags)
 {
     if (!out)
         return kInvalidCall;
     *out = {};
-    if (index >= levels_.size() || !HasMemoryCopy(usage_))
+    if (index >= levels_.size() || !IsLockable(usage_))
         return kInvalidCall;
     Level& level = levels_[index];
     if (level.locked)
@@ -137,13 +161,18 @@ HRESULT Texture::LockRect(std::uint32_t index, LockedRect* out, const Rect* rect
     const std::int32_t block = std::int32_t(LayoutOf(format_).blockWidth);
     if (r.left % block != 0 || r.top % block != 0)
         return kInvalidCall;
+    // Discarding only a part would leave the rest of the copy unset.
+    const bool discardsAll = (flags & Lock::Discard) != 0 && r.left == 0 && r.top == 0 && r.right == whole.right &&
+                             r.bottom == whole.bottom;
+    if (!MakeMemoryCopy(index, discardsAll ? Fill::Nothing : Fill::Current))
+        return kOutOfMemory;
 
     const std::size_t pitch = RowPitch(format_, level.width);
     level.locked = true;
     level.readOnly = (flags & Lock::ReadOnly) != 0;
     level.lockedRect = r;
     out->pitch = std::int32_t(pitch);
-    out->bits = level.bytes.data() + std::size_t(r.top / block) * pitch + std::size_t(r.left / block) * LayoutOf(format_).blockBytes;
+    out->bits = level.bytes.get() + std::size_t(r.top / block) * pitch + std::size_t(r.left / block) * LayoutOf(format_).blockBytes;
     return kOk;
 }
 
@@ -153,33 +182,139 @@ HRESULT Texture::UnlockRect(std::uint32_t index)
         return kInvalidCall;
     Level& level = levels_[index];
     level.locked = false;
-    if (!level.readOnly && DeviceAlive())
-        UploadLevel(index, std::uint32_t(level.lockedRect.top), std::uint32_t(level.lockedRect.bottom));
+    if (!level.readOnly && DeviceAlive()) {
+        // A level GL never held is sent whole: the rows outside the lock are
+        // the copy's zeros.
+        const bool whole = !level.defined;
+        UploadLevel(index, whole ? 0 : std::uint32_t(level.lockedRect.top),
+                    whole ? level.height : std::uint32_t(level.lockedRect.bottom));
+    }
+    DropMemoryCopyUnlessKept(index);
     return kOk;
+}
+
+HRESULT Texture::WriteLevel(std::uint32_t index, std::span<const std::uint8_t> bytes)
+{
+    if (index >= levels_.size() || !IsLockable(usage_) || levels_[index].locked || bytes.size() != LevelByteSize(index))
+        return kInvalidCall;
+    Level& level = levels_[index];
+    if (keepsMemoryCopy_ || IsBlockCompressed(format_)) {
+        if (!MakeMemoryCopy(index, Fill::Nothing))
+            return kOutOfMemory;
+        std::memcpy(level.bytes.get(), bytes.data(), bytes.size());
+        if (DeviceAlive())
+            UploadLevel(index, 0, level.height);
+        DropMemoryCopyUnlessKept(index);
+        return kOk;
+    }
+    if (DeviceAlive())
+        UploadRows(index, 0, level.height, bytes.data());
+    return kOk;
+}
+
+HRESULT Texture::ReadLevel(std::uint32_t index, std::span<std::uint8_t> out)
+{
+    if (index >= levels_.size() || !IsLockable(usage_) || out.size() != LevelByteSize(index))
+        return kInvalidCall;
+    const Level& level = levels_[index];
+    if (level.bytes)
+        std::memcpy(out.data(), level.bytes.get(), out.size());
+    else if (level.defined && DeviceAlive())
+        ReadBackLevel(index, out.data());
+    else if (level.defined)
+        return kInvalidCall;
+    else
+        std::fill(out.begin(), out.end(), std::uint8_t(0));
+    return kOk;
+}
+
+unsigned Texture::GlNameForSampling()
+{
+    if (!allDefined_)
+        DefineLevels();
+    return glName_;
+}
+
+bool Texture::MakeMemoryCopy(std::uint32_t index, Fill fill)
+{
+    Level& level = levels_[index];
+    if (level.bytes)
+        return true;
+    const std::size_t size = LevelByteSize(index);
+    if (fill == Fill::Current && level.defined && !DeviceAlive())
+        return false; // the pixels lived in GL, which is gone
+    const bool zeros = fill == Fill::Zeros || (fill == Fill::Current && !level.defined);
+    level.bytes.reset(static_cast<std::uint8_t*>(zeros ? std::calloc(size, 1) : std::malloc(size)));
+    if (!level.bytes)
+        return false;
+    if (fill == Fill::Current && level.defined)
+        ReadBackLevel(index, level.bytes.get());
+    return true;
+}
+
+void Texture::ReadBackLevel(std::uint32_t index, std::uint8_t* out)
+{
+    const GlFormat& gl = GlFormatOf(format_);
+    glActiveTexture(kUploadUnit);
+    glBindTexture(GL_TEXTURE_2D, glName_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, GLint(index), gl.uploadFormat, gl.uploadType, out);
+}
+
+void Texture::DropMemoryCopyUnlessKept(std::uint32_t index)
+{
+    Level& level = levels_[index];
+    if (!keepsMemoryCopy_ && level.defined)
+        level.bytes.reset();
+}
+
+void Texture::DefineLevels()
+{
+    if (!DeviceAlive())
+        return;
+    for (std::uint32_t i = 0; i < levels_.size(); ++i) {
+        if (levels_[i].defined || levels_[i].locked || !MakeMemoryCopy(i, Fill::Zeros))
+            continue;
+        UploadLevel(i, 0, levels_[i].height);
+        DropMemoryCopyUnlessKept(i);
+    }
+    allDefined_ = std::all_of(levels_.begin(), levels_.end(), [](const Level& level) { return level.defined; });
 }
 
 void Texture::UploadLevel(std::uint32_t index, std::uint32_t firstRow, std::uint32_t endRow)
 {
     const Level& level = levels_[index];
-    if (level.bytes.empty())
+    if (!level.bytes)
+        return;
+    if (IsBlockCompressed(format_)) {
+        std::vector<std::uint8_t> pixels(std::size_t(level.width) * level.height * 4);
+        DecodeBlockCompressed(format_, level.bytes.get(), level.width, level.height, pixels.data());
+        const GlFormat& gl = GlFormatOf(format_);
+        glActiveTexture(kUploadUnit);
+        glBindTexture(GL_TEXTURE_2D, glName_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, GLint(index), 0, 0, GLsizei(level.width), GLsizei(level.height), gl.uploadFormat,
+                        gl.uploadType, pixels.data());
+        levels_[index].defined = true;
+        return;
+    }
+    UploadRows(index, firstRow, endRow, level.bytes.get() + firstRow * RowPitch(format_, level.width));
+}
+
+void Texture::UploadRows(std::uint32_t index, std::uint32_t firstRow, std::uint32_t endRow, const std::uint8_t* rows)
+{
+    Level& level = levels_[index];
+    endRow = std::min(endRow, level.height);
+    if (firstRow >= endRow)
         return;
     const GlFormat& gl = GlFormatOf(format_);
     glActiveTexture(kUploadUnit);
     glBindTexture(GL_TEXTURE_2D, glName_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (IsBlockCompressed(format_)) {
-        std::vector<std::uint8_t> pixels(std::size_t(level.width) * level.height * 4);
-        DecodeBlockCompressed(format_, level.bytes.data(), level.width, level.height, pixels.data());
-        glTexSubImage2D(GL_TEXTURE_2D, GLint(index), 0, 0, GLsizei(level.width), GLsizei(level.height), gl.uploadFormat,
-                        gl.uploadType, pixels.data());
-        return;
-    }
-    endRow = std::min(endRow, level.height);
-    if (firstRow >= endRow)
-        return;
-    const std::size_t pitch = RowPitch(format_, level.width);
     glTexSubImage2D(GL_TEXTURE_2D, GLint(index), 0, GLint(firstRow), GLsizei(level.width), GLsizei(endRow - firstRow),
-                    gl.uploadFormat, gl.uploadType, level.bytes.data() + firstRow * pitch);
+                    gl.uploadFormat, gl.uploadType, rows);
+    if (firstRow == 0 && endRow == level.height)
+        level.defined = true;
 }
 
 } // namespace gfx

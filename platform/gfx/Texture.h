@@ -1,18 +1,27 @@
 #pragma once
 // A 2D texture with its mip levels. Levels are stored top row first, in the
-// memory layout of their format (Formats.h). Textures in the managed,
-// system-memory or scratch pools, and dynamic default-pool ones, keep their
-// pixels in memory: LockRect gives them to the caller and UnlockRect sends
-// what was locked to GL, so contents persist across locks and device loss.
+// memory layout of their format (Formats.h). Textures in every pool but the
+// render targets can be locked: LockRect gives the caller the level's current
+// contents in memory and UnlockRect sends what was locked to GL, so contents
+// persist across locks and device loss. A fresh level reads as zeros.
 // Render-target textures (usage RenderTarget, default pool) live on the GPU
 // only and cannot be locked; read them through the device.
+//
+// Where the pixels live: GL holds every level. A memory copy is kept only
+// where the program reads pixels in memory by nature (system-memory and
+// scratch pools, dynamic textures) or where GL cannot give the stored bytes
+// back exactly (block-compressed and signed formats). Any other texture, a
+// loaded picture above all, has a memory copy only while a level is locked:
+// the lock reads the level back from GL and the unlock frees it again.
 //
 // How formats sample: A8 gives (0, 0, 0, a); X8R8G8B8 gives alpha 1; V8U8 and
 // V16U16 are signed, each channel -1..1, read as (u, v, 0, 1); DXT1/3/5 are
 // decoded when unlocked.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/crt/WinTypes.h"
@@ -33,6 +42,8 @@ public:
     // Locks the level, or the part of it in `rect` (null: all of it). For a
     // block-compressed format the rectangle must lie on block boundaries.
     // out->bits points at the rectangle's first row; rows are out->pitch apart.
+    // Lock::Discard on the whole level skips reading the old contents: the
+    // caller writes every byte.
     HRESULT LockRect(std::uint32_t level, LockedRect* out, const Rect* rect, std::uint32_t flags);
     HRESULT UnlockRect(std::uint32_t level);
 
@@ -41,32 +52,58 @@ public:
     std::uint32_t Width() const { return width_; }
     std::uint32_t Height() const { return height_; }
     bool IsRenderTarget() const { return (usage_ & Usage::RenderTarget) != 0; }
+    // Whether the texture keeps its pixels in memory between locks.
+    bool KeepsMemoryCopy() const { return keepsMemoryCopy_; }
+    // Bytes of pixel memory the texture holds outside GL.
+    std::size_t MemoryCopyBytes() const;
 
-    // For the device: the GL texture name, and the pixels of a level in memory
-    // (empty for render targets).
+    // Replaces a whole unlocked level with `bytes` (its rows, RowPitch apart).
+    HRESULT WriteLevel(std::uint32_t level, std::span<const std::uint8_t> bytes);
+    // Copies a whole level's current contents into `out` (LevelByteSize bytes).
+    HRESULT ReadLevel(std::uint32_t level, std::span<std::uint8_t> out);
+    std::size_t LevelByteSize(std::uint32_t level) const;
+
+    // For the device: the GL texture name, and the same after levels that
+    // were never written have been given their zeros, for sampling from.
     unsigned GlName() const { return glName_; }
-    std::vector<std::uint8_t>& LevelBytes(std::uint32_t level) { return levels_[level].bytes; }
-    // Sends rows [firstRow, endRow) of a level from memory to GL.
-    void UploadLevel(std::uint32_t level, std::uint32_t firstRow, std::uint32_t endRow);
+    unsigned GlNameForSampling();
 
 private:
+    struct FreeBytes {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+    using Bytes = std::unique_ptr<std::uint8_t[], FreeBytes>;
+
     struct Level {
         std::uint32_t width = 0, height = 0;
-        std::vector<std::uint8_t> bytes;
+        Bytes bytes;            // the memory copy, or null
+        bool defined = false;   // GL holds the level's contents
         bool locked = false;
         bool readOnly = false;
         Rect lockedRect;
     };
+    enum class Fill { Zeros, Current, Nothing };
 
     Texture(std::shared_ptr<DeviceLink> link, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
             std::uint32_t usage, Format format, Pool pool, bool implicit);
     ~Texture() override;
-    // Makes the GL texture and the memory copy; false when memory runs out.
+    // Makes the GL texture; false when GL refuses it.
     bool Allocate();
+
+    // Gives the level a memory copy filled as asked; false when memory runs out.
+    bool MakeMemoryCopy(std::uint32_t level, Fill fill);
+    void ReadBackLevel(std::uint32_t level, std::uint8_t* out);
+    // Sends rows [firstRow, endRow) of a level's memory copy to GL.
+    void UploadLevel(std::uint32_t level, std::uint32_t firstRow, std::uint32_t endRow);
+    void UploadRows(std::uint32_t level, std::uint32_t firstRow, std::uint32_t endRow, const std::uint8_t* rows);
+    void DropMemoryCopyUnlessKept(std::uint32_t level);
+    void DefineLevels();
 
     Format format_;
     std::uint32_t usage_;
     std::uint32_t width_, height_;
+    bool keepsMemoryCopy_;
+    bool allDefined_ = false;
     std::vector<Level> levels_;
     std::vector<std::unique_ptr<Surface, SurfaceDeleter>> surfaces_;
     unsigned glName_ = 0;

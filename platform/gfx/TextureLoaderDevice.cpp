@@ -48,11 +48,8 @@ HRESULT WriteSurfaceImage(Surface* surface, const Image& image) {
     if (!surface || !surface->Container() || image.Empty() || image.Width() != surface->Width() ||
         image.Height() != surface->Height() || image.PixelFormat() != surface->Container()->GetFormat())
         return kInvalidCall;
-    LockedRect locked;
-    if (const HRESULT hr = surface->LockRect(&locked, nullptr, 0); FAILED(hr)) return hr;
-    for (std::uint32_t row = 0; row < image.Rows(); ++row)
-        std::memcpy(static_cast<std::uint8_t*>(locked.bits) + std::size_t(row) * locked.pitch, image.Row(row), image.Pitch());
-    return surface->UnlockRect();
+    // The image's rows are the level's rows, RowPitch apart: GL takes them as they are.
+    return surface->Container()->WriteLevel(surface->Level(), image.Bytes());
 }
 
 HRESULT CreateTextureFromImage(Device& device, const TextureImage& image, std::uint32_t usage, Pool pool, Texture** out) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/crt/HeapTuning.h"
 #include "platform/crt/SoftwareRasteriser.h"
 
 namespace win {
@@ -52,6 +53,7 @@ bool SdlVideo::Start(std::string* error)
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Before SDL loads the GL driver.
     crt::KeepSoftwareRasterisingOnCallingThread();
+    crt::KeepLargeBlocksInTheirOwnMappings();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error)
             *error = std::string("SDL video cannot start: ") + SDL_GetError();

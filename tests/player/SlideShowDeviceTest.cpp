@@ -128,6 +128,31 @@ TEST_F(SlideShowDeviceTest, TransitionCoversThePictureDuringFades)
     EXPECT_TRUE(ShowsRgb(RenderAt(4.5f), kPictureRgb));
 }
 
+// A slide off screen holds no render targets: the device's count of them
+// stays that of one slide through a whole cycle, and a slide shown again has
+// its pair back and draws its picture as the first time.
+TEST_F(SlideShowDeviceTest, OnlyTheSlideOnScreenHoldsRenderTargets)
+{
+    SlideFields slide;
+    slide.fadeIn = 0;
+    slide.hold = 1;
+    slide.fadeOut = 0;
+    Open({slide, slide, slide});
+    const auto pairOf = [this](std::size_t index) -> RenderTargetPair& {
+        return show->Slides()[index]->PictureScene()->Pair();
+    };
+    EXPECT_TRUE(ShowsRgb(RenderAt(0.0f), kPictureRgb));
+    const std::uint32_t targetsOfOneSlide = device->DefaultPoolResourceCount();
+    for (const float t : {1.5f, 3.0f, 4.5f, 6.0f}) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(ShowsRgb(RenderAt(t), kPictureRgb)) << std::hex << CentrePixel();
+        const std::size_t onScreen = std::size_t(t / 1.5f) % 3;
+        for (std::size_t index = 0; index < 3; ++index)
+            EXPECT_EQ(pairOf(index).HasTextures(), index == onScreen) << "slide " << index;
+        EXPECT_EQ(device->DefaultPoolResourceCount(), targetsOfOneSlide);
+    }
+}
+
 // A first update without a device cannot make the black quad (nor set the
 // slide's view); the first update with a device starts the show again, and
 // it fades from there.

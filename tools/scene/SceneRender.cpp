@@ -20,7 +20,7 @@ int Usage(const char* problem)
 {
     std::fprintf(stderr,
                  "error: %s\nusage: orvanta-scene render FILE|--embedded --time SECONDS --size WxH "
-                 "[--position stretch|fit|fill] --out PNG\n",
+                 "[--position stretch|fit|fill] [--period MS] --out PNG\n",
                  problem);
     return 2;
 }
@@ -86,6 +86,13 @@ int RunRenderCommand(int argc, char** argv)
             if (found == kPositions.end())
                 return Usage("--position takes stretch, fit or fill");
             options.picturePosition = found->second;
+        } else if (option == "--period") {
+            // Longer frame periods play a long stretch of the show in fewer
+            // frames, as a measurement of a whole cycle of slides needs.
+            const auto period = ParseSide(value);
+            if (!period)
+                return Usage("--period takes milliseconds, 1 or more");
+            options.framePeriodMs = *period;
         } else if (option == "--out") {
             out = value;
         } else {

@@ -22,7 +22,7 @@ int Usage()
 {
     std::fputs("usage: orvanta-scene inspect FILE|--embedded\n"
                "       orvanta-scene render FILE|--embedded --time SECONDS --size WxH "
-               "[--position stretch|fit|fill] --out PNG\n",
+               "[--position stretch|fit|fill] [--period MS] --out PNG\n",
                stderr);
     return 2;
 }

@@ -42,6 +42,103 @@ TEST_F(ResourceTest, TextureContentsPersistAcrossLocks)
     EXPECT_EQ(ReadTarget(*device), picture);
 }
 
+// Where a texture's pixels live between locks depends on its pool, usage and
+// format; whatever the place, a lock gives the current contents (zeros where
+// nothing was written yet), a draw samples them and the device reads them.
+TEST_F(ResourceTest, LockedContentsAreCurrentWhereverThePixelsLive)
+{
+    struct Case {
+        const char* name;
+        Pool pool;
+        std::uint32_t usage;
+        Format format;
+        bool keepsCopy;
+    };
+    const Case cases[] = {
+        {"managed picture", Pool::Managed, 0, Format::A8R8G8B8, false},
+        {"managed opaque picture", Pool::Managed, 0, Format::X8R8G8B8, false},
+        {"default-pool picture", Pool::Default, 0, Format::A8R8G8B8, false},
+        {"system memory", Pool::SystemMem, 0, Format::A8R8G8B8, true},
+        {"scratch", Pool::Scratch, 0, Format::A8R8G8B8, true},
+        {"dynamic", Pool::Default, Usage::Dynamic, Format::A8R8G8B8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Texture* raw = nullptr;
+        ASSERT_EQ(device->CreateTexture(8, 4, 1, c.usage, c.format, c.pool, &raw), kOk);
+        Ref<Texture> texture = Ref<Texture>::Adopt(raw);
+        EXPECT_EQ(texture->KeepsMemoryCopy(), c.keepsCopy);
+
+        // Write one corner of a fresh level, then another part of it.
+        const Rect first{0, 0, 2, 2}, second{4, 2, 8, 4};
+        for (const Rect& part : {first, second}) {
+            LockedRect locked;
+            ASSERT_EQ(texture->LockRect(0, &locked, &part, 0), kOk);
+            for (std::int32_t y = 0; y < part.bottom - part.top; ++y)
+                for (std::int32_t x = 0; x < part.right - part.left; ++x)
+                    reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch)[x] =
+                        0xFF102030u + std::uint32_t(part.left);
+            ASSERT_EQ(texture->UnlockRect(0), kOk);
+        }
+        EXPECT_EQ(texture->MemoryCopyBytes(), c.keepsCopy ? 8u * 4u * 4u : 0u);
+
+        std::vector<std::uint32_t> expected(8 * 4, c.format == Format::X8R8G8B8 ? 0xFF000000u : 0u);
+        for (const Rect& part : {first, second})
+            for (std::int32_t y = part.top; y < part.bottom; ++y)
+                for (std::int32_t x = part.left; x < part.right; ++x)
+                    expected[std::size_t(y * 8 + x)] = 0xFF102030u + std::uint32_t(part.left);
+
+        LockedRect locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, Lock::ReadOnly), kOk);
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x)
+                EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.bits) +
+                                                                 y * locked.pitch)[x] | (c.format == Format::X8R8G8B8 ? 0xFF000000u : 0u),
+                          expected[y * 8 + x])
+                    << x << "," << y;
+        ASSERT_EQ(texture->UnlockRect(0), kOk);
+        EXPECT_EQ(texture->MemoryCopyBytes(), c.keepsCopy ? 8u * 4u * 4u : 0u) << "a read lock leaves no copy behind";
+
+        std::vector<std::uint32_t> read;
+        ASSERT_EQ(device->ReadPixels(texture->SurfaceLevel(0).Get(), &read), kOk);
+        EXPECT_EQ(read, expected);
+
+        device->SetTexture(0, texture.Get());
+        ASSERT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, 8, 4)), kOk);
+        const auto target = ReadTarget(*device);
+        for (std::uint32_t y = 0; y < 4; ++y)
+            for (std::uint32_t x = 0; x < 8; ++x)
+                EXPECT_EQ(target[y * kWidth + x], expected[y * 8 + x] | 0xFF000000u) << x << "," << y;
+        device->SetTexture(0, nullptr);
+    }
+}
+
+// A level that nothing wrote samples as transparent black, and a whole-level
+// discard lock of a picture leaves no memory copy behind its upload.
+TEST_F(ResourceTest, UnwrittenLevelsSampleAsZerosAndDiscardedLocksKeepNoCopy)
+{
+    Texture* raw = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 0, 0, Format::A8R8G8B8, Pool::Managed, &raw), kOk);
+    Ref<Texture> texture = Ref<Texture>::Adopt(raw);
+    device->SetRenderState(RenderState::AlphaBlendEnable, kFalse);
+    device->SetTexture(0, texture.Get());
+    device->Clear(0, nullptr, ClearFlags::Target, 0xFFFFFFFF, 1.0f, 0);
+    ASSERT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, 4, 4)), kOk);
+    EXPECT_EQ(ReadTarget(*device)[0], 0xFF000000u) << "a fresh texture samples as transparent black";
+    EXPECT_EQ(texture->MemoryCopyBytes(), 0u) << "the zeros went to GL only";
+
+    LockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, Lock::Discard), kOk);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 4; ++x)
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.bits) + y * locked.pitch)[x] = 0xFF00FF00u;
+    ASSERT_EQ(texture->UnlockRect(0), kOk);
+    EXPECT_EQ(texture->MemoryCopyBytes(), 0u);
+    ASSERT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, 4, 4)), kOk);
+    EXPECT_EQ(ReadTarget(*device)[kWidth + 1], 0xFF00FF00u);
+    device->SetTexture(0, nullptr);
+}
+
 TEST_F(ResourceTest, LockRectRefusesWhatCannotBeLocked)
 {
     Ref<Texture> texture = MakeTexture(*device, 8, 8, std::vector<std::uint32_t>(64));
@@ -433,6 +530,14 @@ TEST_F(ResourceTest, LostDeviceResetsOnlyAfterDefaultPoolResourcesAreReleased)
     device->SetTexture(0, managed.Get());
     ASSERT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, 32, 8)), kOk);
     EXPECT_EQ(ReadTarget(*device)[0], 0xFF336699u) << "managed contents survive";
+
+    // The managed picture keeps no copy in memory; a lock after the reset
+    // still gives its contents.
+    EXPECT_EQ(managed->MemoryCopyBytes(), 0u);
+    LockedRect locked;
+    ASSERT_EQ(managed->LockRect(0, &locked, nullptr, Lock::ReadOnly), kOk);
+    EXPECT_EQ(*static_cast<const std::uint32_t*>(locked.bits), 0xFF336699u);
+    ASSERT_EQ(managed->UnlockRect(0), kOk);
 }
 
 TEST(DeviceCreationTest, HeadlessDeviceNeedsABackBufferSize)

@@ -132,6 +132,45 @@ TEST_F(ShaderProgramTest, CompileErrorsAreReported)
 // One program per combination of the states that shape it: matrices and
 // colours do not build new ones, a different operation does, and going back
 // reuses the first.
+// Programs of the same code share one compiled program while any of them is
+// held, yet each draws with its own values, also when they take turns, and a
+// value one of them set never shows through another that left it unset.
+TEST_F(ShaderProgramTest, ProgramsOfTheSameCodeShareOneCompiledProgram)
+{
+    const std::size_t before = device->CustomProgramCount();
+    Ref<ShaderProgram> red = Compile(kTintVertex, kTintFragment);
+    Ref<ShaderProgram> green = Compile(kTintVertex, kTintFragment);
+    Ref<ShaderProgram> unset = Compile(kTintVertex, kTintFragment);
+    ASSERT_TRUE(red && green && unset);
+    EXPECT_EQ(device->CustomProgramCount(), before + 1);
+
+    const float redTint[4] = {1, 0, 0, 1}, greenTint[4] = {0, 1, 0, 1};
+    red->SetFloats("tint", redTint, 4);
+    red->SetSampler("picture", 2);
+    green->SetFloats("tint", greenTint, 4);
+    green->SetSampler("picture", 2);
+    unset->SetSampler("picture", 2);
+    Ref<Texture> white = MakeTexture(*device, 1, 1, {0xFFFFFFFF});
+    device->SetTexture(2, white.Get());
+    const auto drawWith = [&](ShaderProgram& program) {
+        device->SetShaderProgram(&program);
+        EXPECT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, kWidth, kHeight)), kOk);
+        return ReadTarget(*device)[8 * kWidth + 8];
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_COLOR_NEAR(drawWith(*red), 0xFFFF0000u, 1);
+        EXPECT_COLOR_NEAR(drawWith(*green), 0xFF00FF00u, 1);
+        EXPECT_COLOR_NEAR(drawWith(*unset), 0xFF000000u, 1) << "an unset tint is zero";
+    }
+    device->SetShaderProgram(nullptr);
+
+    red.Reset();
+    green.Reset();
+    unset.Reset();
+    EXPECT_EQ(device->CustomProgramCount(), before) << "the compiled program goes with its last holder";
+}
+
 TEST_F(ShaderProgramTest, GeneratedProgramsAreCachedByTheirState)
 {
     UseDiffuseOnly(*device);

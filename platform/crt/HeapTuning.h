@@ -1,0 +1,23 @@
+#pragma once
+// How the C library's allocator treats the player's large blocks. Pictures,
+// their decoded and resampled buffers and the software rasteriser's textures
+// and render targets come and go in blocks of megabytes. glibc serves a block
+// above its mmap threshold from a mapping of its own, which goes back to the
+// system on free; but it raises that threshold to the size of each such block
+// freed (up to 32 MB), so after the first pictures are freed the later ones
+// come from the heap, where the holes they leave stay resident and the
+// resident size climbs with every slide shown. A fixed threshold keeps large
+// blocks in mappings of their own for good.
+
+namespace crt {
+
+// Blocks of 1 MiB and more are mapped on their own and returned on free.
+// Call at start-up, before the first picture is loaded; it does nothing on a
+// C library without these settings (and under a sanitizer's allocator).
+void KeepLargeBlocksInTheirOwnMappings();
+
+// Gives the system back the free memory in the allocator's heaps, e.g. after
+// a scene is loaded and its decode buffers are gone.
+void ReturnFreeHeapMemory();
+
+} // namespace crt
