@@ -1,6 +1,7 @@
 #include "render/DocResManager.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -118,12 +119,14 @@ void DS_DocResManager::ReadBody(ArchiveReader ar, std::int32_t version)
         const auto prepared = PrepareStoredPictures(hasGuidTextures ? &record.guidTextures : nullptr, budget);
         PreparedPicturesScope preparedScope(prepared.get());
         BuildTextureSets(budget);
-        m_textureSetRecords.clear();
         if (version != 1)
             TakeStoredResources(std::move(record.storedResources));
         if (hasGuidTextures)
             BuildGuidTextures(record.guidTextures, budget);
     }
+    // Only now: a worker may have been decoding a stored picture that the
+    // loader did not ask for (its texture was cached) until the scope ended.
+    m_textureSetRecords.clear();
     if (version != 1 && version != 2 && version != 3)
         TakeStoredFrames(record.frames);
 }
@@ -138,11 +141,12 @@ std::unique_ptr<PreparedPictures> DS_DocResManager::PrepareStoredPictures(
     // order, up to the one the budget refuses: that one and those after it
     // are never decoded.
     std::vector<std::span<const std::uint8_t>> pictures;
+    std::set<const std::uint8_t*> listed; // a module's picture named twice is loaded once
     PictureBudget trial = budget;
     const auto list = [&](std::span<const std::uint8_t> charged, std::span<const std::uint8_t> decoded) {
         if (!trial.TryCharge(charged))
             return false;
-        if (!decoded.empty())
+        if (!decoded.empty() && listed.insert(decoded.data()).second)
             pictures.push_back(decoded);
         return true;
     };

@@ -61,7 +61,8 @@ ModuleResourceBlob Stored(const char16_t* name, std::vector<std::uint8_t> bytes)
 // Every kind of stored picture record: PNGs with and without alpha at sizes
 // that are and are not powers of two, a BMP, a set of several pictures, a
 // module picture named twice (cached once), a record whose module is
-// missing (its own bytes), bytes that are no picture, and GUID textures.
+// missing (its own bytes) and another for the same module and id (cached),
+// bytes that are no picture, and GUID textures.
 DocResManagerRecord ManyPictures()
 {
     DocResManagerRecord record;
@@ -78,6 +79,11 @@ DocResManagerRecord ManyPictures()
     ModuleResourceBlob missing(3, kMissingModule);
     missing.SetBytes(PatternPng(90, 45, 3, 6));
     record.textureSetRecords[{kMissingModule, 3}] = {missing};
+    // The same missing module's id again with bytes of its own: the cached
+    // texture serves, and its bytes are never asked for.
+    ModuleResourceBlob cached(3, kMissingModule);
+    cached.SetBytes(PatternPng(400, 300, 3, 9));
+    record.textureSetRecords[{u"missing again", 6}] = {cached};
     for (std::uint8_t i = 0; i < 3; ++i) {
         const std::uint8_t bytes[16] = {i, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5};
         const GuidNameKey key{crt::GuidFromBytes(bytes), u"guid", 1};
@@ -142,11 +148,12 @@ TEST_F(ParallelPictureLoadTest, WorkerThreadsMakeTheSameTexturesAsOneThread)
     const DocResManagerRecord record = ManyPictures();
     const LoadedPictures alone = Load(record, 1);
     // The fixture loads what it should: every set, the broken picture empty.
-    ASSERT_EQ(alone.sets.size(), 7u);
+    ASSERT_EQ(alone.sets.size(), 8u);
     ASSERT_EQ(alone.sets.at({u"set", 4}).textures.size(), 4u);
     EXPECT_TRUE(alone.sets.at({u"set", 4}).textures[2].empty());
     EXPECT_FALSE(alone.sets.at({u"set", 4}).textures[3].empty());
     EXPECT_FALSE(alone.sets.at({kMissingModule, 3}).textures.at(0).empty());
+    EXPECT_EQ(alone.sets.at({u"missing again", 6}).textures, alone.sets.at({kMissingModule, 3}).textures);
     ASSERT_EQ(alone.guidTextures.size(), 3u);
 
     for (unsigned threads : {2u, 3u, 8u}) {
@@ -172,7 +179,7 @@ TEST_F(ParallelPictureLoadTest, TheBudgetRefusesTheSamePictureWithWorkers)
         return std::string("read");
     };
     // Budgets that stop within the texture sets, and within the GUID textures.
-    for (std::uint64_t budget : {std::uint64_t(100000), std::uint64_t(260000), std::uint64_t(285000)}) {
+    for (std::uint64_t budget : {std::uint64_t(100000), std::uint64_t(500000), std::uint64_t(765000)}) {
         SCOPED_TRACE(budget);
         SetDocumentPictureBudgetForTesting(budget);
         const std::string alone = refusal(1);
