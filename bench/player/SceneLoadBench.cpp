@@ -62,6 +62,8 @@ void BM_DemoSceneLoad(benchmark::State& state)
 }
 BENCHMARK(BM_DemoSceneLoad)
     ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
