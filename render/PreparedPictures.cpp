@@ -10,10 +10,10 @@ namespace {
 std::atomic<unsigned> g_pictureLoadThreads{0};
 thread_local PreparedPictures* t_preparedPictures = nullptr;
 
-// Pictures a worker may prepare beyond the one the loader waits for: enough
-// to keep every worker busy while a large picture is uploaded, few enough
-// that waiting pictures do not pile up in memory.
-constexpr std::size_t kWindowPerThread = 2;
+// Pictures each worker may have prepared ahead of the one the loader waits
+// for: one keeps every worker busy while the loader uploads (measured: two
+// were no faster), and waiting pictures do not pile up in memory.
+constexpr std::size_t kWindowPerThread = 1;
 
 } // namespace
 
