@@ -1,6 +1,7 @@
 #include "render/DocResManager.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -109,18 +110,60 @@ void DS_DocResManager::ReadBody(ArchiveReader ar, std::int32_t version)
         m_textureSetRecords.insert_or_assign(key, std::move(records));
     for (auto& [key, values] : record.textureSetValues)
         m_textureSetValues.insert_or_assign(key, std::move(values));
-    // The stored pictures are counted while they are decoded here.
-    PictureBudget budget;
-    BuildTextureSets(budget);
-    m_textureSetRecords.clear();
-
     // Versions are compared only against 1, 2 and 3: 0 and 5+ read everything.
-    if (version != 1)
-        TakeStoredResources(std::move(record.storedResources));
-    if (version != 1 && version != 2)
-        BuildGuidTextures(record.guidTextures, budget);
+    const bool hasGuidTextures = version != 1 && version != 2;
+    {
+        // The stored pictures are counted while they are decoded here, in
+        // the order they are listed; worker threads decode them ahead.
+        PictureBudget budget;
+        const auto prepared = PrepareStoredPictures(hasGuidTextures ? &record.guidTextures : nullptr, budget);
+        PreparedPicturesScope preparedScope(prepared.get());
+        BuildTextureSets(budget);
+        if (version != 1)
+            TakeStoredResources(std::move(record.storedResources));
+        if (hasGuidTextures)
+            BuildGuidTextures(record.guidTextures, budget);
+    }
+    // Only now: a worker may have been decoding a stored picture that the
+    // loader did not ask for (its texture was cached) until the scope ended.
+    m_textureSetRecords.clear();
     if (version != 1 && version != 2 && version != 3)
         TakeStoredFrames(record.frames);
+}
+
+std::unique_ptr<PreparedPictures> DS_DocResManager::PrepareStoredPictures(
+    const std::map<GuidNameKey, GuidTextureRecord>* guidTextures, const PictureBudget& budget)
+{
+    const unsigned threads = PictureLoadThreads();
+    if (threads <= 1)
+        return nullptr;
+    // The pictures BuildTextureSets and BuildGuidTextures load, in their
+    // order, up to the one the budget refuses: that one and those after it
+    // are never decoded.
+    std::vector<std::span<const std::uint8_t>> pictures;
+    std::set<const std::uint8_t*> listed; // a module's picture named twice is loaded once
+    PictureBudget trial = budget;
+    const auto list = [&](std::span<const std::uint8_t> charged, std::span<const std::uint8_t> decoded) {
+        if (!trial.TryCharge(charged))
+            return false;
+        if (!decoded.empty() && listed.insert(decoded.data()).second)
+            pictures.push_back(decoded);
+        return true;
+    };
+    const auto listAll = [&] {
+        for (const auto& [key, records] : m_textureSetRecords)
+            for (const ModuleResourceBlob& record : records)
+                if (!list(record.Bytes(), m_cache->PictureBytes(record)))
+                    return;
+        if (guidTextures)
+            for (const auto& [key, guid] : *guidTextures)
+                if (!list(guid.blob.Bytes(), guid.blob.Bytes()))
+                    return;
+    };
+    listAll();
+    if (pictures.empty())
+        return nullptr;
+    return std::make_unique<PreparedPictures>(std::move(pictures), StandardTextureOptions(), threads);
 }
 
 void DS_DocResManager::BuildTextureSets(PictureBudget& budget)

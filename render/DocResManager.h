@@ -48,6 +48,7 @@
 #include "render/DocResManagerLosables.h"
 #include "render/FileLink.h"
 #include "render/PictureBudget.h"
+#include "render/PreparedPictures.h"
 #include "render/RenderTargetPair.h"
 #include "render/ResourceCache.h"
 #include "render/ResourceLoadingFrames.h"
@@ -199,6 +200,10 @@ private:
             if (effect)
                 visit(*effect);
     }
+    // Starts decoding the stored pictures on worker threads; null when the
+    // pictures are decoded as they are loaded.
+    std::unique_ptr<PreparedPictures> PrepareStoredPictures(const std::map<GuidNameKey, GuidTextureRecord>* guidTextures,
+                                                            const PictureBudget& budget);
     void BuildTextureSets(PictureBudget& budget);
     void TakeStoredResources(std::map<LinkKey, ResourceRecords> stored);
     void BuildGuidTextures(const std::map<GuidNameKey, GuidTextureRecord>& records, PictureBudget& budget);

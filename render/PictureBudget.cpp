@@ -23,13 +23,17 @@ void SetDocumentPictureBudgetForTesting(std::uint64_t bytes)
     g_budgetOverride.store(bytes);
 }
 
-void PictureBudget::Charge(std::span<const std::uint8_t> picture)
+bool PictureBudget::TryCharge(std::span<const std::uint8_t> picture)
 {
     const auto size = gfx::ReadPictureSize(picture);
-    if (!size)
-        return;
-    m_used += size->DecodedBytes();
-    if (m_used > m_limit) {
+    if (size)
+        m_used += size->DecodedBytes();
+    return m_used <= m_limit;
+}
+
+void PictureBudget::Charge(std::span<const std::uint8_t> picture)
+{
+    if (!TryCharge(picture)) {
         const std::string limit = m_limit % (1 << 20) == 0 ? std::to_string(m_limit >> 20) + " MB"
                                                            : std::to_string(m_limit) + " bytes";
         throw DS_Error(crt::FromUtf8("the document's pictures take more than " + limit +

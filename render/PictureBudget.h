@@ -27,6 +27,8 @@ public:
     // pictures counted so far exceed the limit. Bytes whose header is not a
     // picture's count nothing (they decode to nothing either).
     void Charge(std::span<const std::uint8_t> picture);
+    // The same without throwing: false when the limit is exceeded.
+    bool TryCharge(std::span<const std::uint8_t> picture);
 
     std::uint64_t Used() const { return m_used; }
 

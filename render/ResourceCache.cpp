@@ -37,6 +37,16 @@ TextureRef ResourceCache::GetTexture(const ModuleResourceBlob& record)
     return UnloadedModuleTexture(record);
 }
 
+std::span<const std::uint8_t> ResourceCache::PictureBytes(const ModuleResourceBlob& record)
+{
+    if (!record.Name().empty())
+        return record.IsEmpty() ? std::span<const std::uint8_t>() : record.Bytes();
+    if (const auto module = FindModule(record.ModuleFile()))
+        if (const auto bytes = FindResourceBytes(*module, win::ResourceType("DDS"), ResourceId(record)))
+            return *bytes;
+    return record.Bytes();
+}
+
 TextureRef ResourceCache::ModuleTexture(ResourceModuleHandle module, const ModuleResourceBlob& record)
 {
     TextureRef& entry = m_moduleTextures[{reinterpret_cast<std::uintptr_t>(module), record.ResourceId()}];

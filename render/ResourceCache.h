@@ -44,6 +44,13 @@ public:
     // picture's size), or an empty entry when nothing could be made.
     TextureRef GetTexture(const ModuleResourceBlob& record);
 
+    // The picture bytes GetTexture makes the record's texture from: the
+    // record's own for a named record that holds them, else the module's
+    // picture, or the record's own when the module has none or cannot be
+    // loaded. Empty for a named record without bytes (a file read when
+    // asked). Decodes nothing, so pictures can be prepared ahead of loading.
+    std::span<const std::uint8_t> PictureBytes(const ModuleResourceBlob& record);
+
     // The mesh of a record; `stride` is the caller's vertex size.
     LoadedMesh GetMesh(const ModuleResourceBlob& record, std::uint32_t stride);
 

@@ -13,6 +13,7 @@
 #include "platform/gfx/TextureLoaderDevice.h"
 #include "platform/win/ProgramResources.h"
 #include "render/BuiltinEffects.h"
+#include "render/PreparedPictures.h"
 
 namespace {
 
@@ -210,9 +211,23 @@ gfx::Ref<gfx::Texture> CreateTextureFromBytes(std::span<const std::uint8_t> byte
 
 TextureRef LoadTextureFromMemory(std::span<const std::uint8_t> bytes)
 {
+    if (PreparedPictures* prepared = CurrentPreparedPictures())
+        if (auto image = prepared->Take(bytes))
+            return MakeTextureRef(CreateTextureFromPrepared(*image), *image ? (*image)->info : gfx::ImageInfo{});
     gfx::ImageInfo info;
     auto texture = CreateTextureFromBytes(bytes, StandardTextureOptions(), &info);
     return MakeTextureRef(std::move(texture), info);
+}
+
+gfx::Ref<gfx::Texture> CreateTextureFromPrepared(const std::optional<gfx::TextureImage>& image)
+{
+    gfx::Device* device = GetResourceDevice();
+    if (!device || !image)
+        return nullptr;
+    gfx::Texture* texture = nullptr;
+    if (gfx::CreateTextureFromImage(*device, *image, 0, gfx::Pool::Managed, &texture) != gfx::kOk || !texture)
+        return nullptr;
+    return gfx::Ref<gfx::Texture>::Adopt(texture);
 }
 
 TextureRef LoadTextureFromFile(const kxi_string& path)

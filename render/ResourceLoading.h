@@ -107,7 +107,12 @@ gfx::TextureLoadOptions StandardTextureOptions();
 gfx::Ref<gfx::Texture> CreateTextureFromBytes(std::span<const std::uint8_t> bytes,
                                               const gfx::TextureLoadOptions& options, gfx::ImageInfo* info);
 
-// Texture loaders with the standard parameters.
+// A texture with the levels of a picture prepared with the standard
+// parameters; null when there is no device or no picture.
+gfx::Ref<gfx::Texture> CreateTextureFromPrepared(const std::optional<gfx::TextureImage>& image);
+
+// Texture loaders with the standard parameters. Bytes that this thread's
+// prepared pictures hold (PreparedPictures.h) are taken from there.
 TextureRef LoadTextureFromMemory(std::span<const std::uint8_t> bytes);
 TextureRef LoadTextureFromFile(const kxi_string& path);
 // The "DDS" resource `id` of `module` (null: the program itself).

@@ -99,16 +99,26 @@ void CopyArgbRows(const Image& from, Image& to) {
 
 }  // namespace
 
-Image::Image(std::uint32_t width, std::uint32_t height, Format format) {
+bool Image::SetShape(std::uint32_t width, std::uint32_t height, Format format) {
     if (!IsTextureFormat(format) || width == 0 || height == 0 || width > kMaxImageDimension ||
         height > kMaxImageDimension)
-        return;
+        return false;
     width_ = width;
     height_ = height;
     format_ = format;
     pitch_ = RowPitch(format, width);
     rows_ = RowCount(format, height);
-    bytes_.assign(pitch_ * rows_, 0);
+    return true;
+}
+
+Image::Image(std::uint32_t width, std::uint32_t height, Format format) {
+    if (SetShape(width, height, format)) bytes_.assign(pitch_ * rows_, 0);
+}
+
+Image Image::ForOverwrite(std::uint32_t width, std::uint32_t height, Format format) {
+    Image image;
+    if (image.SetShape(width, height, format)) image.bytes_.resize(image.pitch_ * image.rows_);
+    return image;
 }
 
 std::uint32_t Image::Pixel(std::uint32_t x, std::uint32_t y) const { return LoadU32(Row(y) + x * 4); }
@@ -158,7 +168,7 @@ Image FromArgb(std::span<const std::uint32_t> argb, std::uint32_t width, std::ui
 Image ConvertImage(const Image& image, Format format) {
     if (image.PixelFormat() == format) return image;
     if (IsArgb(image.PixelFormat()) && IsArgb(format)) {
-        Image out(image.Width(), image.Height(), format);
+        Image out = Image::ForOverwrite(image.Width(), image.Height(), format);
         if (!out.Empty()) CopyArgbRows(image, out);
         return out;
     }

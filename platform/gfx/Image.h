@@ -12,7 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/Formats.h"
@@ -36,6 +39,10 @@ public:
     // A zero-filled image. Empty when the format cannot be a texture or a side
     // is 0 or above kMaxImageDimension.
     Image(std::uint32_t width, std::uint32_t height, Format format);
+    // The same size and format with bytes left as they come, for a caller
+    // that writes every byte itself: filling a large picture with zeros that
+    // are overwritten at once costs as much as writing it.
+    static Image ForOverwrite(std::uint32_t width, std::uint32_t height, Format format);
 
     bool Empty() const { return bytes_.empty(); }
     std::uint32_t Width() const { return width_; }
@@ -54,10 +61,30 @@ public:
     void SetPixel(std::uint32_t x, std::uint32_t y, std::uint32_t argb);
 
 private:
+    // Value-initialises nothing: resize() leaves the bytes as they come.
+    template <typename T>
+    struct DefaultInitAllocator : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = DefaultInitAllocator<U>;
+        };
+        template <typename U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
+    // Sets the size and format; false (and nothing set) when the image must be empty.
+    bool SetShape(std::uint32_t width, std::uint32_t height, Format format);
+
     std::uint32_t width_ = 0, height_ = 0, rows_ = 0;
     Format format_ = Format::Unknown;
     std::size_t pitch_ = 0;
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> bytes_;
 };
 
 // The pixels of an image as 0xAARRGGBB, row by row (X8R8G8B8 reads alpha as

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/gfx/DdsReader.h"
+#include "platform/gfx/ImagePng.h"
 
 extern "C" {
 #include <stb/stb_image.h>
@@ -30,6 +31,15 @@ struct StbFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
+std::optional<DecodedImage> DecodePngPicture(std::span<const std::uint8_t> bytes, std::string& error) {
+    auto image = DecodePng(bytes, error);
+    if (!image) return std::nullopt;
+    DecodedImage decoded;
+    decoded.info = {image->Width(), image->Height(), 1, 1, image->PixelFormat(), ImageFileFormat::Png};
+    decoded.levels.push_back(std::move(*image));
+    return decoded;
+}
+
 std::optional<DecodedImage> DecodeDds(std::span<const std::uint8_t> bytes, std::string& error) {
     auto dds = ReadDds(bytes, error);
     if (!dds) return std::nullopt;
@@ -50,7 +60,7 @@ std::optional<ImageFileFormat> DetectImageFileFormat(std::span<const std::uint8_
 }
 
 Image ImageFromRgba(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height, Format format) {
-    Image image(width, height, format);
+    Image image = Image::ForOverwrite(width, height, format);
     if (image.Empty()) return image;
     const std::uint8_t alphaForce = format == Format::X8R8G8B8 ? 0xFF : 0;
     for (std::uint32_t y = 0; y < height; ++y) {
@@ -80,6 +90,7 @@ std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes) 
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error) {
     const auto detected = DetectImageFileFormat(bytes);
     if (detected == ImageFileFormat::Dds) return DecodeDds(bytes, error);
+    if (detected == ImageFileFormat::Png) return DecodePngPicture(bytes, error);
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         error = "no picture data";
         return std::nullopt;

@@ -9,10 +9,12 @@
 
 extern "C" {
 #include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
 }
 
 #include "objectmodel/SceneDocument.h"
 #include "player/HeadlessRender.h"
+#include "render/PreparedPictures.h"
 #include "tests/player/PlayerTestSupport.h"
 #include "tests/render/DocResManagerTestSupport.h"
 #include "tests/support/RgbCompare.h"
@@ -23,9 +25,9 @@ constexpr std::uint32_t kLeftRgb = 0xE02020;  // left half of the picture
 constexpr std::uint32_t kRightRgb = 0x2020E0; // right half
 const LinkKey kPictureLink{u"pictures\\wide.bmp", 21};
 
-// A 32 x 16 picture, red on the left half and blue on the right, on one
-// slide of default timings.
-std::vector<std::uint8_t> WidePictureDocument()
+// One slide of default timings that shows the picture of kPictureLink, with
+// the pictures `record` stores.
+std::vector<std::uint8_t> PictureSlideDocument(const DocResManagerRecord& record)
 {
     player_test::SlideFields slide;
     slide.light.backgroundPath = std::u16string(kPictureLink.path);
@@ -34,14 +36,20 @@ std::vector<std::uint8_t> WidePictureDocument()
     w.Header().SlideShowBegin(1);
     player_test::WriteSlide(w, slide);
     w.AudioFiles({});
+    w.DocResManager(record);
+    return w.Bytes();
+}
+
+// A 32 x 16 picture, red on the left half and blue on the right.
+std::vector<std::uint8_t> WidePictureDocument()
+{
     ModuleResourceBlob stored(u"wide.bmp");
     stored.SetBytes(docres_test::BmpPicture(32, 16, [](std::uint32_t x, std::uint32_t) {
         return x < 16 ? kLeftRgb : kRightRgb;
     }));
     DocResManagerRecord record;
     record.textureSetRecords[kPictureLink] = {stored};
-    w.DocResManager(record);
-    return w.Bytes();
+    return PictureSlideDocument(record);
 }
 
 struct Png {
@@ -134,6 +142,61 @@ TEST_F(HeadlessRenderTest, RefusedDocumentIsAnErrorNotAFrame)
     const kxi_string path = crt::FromUtf8(document.string());
     EXPECT_FALSE(player::RenderHeadless([path] { return OpenDocumentFile(path); }, options, frame, error));
     EXPECT_FALSE(error.empty());
+}
+
+// A PNG of width x height whose every pixel differs.
+std::vector<std::uint8_t> PatternPng(int width, int height, int seed)
+{
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb.push_back(std::uint8_t(x * (3 + c + seed) + y * (7 - c) + ((x * y) >> 4)));
+    std::vector<std::uint8_t> png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+            out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        },
+        &png, width, height, 3, rgb.data(), width * 3);
+    return png;
+}
+
+// A slide whose picture is a detailed PNG that the loader enlarges to
+// powers of two, among other stored pictures the slide does not show.
+std::vector<std::uint8_t> DetailedPictureDocument()
+{
+    DocResManagerRecord record;
+    for (int i = 0; i < 3; ++i) {
+        ModuleResourceBlob stored(u"picture.png");
+        stored.SetBytes(PatternPng(150 + 40 * i, 85 + 10 * i, i));
+        record.textureSetRecords[{kPictureLink.path, kPictureLink.id + i}] = {stored};
+    }
+    return PictureSlideDocument(record);
+}
+
+// Pictures decoded on worker threads make the same frame, pixel for pixel,
+// as pictures decoded one after another on the loading thread.
+TEST_F(HeadlessRenderTest, WorkerThreadsDrawTheSameFrameAsOneThread)
+{
+    ASSERT_TRUE(DocumentWriter().Raw(DetailedPictureDocument()).SaveTo(document));
+    const auto render = [&](unsigned threads) {
+        SetPictureLoadThreads(threads);
+        player::HeadlessRenderOptions options;
+        options.width = 192;
+        options.height = 108;
+        options.seconds = 0.5;
+        player::HeadlessFrame frame;
+        std::string error;
+        const kxi_string path = crt::FromUtf8(document.string());
+        EXPECT_TRUE(player::RenderHeadless([path] { return OpenDocumentFile(path); }, options, frame, error)) << error;
+        SetPictureLoadThreads(0);
+        return frame.pixels;
+    };
+    const auto alone = render(1);
+    ASSERT_EQ(alone.size(), 192u * 108u);
+    EXPECT_NE(alone[192 * 54 + 96], alone[192 * 54 + 97]); // the picture's detail is on the frame
+    EXPECT_EQ(render(4), alone);
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// Pictures decoded and sized on worker threads ahead of the thread that makes
+// their textures. A document's pictures are known before any of them is
+// loaded: the loader lists their bytes in the order it will ask for them, the
+// workers prepare them (decode, size to powers of two, filter) in that order,
+// and the loading thread takes each one when it gets there and uploads it, as
+// the GL context is its own. The textures are made in the same order, from
+// the same prepared images, as a load on one thread makes them.
+//
+// Workers run at most a few pictures ahead of the loading thread, so the
+// prepared pictures waiting in memory stay few. A picture the loader asks for
+// that is not listed (or was passed over) is simply not here: the loader then
+// prepares it itself.
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "platform/gfx/TextureLoader.h"
+
+// How many threads decode a document's pictures: 1 decodes them on the
+// loading thread, one after another; 0 (the default) one per hardware thread,
+// at most kMaxPictureLoadThreads.
+unsigned PictureLoadThreads();
+void SetPictureLoadThreads(unsigned threads);
+inline constexpr unsigned kMaxPictureLoadThreads = 16;
+
+class PreparedPictures {
+public:
+    // Starts `threads` workers on `pictures` (the bytes must outlive this
+    // object), each prepared with `options`.
+    PreparedPictures(std::vector<std::span<const std::uint8_t>> pictures, gfx::TextureLoadOptions options,
+                     unsigned threads);
+    ~PreparedPictures();
+    PreparedPictures(const PreparedPictures&) = delete;
+    PreparedPictures& operator=(const PreparedPictures&) = delete;
+
+    // The prepared image of `bytes` when they are a listed picture not yet
+    // taken, waiting for a worker to finish it (the inner value is empty when
+    // the bytes are no picture). Pictures listed before it that were not
+    // taken are dropped. Nothing when `bytes` is not a listed picture ahead.
+    std::optional<std::optional<gfx::TextureImage>> Take(std::span<const std::uint8_t> bytes);
+
+private:
+    struct Entry {
+        std::span<const std::uint8_t> bytes;
+        std::optional<gfx::TextureImage> image;
+        bool done = false;
+        bool prepared = false;    // false when memory ran out on the worker
+        bool passedOver = false;  // the loader took a later picture first
+    };
+
+    void Work();
+    std::optional<gfx::TextureImage> Prepare(std::span<const std::uint8_t> bytes) const;
+    std::size_t Find(std::span<const std::uint8_t> bytes) const;
+
+    gfx::TextureLoadOptions m_options;
+    std::size_t m_window;          // how far ahead of the taker workers may go
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Entry> m_entries;
+    std::size_t m_next = 0;        // the next picture a worker starts
+    std::size_t m_taken = 0;       // pictures before this one are taken or dropped
+    bool m_stopping = false;
+    std::vector<std::jthread> m_workers;
+};
+
+// Makes `pictures` the prepared pictures that texture loads on this thread
+// take from (LoadTextureFromMemory) for the scope's lifetime.
+class PreparedPicturesScope {
+public:
+    explicit PreparedPicturesScope(PreparedPictures* pictures);
+    ~PreparedPicturesScope();
+    PreparedPicturesScope(const PreparedPicturesScope&) = delete;
+    PreparedPicturesScope& operator=(const PreparedPicturesScope&) = delete;
+
+private:
+    PreparedPictures* m_previous;
+};
+
+// The prepared pictures of this thread's scope, or null.
+PreparedPictures* CurrentPreparedPictures();
