@@ -96,7 +96,8 @@ endfunction()
 # One Google Benchmark executable per bench folder.
 # SMOKE_GROUPS: benchmark filters that split the smoke run into tests of
 # their own (${target}_smoke_1, _2, ...), which ctest can run side by side;
-# together they must cover every benchmark.
+# together they cover every benchmark (a benchmark's runs that differ only in
+# an argument may be left out, as its CMakeLists says).
 function(orvanta_bench target)
   cmake_parse_arguments(ARG "" "" "DEPS;SMOKE_GROUPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
