@@ -74,6 +74,9 @@ void WallpaperPlayer::LoadScene(DocumentSource source)
     m_source = std::move(source);
     // The previous document goes first, so two scenes never live at once.
     StopScene();
+    // Ends after everything below: the pictures' file bytes and decode
+    // buffers are gone by then, and their memory goes back to the system.
+    const crt::HeapForLoading heapForLoading;
     auto* context = new RenderContext();
     MakeRenderContextCurrent(context);
     SceneDocument document;
@@ -93,8 +96,6 @@ void WallpaperPlayer::LoadScene(DocumentSource source)
     m_document = std::move(document);
     show->SetRenderContext(context);
     StartScene();
-    // The pictures' file bytes and decode buffers are gone now.
-    crt::ReturnFreeHeapMemory();
 }
 
 void WallpaperPlayer::StopScene()

@@ -20,4 +20,19 @@ void KeepLargeBlocksInTheirOwnMappings();
 // a scene is loaded and its decode buffers are gone.
 void ReturnFreeHeapMemory();
 
+// For the length of a scene load: the load decodes and sizes a hundred
+// pictures on several threads, each through buffers of megabytes that live
+// for one picture. Served from mappings of their own, every one of them
+// faults in all its pages anew and unmaps them again (seconds of system
+// time); from the heap the next picture reuses the last one's pages. At the
+// end the free heap memory goes back to the system and large blocks are
+// mapped on their own again.
+class HeapForLoading {
+public:
+    HeapForLoading();
+    ~HeapForLoading();
+    HeapForLoading(const HeapForLoading&) = delete;
+    HeapForLoading& operator=(const HeapForLoading&) = delete;
+};
+
 } // namespace crt
