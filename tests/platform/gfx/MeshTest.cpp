@@ -117,7 +117,7 @@ TEST(MeshTest, CubeOfTwentyFourVerticesHasFaceNormals) {
 TEST(MeshTest, StoredNormalsSplitVerticesAndFramesPlaceMeshes) {
     // A triangle pair sharing an edge, the shared vertices stored with two
     // different normals, inside a frame that moves it by (10, 0, 0).
-    const std::string text = std::string("xof 0303txt 0032\n") + R"(
+    const std::string text = "xof 0303txt 0032\n" R"(
 Frame Root {
  FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 10,0,0,1;; }
  Frame Inner {

@@ -222,7 +222,9 @@ TEST_F(InstanceTest, OverlongLinesAreDroppedAndALastLineCountsAtTheEnd)
     std::unique_ptr<InstanceServer> server = ClaimAndServe([&](InstanceCommand command) { received.push_back(command); });
     RawClient client(socketPath);
     ASSERT_TRUE(client.Connected());
-    client.Send(std::string(kMaxInstanceLine * 4, 'x') + "close\nsh");
+    std::string overlong(kMaxInstanceLine * 4, 'x');
+    overlong += "close\nsh";
+    client.Send(overlong);
     client.Send("ow\nhide");
     client.Close();
     ASSERT_TRUE(wintest::RunUntil(loop, [&] { return received.size() >= 2; }));
