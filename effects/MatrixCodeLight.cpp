@@ -211,9 +211,8 @@ std::uint32_t DS_MatrixCodeLight::QuadColour(const GlyphQuad& quad) const
     return argb & quad.colourMask;
 }
 
-void DS_MatrixCodeLight::WriteQuad(std::int32_t index, const GlyphQuad& quad)
+void DS_MatrixCodeLight::WriteQuad(QuadBatchVertex* v, const GlyphQuad& quad)
 {
-    QuadBatchVertex* v = quads.QuadVerticesAt(index);
     if (!v)
         return;
     const float left = quad.x - quad.halfWidth, right = quad.x + quad.halfWidth;
@@ -239,12 +238,11 @@ void DS_MatrixCodeLight::FillBatches(float t)
     GlyphGrid& grid = cursor->Grid();
     grid.StepDrops(cursor->PreviousVisibleCount() >= count);
     grid.SpawnDrops();
-    quads.LockAll();
+    const QuadBatchArray::LockGuard lock = quads.LockAll();
     for (std::int32_t e = 0; e < count; ++e) {
         cursor->Next(quad);
-        WriteQuad(e, quad);
+        WriteQuad(lock.QuadVerticesAt(e), quad);
     }
-    quads.UnlockAll();
 }
 
 void DS_MatrixCodeLight::DrawBackground(bool noClear)

@@ -101,7 +101,8 @@ public:
 
 private:
     void ResizeQuads();
-    void WriteQuad(std::int32_t index, const GlyphQuad& quad);
+    // The quad's four vertices at `v` (nothing when null).
+    void WriteQuad(QuadBatchVertex* v, const GlyphQuad& quad);
 
     gfx::Ref<gfx::Texture> m_glyphTexture;
     bool m_stepped = false;

@@ -240,7 +240,10 @@ void DS_BrownAnimation::SyncCount()
 void DS_BrownAnimation::BuildCopies(DS_ParticlesObj& target)
 {
     target.ResizeLayer(0, static_cast<std::int32_t>(emitters.size()));
-    if (emitters.empty() || !target.LockLayer(0))
+    if (emitters.empty())
+        return;
+    const DS_ParticlesObj::LayerLock lock = target.LockLayer(0);
+    if (!lock)
         return;
     const float width = static_cast<float>(frames.sourceWidth) * size.Scaled();
     const float height = static_cast<float>(frames.sourceHeight) * size.Scaled();
@@ -252,7 +255,6 @@ void DS_BrownAnimation::BuildCopies(DS_ParticlesObj& target)
             vertex.colour = argb;
         target.SetQuad(0, index++, quad);
     }
-    target.UnlockLayer(0);
 }
 
 void DS_BrownAnimation::Render(DS_ABRender& renderer, DS_ParticlesObj& target)
@@ -393,7 +395,10 @@ void DS_PathAnimtion::BuildPathQuad(DS_ParticlesObj& target, float step)
     WalkPath(step);
     // A path without points draws nothing.
     target.ResizeLayer(0, path.points.empty() ? 0 : 1);
-    if (path.points.empty() || !target.LockLayer(0))
+    if (path.points.empty())
+        return;
+    const DS_ParticlesObj::LayerLock lock = target.LockLayer(0);
+    if (!lock)
         return;
     const float width = static_cast<float>(frames.sourceWidth) * size.Scaled();
     const float height = static_cast<float>(frames.sourceHeight) * size.Scaled();
@@ -409,7 +414,6 @@ void DS_PathAnimtion::BuildPathQuad(DS_ParticlesObj& target, float step)
     for (QuadBatchVertex& vertex : quad)
         vertex.colour = argb;
     target.SetQuad(0, 0, quad);
-    target.UnlockLayer(0);
 }
 
 void DS_PathAnimtion::Render(DS_ABRender& renderer, DS_ParticlesObj& target)

@@ -259,12 +259,12 @@ void DS_ScrollingTex::BuildQuad()
     const SpriteFrameInfo* text = TextPicture();
     if (!mech)
         return;
-    const SingleQuadLock lock(mech);
-    if (!lock.Vertices() || !text || text->sourceWidth == 0 || text->sourceHeight == 0) {
+    const QuadBatchBuffer::QuadLock lock = LockSingleQuad(mech);
+    if (!lock || !text || text->sourceWidth == 0 || text->sourceHeight == 0) {
         mech->SetQuadCount(0, 0);
         return;
     }
-    QuadBatchVertex* vertices = lock.Vertices();
+    QuadBatchVertex* vertices = lock.Get();
     WriteCorners(vertices);
     float u = text->uScale;
     float v = text->vScale;
@@ -289,9 +289,9 @@ void DS_ScrollingTex::Update(float localTime)
     speed.Advance(localTime);
     params.AdvanceTime(localTime);
     {
-        const SingleQuadLock lock(RenderObject());
-        if (lock.Vertices())
-            RenderObject()->SetQuadColour(lock.Vertices(), TimelineLevel());
+        const QuadBatchBuffer::QuadLock lock = LockSingleQuad(RenderObject());
+        if (lock)
+            RenderObject()->SetQuadColour(lock.Get(), TimelineLevel());
     }
     const KXI_Timing* timeline = timing.CurrentTimeline();
     const float length = timeline ? timeline->GetLength() : 0.0f;

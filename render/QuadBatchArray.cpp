@@ -21,7 +21,7 @@ void ResetQuads(QuadBatchVertex* vertices, std::int32_t quads)
 
 bool QuadBatchArray::Resize(gfx::Device& device, std::int32_t count)
 {
-    UnlockAll();
+    m_locks.clear();
     count = std::clamp(count, 0, kMaxQuads);
     m_batches.resize(static_cast<std::size_t>(count / kQuadsPerBatch + 1));
     bool built = true;
@@ -32,10 +32,8 @@ bool QuadBatchArray::Resize(gfx::Device& device, std::int32_t count)
             built = false;
             continue;
         }
-        if (QuadBatchVertex* vertices = batch.LockQuads()) {
-            ResetQuads(vertices, quads);
-            batch.UnlockQuads();
-        }
+        if (const TexturedBatch::QuadLock lock = batch.LockQuads())
+            ResetQuads(lock.Get(), quads);
     }
     for (std::size_t i = 1; i < m_batches.size(); ++i)
         m_batches[i].texture = m_batches.front().texture;
@@ -43,31 +41,49 @@ bool QuadBatchArray::Resize(gfx::Device& device, std::int32_t count)
     return built;
 }
 
-void QuadBatchArray::LockAll()
+QuadBatchArray::LockGuard& QuadBatchArray::LockGuard::operator=(LockGuard&& other) noexcept
 {
-    for (TexturedBatch& batch : m_batches)
-        batch.LockQuads();
+    if (this != &other) {
+        Unlock();
+        m_array = std::exchange(other.m_array, nullptr);
+    }
+    return *this;
 }
 
-void QuadBatchArray::UnlockAll()
+QuadBatchVertex* QuadBatchArray::LockGuard::QuadVerticesAt(std::int32_t index) const
 {
-    for (TexturedBatch& batch : m_batches)
-        batch.UnlockQuads();
+    return m_array ? m_array->QuadVerticesAt(index) : nullptr;
 }
 
-QuadBatchVertex* QuadBatchArray::QuadVerticesAt(std::int32_t index)
+void QuadBatchArray::LockGuard::Unlock()
+{
+    if (QuadBatchArray* array = std::exchange(m_array, nullptr)) {
+        array->m_locks.clear();
+        array->m_locked = false;
+    }
+}
+
+QuadBatchArray::LockGuard QuadBatchArray::LockAll()
+{
+    if (m_locked)
+        return {};
+    m_locks.reserve(m_batches.size());
+    for (TexturedBatch& batch : m_batches)
+        m_locks.push_back(batch.LockQuads());
+    m_locked = true;
+    return LockGuard(this);
+}
+
+QuadBatchVertex* QuadBatchArray::QuadVerticesAt(std::int32_t index) const
 {
     if (index < 0 || index >= m_quadCount)
         return nullptr;
     const auto batchIndex = static_cast<std::size_t>(index / kQuadsPerBatch);
     const std::int32_t slot = index % kQuadsPerBatch;
-    if (batchIndex >= m_batches.size())
+    if (batchIndex >= m_locks.size() || slot >= m_batches[batchIndex].QuadCapacity())
         return nullptr;
-    TexturedBatch& batch = m_batches[batchIndex];
-    auto* vertices = static_cast<QuadBatchVertex*>(batch.vertices.Locked());
-    if (!vertices || slot >= batch.QuadCapacity())
-        return nullptr;
-    return vertices + 4 * slot;
+    QuadBatchVertex* vertices = m_locks[batchIndex].Get();
+    return vertices ? vertices + 4 * slot : nullptr;
 }
 
 void QuadBatchArray::SetTexture(gfx::Texture* texture)

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "render/QuadBatchBuffer.h"
@@ -34,13 +35,33 @@ public:
     // (that batch stays empty).
     bool Resize(gfx::Device& device, std::int32_t count);
 
-    // Locks every batch's vertices until UnlockAll.
-    void LockAll();
-    void UnlockAll();
+    // While alive, every batch's vertices are locked and QuadVerticesAt
+    // hands them out. Destroying it, Unlock() or assigning another over it
+    // unlocks them all, once; a moved-from guard holds nothing. The array
+    // must outlive it.
+    class LockGuard {
+    public:
+        LockGuard() = default;
+        LockGuard(LockGuard&& other) noexcept : m_array(std::exchange(other.m_array, nullptr)) {}
+        LockGuard& operator=(LockGuard&& other) noexcept;
+        ~LockGuard() { Unlock(); }
 
-    // The four vertices of quad i while the batches are locked; null when i
-    // is outside the array or its batch holds no locked vertices.
-    QuadBatchVertex* QuadVerticesAt(std::int32_t index);
+        explicit operator bool() const { return m_array != nullptr; }
+        // The four vertices of quad i; null when i is outside the array,
+        // its batch holds no locked vertices, or the guard holds no lock.
+        QuadBatchVertex* QuadVerticesAt(std::int32_t index) const;
+        void Unlock();
+
+    private:
+        friend QuadBatchArray;
+        explicit LockGuard(QuadBatchArray* array) : m_array(array) {}
+
+        QuadBatchArray* m_array = nullptr;
+    };
+
+    // Locks every batch's vertices while the guard lives; an empty guard
+    // when the array is locked already. Resize ends the lock early.
+    LockGuard LockAll();
 
     // Every batch holds `texture` (the old one released).
     void SetTexture(gfx::Texture* texture);
@@ -55,6 +76,11 @@ public:
     const TexturedBatch& Batch(std::size_t index) const { return m_batches[index]; }
 
 private:
+    QuadBatchVertex* QuadVerticesAt(std::int32_t index) const;
+
     std::int32_t m_quadCount = 0;
     std::vector<TexturedBatch> m_batches;
+    // One lock per batch while a LockGuard holds the array; empty otherwise.
+    std::vector<TexturedBatch::QuadLock> m_locks;
+    bool m_locked = false;
 };

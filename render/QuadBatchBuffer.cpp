@@ -27,7 +27,7 @@ VertexBatch& VertexBatch::operator=(const VertexBatch& other)
 {
     if (this == &other)
         return *this;
-    Unlock();
+    EndLock();
     m_buffer = other.m_buffer;
     m_vertexCount = other.m_vertexCount;
     m_primitiveType = other.m_primitiveType;
@@ -83,17 +83,17 @@ void VertexBatch::ShareBuffer(const gfx::Ref<gfx::VertexBuffer>& buffer, std::in
 
 void VertexBatch::Release()
 {
-    Unlock();
+    EndLock();
     m_buffer.Reset();
     m_vertexCount = 0;
     m_stride = 0;
     m_fvf = 0;
 }
 
-void* VertexBatch::Lock()
+void* VertexBatch::BeginLock()
 {
     if (m_locked || !m_buffer)
-        return m_locked;
+        return nullptr;
     void* data = nullptr;
     if (m_buffer->Lock(0, 0, &data, 0) != gfx::kOk)
         return nullptr;
@@ -105,7 +105,7 @@ void* VertexBatch::Lock()
     return m_locked;
 }
 
-void VertexBatch::Unlock()
+void VertexBatch::EndLock()
 {
     if (!m_locked)
         return;
@@ -130,7 +130,7 @@ bool QuadBatchBuffer::BuildQuadIndices(gfx::Device& device, std::int32_t n)
         return false;
     }
     IndexBatch::LockGuard lock = indices.Lock();
-    std::uint16_t* out = lock.Indices();
+    std::uint16_t* out = lock.Get();
     if (!out)
         return true;
     for (std::int32_t quad = 0; quad < n; ++quad) {
@@ -157,11 +157,11 @@ bool QuadBatchBuffer::BuildGrid(gfx::Device& device, std::int32_t columns, std::
     return true;
 }
 
-QuadBatchVertex* QuadBatchBuffer::LockQuads()
+QuadBatchBuffer::QuadLock QuadBatchBuffer::LockQuads()
 {
     if (vertices.Fvf() != QuadBatchVertex::kFvf)
-        return nullptr;
-    return static_cast<QuadBatchVertex*>(vertices.Lock());
+        return {};
+    return vertices.Lock<QuadBatchVertex>();
 }
 
 void QuadBatchBuffer::Release()

@@ -74,11 +74,17 @@ public:
     // device refuses, the batch is left empty (no buffer, count 0).
     void Release();
 
-    // Locks the whole buffer and keeps the pointer until Unlock; null when
-    // there is no buffer or it does not lock. Locking a locked batch hands
-    // out the same pointer.
-    void* Lock();
-    void Unlock();
+    // The whole buffer as Vertex records, locked while the guard lives (see
+    // BatchLock); null when there is no buffer, it does not lock, or the
+    // batch is locked already.
+    template <class Vertex = void>
+    using LockGuard = BatchLock<VertexBatch, Vertex>;
+    template <class Vertex = void>
+    LockGuard<Vertex> Lock()
+    {
+        return LockGuard<Vertex>(*this, static_cast<Vertex*>(BeginLock()));
+    }
+    // The data of the live lock, null while unlocked.
     void* Locked() const { return m_locked; }
 
     gfx::VertexBuffer* Buffer() const { return m_buffer.Get(); }
@@ -88,6 +94,11 @@ public:
     std::uint32_t Fvf() const { return m_fvf; }
 
 private:
+    template <class, class>
+    friend class BatchLock;
+    void* BeginLock();
+    void EndLock();
+
     bool Create(gfx::Device& device, std::int32_t n, std::uint32_t stride, std::uint32_t fvf, std::uint32_t usage,
                 gfx::Pool pool);
 
@@ -122,10 +133,10 @@ public:
     std::int32_t QuadCapacity() const { return indices.PrimitiveCount() / 2; }
     bool HasBuffers() const { return vertices.Buffer() && indices.Buffer(); }
 
-    // The vertices of the whole batch, locked until UnlockQuads; null when
-    // it is not a quad batch or does not lock.
-    QuadBatchVertex* LockQuads();
-    void UnlockQuads() { vertices.Unlock(); }
+    using QuadLock = VertexBatch::LockGuard<QuadBatchVertex>;
+    // The vertices of the whole batch, locked while the guard lives; null
+    // when it is not a quad batch, does not lock or is locked already.
+    QuadLock LockQuads();
 
     void Release();
 

@@ -7,35 +7,34 @@
 
 // ---- IndexBatch ----------------------------------------------------------------
 
-IndexBatch::LockGuard::LockGuard(IndexBatch& batch) : m_batch(batch)
+std::uint16_t* IndexBatch::BeginLock()
 {
     void* data = nullptr;
-    if (!batch.m_buffer || batch.m_locked || batch.m_buffer->Lock(0, 0, &data, 0) != gfx::kOk)
-        return;
+    if (!m_buffer || m_locked || m_buffer->Lock(0, 0, &data, 0) != gfx::kOk)
+        return nullptr;
     if (!data) {
-        batch.m_buffer->Unlock();
-        return;
+        m_buffer->Unlock();
+        return nullptr;
     }
-    batch.m_locked = static_cast<std::uint16_t*>(data);
-    m_count = batch.m_buffer->IndexCount();
-    m_owns = true;
+    m_locked = static_cast<std::uint16_t*>(data);
+    return m_locked;
 }
 
-IndexBatch::LockGuard::~LockGuard()
+void IndexBatch::EndLock()
 {
-    if (!m_owns)
+    if (!m_locked)
         return;
-    m_batch.m_locked = nullptr;
-    if (m_batch.m_buffer)
-        m_batch.m_buffer->Unlock();
+    m_locked = nullptr;
+    if (m_buffer)
+        m_buffer->Unlock();
 }
 
 IndexBatch& IndexBatch::operator=(const IndexBatch& other)
 {
     if (this != &other) {
+        EndLock();
         m_buffer = other.m_buffer;
         m_primitiveCount = other.m_primitiveCount;
-        m_locked = nullptr;
     }
     return *this;
 }
@@ -64,9 +63,9 @@ void IndexBatch::ShareBuffer(const gfx::Ref<gfx::IndexBuffer>& buffer, std::int3
 
 void IndexBatch::Release()
 {
+    EndLock();
     m_buffer.Reset();
     m_primitiveCount = 0;
-    m_locked = nullptr;
 }
 
 // ---- Grids ---------------------------------------------------------------------
@@ -82,7 +81,7 @@ bool CreateGridIndexBuffer(gfx::Device& device, IndexBatch& batch, std::int32_t 
     if (!batch.Create(device, std::uint32_t(primitives) * kIndexBytesPerPrimitive, primitives))
         return false;
     IndexBatch::LockGuard lock = batch.Lock();
-    std::uint16_t* out = lock.Indices();
+    std::uint16_t* out = lock.Get();
     if (!out)
         return true;
     for (std::int32_t r = 0; r < rows - 1; ++r) {

@@ -3,6 +3,7 @@
 //
 //   IndexBatch               a 16-bit index buffer with its primitive count,
 //                            written through a scope guard (IndexBatch::Lock).
+//   BatchLock                the scope guard of index and vertex batches.
 //   CreateGridIndexBuffer    two triangles per cell of a row-major grid of
 //                            columns x rows vertices.
 //   FillGridFromCorners      a row-major grid of XYZ | TEX1 vertices blended
@@ -15,6 +16,7 @@
 // no cell, gets no buffer and draws nothing.
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/crt/WinTypes.h"
 #include "platform/gfx/Buffers.h"
@@ -26,34 +28,63 @@ namespace gfx {
 class Device;
 }
 
+// The scoped lock of a batch's buffer (IndexBatch, VertexBatch), handed out
+// by the batch's Lock: Get() points at the locked data, or is null when the
+// batch has no buffer, is locked already or the buffer refused. The batch
+// stays locked until the guard is destroyed, Unlock() is called or another
+// guard is assigned over it, whichever comes first; a moved-from guard holds
+// nothing, so the batch is unlocked exactly once. The batch must outlive the
+// guard.
+template <class Batch, class T>
+class BatchLock {
+public:
+    BatchLock() = default;
+    BatchLock(BatchLock&& other) noexcept
+        : m_batch(std::exchange(other.m_batch, nullptr)), m_data(std::exchange(other.m_data, nullptr))
+    {
+    }
+    BatchLock& operator=(BatchLock&& other) noexcept
+    {
+        if (this != &other) {
+            Unlock();
+            m_batch = std::exchange(other.m_batch, nullptr);
+            m_data = std::exchange(other.m_data, nullptr);
+        }
+        return *this;
+    }
+    ~BatchLock() { Unlock(); }
+
+    T* Get() const { return m_data; }
+    explicit operator bool() const { return m_data != nullptr; }
+
+    // Unlocks now (before drawing, say); later calls do nothing.
+    void Unlock()
+    {
+        m_data = nullptr;
+        if (Batch* batch = std::exchange(m_batch, nullptr))
+            batch->EndLock();
+    }
+
+private:
+    friend Batch;
+    // Owns the lock only when `data` is the batch's freshly locked data.
+    BatchLock(Batch& batch, T* data) : m_batch(data ? &batch : nullptr), m_data(data) {}
+
+    Batch* m_batch = nullptr;
+    T* m_data = nullptr;
+};
+
 class IndexBatch {
 public:
-    // While alive, the whole index buffer is locked: Indices() points at it
-    // (null when it did not lock). The destructor clears the batch's locked
-    // pointer and unlocks.
-    class LockGuard {
-    public:
-        explicit LockGuard(IndexBatch& batch);
-        ~LockGuard();
-        LockGuard(const LockGuard&) = delete;
-        LockGuard& operator=(const LockGuard&) = delete;
-
-        std::uint16_t* Indices() const { return m_owns ? m_batch.m_locked : nullptr; }
-        // How many indices the buffer holds.
-        std::uint32_t Count() const { return m_count; }
-
-    private:
-        IndexBatch& m_batch;
-        std::uint32_t m_count = 0;
-        bool m_owns = false; // this guard locked the buffer
-    };
+    // The whole index buffer, locked while the guard lives.
+    using LockGuard = BatchLock<IndexBatch, std::uint16_t>;
 
     IndexBatch() = default;
     // A copy shares the index buffer (a reference is added); the lock is not copied.
     IndexBatch(const IndexBatch& other) : m_buffer(other.m_buffer), m_primitiveCount(other.m_primitiveCount) {}
     IndexBatch& operator=(const IndexBatch& other);
 
-    LockGuard Lock() { return LockGuard(*this); }
+    LockGuard Lock() { return LockGuard(*this, BeginLock()); }
 
     // Releases the old buffer and makes one of `bytes` bytes of 16-bit
     // indices, write-only, managed. False (no buffer, count 0) when refused.
@@ -69,6 +100,12 @@ public:
     bool IsLocked() const { return m_locked != nullptr; }
 
 private:
+    friend LockGuard;
+    // The locked indices (null when there is no buffer, it is locked
+    // already, or it refused); EndLock clears them and unlocks.
+    std::uint16_t* BeginLock();
+    void EndLock();
+
     gfx::Ref<gfx::IndexBuffer> m_buffer;
     std::int32_t m_primitiveCount = 0;
     std::uint16_t* m_locked = nullptr;

@@ -45,12 +45,12 @@ void BM_QuadFill(benchmark::State& state)
     }
     std::uint32_t frame = 0;
     for (auto _ : state) {
-        array.LockAll();
+        QuadBatchArray::LockGuard lock = array.LockAll();
         for (std::int32_t i = 0; i < kQuads; ++i) {
-            QuadBatchVertex* quad = array.QuadVerticesAt(i);
+            QuadBatchVertex* quad = lock.QuadVerticesAt(i);
             WriteQuad(quad, float(i % 128) * 4.0f, float(i / 128) * 4.0f, 0xFF000000u | (frame + std::uint32_t(i)));
         }
-        array.UnlockAll();
+        lock.Unlock();
         benchmark::ClobberMemory();
         ++frame;
     }

@@ -142,18 +142,18 @@ void KXI_SigleObjectPath::Update(float localTime)
         return;
     KXI_ParticleSystemMech* mech = RenderObject();
     {
-        const SingleQuadLock lock(mech);
+        const QuadBatchBuffer::QuadLock lock = LockSingleQuad(mech);
         // Without vertex memory this frame draws nothing rather than the
         // quad of an earlier frame.
-        if (!lock.Vertices()) {
+        if (!lock) {
             mech->SetQuadCount(0, 0);
             return;
         }
         mech->SetQuadCount(0, 1);
         math::Vec3 direction;
         const math::Vec3 position = Walk(direction);
-        WriteQuad(lock.Vertices(), position, direction);
-        mech->SetQuadColour(lock.Vertices(), 1.0f);
+        WriteQuad(lock.Get(), position, direction);
+        mech->SetQuadColour(lock.Get(), 1.0f);
     }
     mech->FillBatchTexCoords(0, params.FirstTexture(), params);
 }

@@ -145,7 +145,8 @@ void KXI_ParticleSystemCtrl::BuildSquareQuads(const InnerParticleList& list, flo
     QuadBatchBuffer* batch = m_renderObject->Batch(0);
     if (!batch)
         return;
-    QuadBatchVertex* vertices = batch->LockQuads();
+    QuadBatchBuffer::QuadLock lock = batch->LockQuads();
+    QuadBatchVertex* vertices = lock.Get();
     if (!vertices) {
         m_renderObject->SetQuadCount(0, 0);
         return;
@@ -170,7 +171,7 @@ void KXI_ParticleSystemCtrl::BuildSquareQuads(const InnerParticleList& list, flo
         m_renderObject->SetQuadColour(quad, p.values[InnerParticle::kOpacityValue]);
         ++i;
     }
-    batch->UnlockQuads();
+    lock.Unlock();
     m_renderObject->SetQuadCount(0, i);
 }
 
@@ -323,7 +324,8 @@ bool KXI_ParticleSystemMech::FillBatchTexCoords(std::int32_t index, const Sprite
     QuadBatchBuffer* batch = Batch(index);
     if (!batch)
         return false;
-    QuadBatchVertex* vertices = batch->LockQuads();
+    const QuadBatchBuffer::QuadLock lock = batch->LockQuads();
+    QuadBatchVertex* vertices = lock.Get();
     if (!vertices)
         return false;
     float uA = 0.0f, uB = texture ? texture->uScale : 1.0f;
@@ -340,7 +342,6 @@ bool KXI_ParticleSystemMech::FillBatchTexCoords(std::int32_t index, const Sprite
             vertices[4 * q + k].v = uv[k][1];
         }
     }
-    batch->UnlockQuads();
     return true;
 }
 

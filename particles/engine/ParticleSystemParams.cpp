@@ -273,7 +273,8 @@ void ParticleSystemParams::BuildQuads(const InnerParticleList& particles, KXI_Pa
     QuadBatchBuffer* buffer = mech.Batch(batch);
     if (!buffer)
         return;
-    QuadBatchVertex* vertices = buffer->LockQuads();
+    QuadBatchBuffer::QuadLock lock = buffer->LockQuads();
+    QuadBatchVertex* vertices = lock.Get();
     if (!vertices) {
         mech.SetQuadCount(batch, 0);
         return;
@@ -325,7 +326,7 @@ void ParticleSystemParams::BuildQuads(const InnerParticleList& particles, KXI_Pa
         SetQuadVertexColor(p.colour, transparency * OpacityFactor(p), quad);
         ++i;
     }
-    buffer->UnlockQuads();
+    lock.Unlock();
     mech.SetQuadCount(batch, i);
 }
 

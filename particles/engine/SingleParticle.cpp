@@ -30,15 +30,10 @@ void WriteQuadAround(QuadBatchVertex* quad, const math::Vec3& p, const math::Vec
     SetVertexPosition(quad[3], p + w - h);
 }
 
-SingleQuadLock::SingleQuadLock(KXI_ParticleSystemMech* mech) : m_batch(mech ? mech->Batch(0) : nullptr)
+QuadBatchBuffer::QuadLock LockSingleQuad(KXI_ParticleSystemMech* mech)
 {
-    m_vertices = m_batch ? m_batch->LockQuads() : nullptr;
-}
-
-SingleQuadLock::~SingleQuadLock()
-{
-    if (m_vertices)
-        m_batch->UnlockQuads();
+    QuadBatchBuffer* batch = mech ? mech->Batch(0) : nullptr;
+    return batch ? batch->LockQuads() : QuadBatchBuffer::QuadLock();
 }
 
 // ---- KXI_SingleParticle -------------------------------------------------------------
@@ -78,13 +73,13 @@ void KXI_SingleParticle::BuildQuad()
 {
     KXI_ParticleSystemMech* mech = RenderObject();
     {
-        const SingleQuadLock lock(mech);
-        if (!lock.Vertices()) {
+        const QuadBatchBuffer::QuadLock lock = LockSingleQuad(mech);
+        if (!lock) {
             if (mech)
                 mech->SetQuadCount(0, 0);
             return;
         }
-        WriteCorners(lock.Vertices());
+        WriteCorners(lock.Get());
     }
     mech->FillBatchTexCoords(0, params.FirstTexture(), params);
 }
@@ -148,9 +143,9 @@ void KXI_StaticObject::ApplyTimelineLevel()
     // The lock hands back what the attach wrote: only the colours change.
     // The corners are written only at attach: a batch that lost its vertex
     // memory has lost them too, and draws nothing until the next attach.
-    const SingleQuadLock lock(RenderObject());
-    if (lock.Vertices())
-        RenderObject()->SetQuadColour(lock.Vertices(), TimelineLevel());
+    const QuadBatchBuffer::QuadLock lock = LockSingleQuad(RenderObject());
+    if (lock)
+        RenderObject()->SetQuadColour(lock.Get(), TimelineLevel());
     else if (RenderObject())
         RenderObject()->SetQuadCount(0, 0);
 }

@@ -120,7 +120,8 @@ void KXI_ThroughSpaceCtrl::BuildDepthQuads()
     QuadBatchBuffer* batch = mech->Batch(0);
     if (!batch)
         return;
-    QuadBatchVertex* vertices = batch->LockQuads();
+    QuadBatchBuffer::QuadLock lock = batch->LockQuads();
+    QuadBatchVertex* vertices = lock.Get();
     if (!vertices) {
         mech->SetQuadCount(0, 0);
         return;
@@ -176,7 +177,7 @@ void KXI_ThroughSpaceCtrl::BuildDepthQuads()
         WriteCorners(quad, corners);
         mech->SetQuadColour(quad, params.OpacityFactor(p));
     }
-    batch->UnlockQuads();
+    lock.Unlock();
     mech->SetQuadCount(0, i);
 }
 

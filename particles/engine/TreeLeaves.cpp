@@ -144,25 +144,25 @@ void KXI_PSTree_Leaf::PrepareResources()
 
 // ---- quads ------------------------------------------------------------------------
 
-QuadBatchVertex* KXI_PSTree_Leaf::LockBatch(KXI_PtclSys_Mesh& mesh, int& batchIndex, std::size_t quads,
-                                            TreeBatch*& batch)
+QuadBatchBuffer::QuadLock KXI_PSTree_Leaf::LockBatch(KXI_PtclSys_Mesh& mesh, int& batchIndex, std::size_t quads,
+                                                     TreeBatch*& batch)
 {
     batch = mesh.Batch(batchIndex++);
     if (!batch)
-        return nullptr;
+        return {};
     const auto n = static_cast<std::int32_t>(std::min(quads, KXI_PtclSys_Geometry::kMaxParticles));
     batch->quadCount = 0;
     if (n == 0)
-        return nullptr;
+        return {};
     if (n > batch->QuadCapacity()) {
         gfx::Device* device = GetResourceDevice();
         if (!device || !batch->BuildQuadIndices(*device, n))
-            return nullptr;
+            return {};
     }
-    QuadBatchVertex* vertices = batch->LockQuads();
-    if (vertices)
+    QuadBatchBuffer::QuadLock lock = batch->LockQuads();
+    if (lock)
         batch->quadCount = n;
-    return vertices;
+    return lock;
 }
 
 void KXI_PSTree_Leaf::BuildQuads(KXI_PtclSys_Mesh& mesh, int& batchIndex)
@@ -170,7 +170,8 @@ void KXI_PSTree_Leaf::BuildQuads(KXI_PtclSys_Mesh& mesh, int& batchIndex)
     static const TreeParticleList kNone;
     const TreeParticleList& list = geometry ? geometry->particles : kNone;
     TreeBatch* batch = nullptr;
-    QuadBatchVertex* vertices = LockBatch(mesh, batchIndex, list.size(), batch);
+    const QuadBatchBuffer::QuadLock lock = LockBatch(mesh, batchIndex, list.size(), batch);
+    QuadBatchVertex* vertices = lock.Get();
     if (!vertices)
         return;
 
@@ -214,7 +215,6 @@ void KXI_PSTree_Leaf::BuildQuads(KXI_PtclSys_Mesh& mesh, int& batchIndex)
             quad[k].v = uv[k][1] * p.spriteCell.y + p.spriteCell.w * vExtent;
         }
     }
-    batch->UnlockQuads();
 }
 
 // ---- drawing ----------------------------------------------------------------------
@@ -474,7 +474,8 @@ std::size_t KXI_PSTree_Trace::SegmentCount() const
 void KXI_PSTree_Trace::BuildQuads(KXI_PtclSys_Mesh& mesh, int& batchIndex)
 {
     TreeBatch* batch = nullptr;
-    QuadBatchVertex* vertices = LockBatch(mesh, batchIndex, SegmentCount(), batch);
+    const QuadBatchBuffer::QuadLock lock = LockBatch(mesh, batchIndex, SegmentCount(), batch);
+    QuadBatchVertex* vertices = lock.Get();
     if (!vertices)
         return;
     const SpriteFrameInfo* texture = FirstTexture();
@@ -518,5 +519,4 @@ void KXI_PSTree_Trace::BuildQuads(KXI_PtclSys_Mesh& mesh, int& batchIndex)
             c += length;
         }
     }
-    batch->UnlockQuads();
 }

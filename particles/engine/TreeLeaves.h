@@ -41,9 +41,9 @@
 #include "render/BlurSurface.h"
 #include "render/FileLink.h"
 #include "render/FileLinkNamed.h"
+#include "render/QuadBatchBuffer.h"
 #include "render/SpriteFrameInfo.h"
 
-struct QuadBatchVertex;
 struct TreeBatch;
 
 // The D3DCOLOR (0xAARRGGBB) of a tree quad corner: alpha and the colour
@@ -129,8 +129,10 @@ protected:
     void WriteLeafFields(ArchiveWriter ar) const;
     // Takes the batch at `batchIndex` (moving the index on), grown to hold
     // `quads`, with its quad count set; its vertices locked, or null (quad
-    // count 0) when there is nothing to write or it does not lock.
-    static QuadBatchVertex* LockBatch(KXI_PtclSys_Mesh& mesh, int& batchIndex, std::size_t quads, TreeBatch*& batch);
+    // count 0) when there is nothing to write or it does not lock. The
+    // vertices stay locked while the guard lives.
+    static QuadBatchBuffer::QuadLock LockBatch(KXI_PtclSys_Mesh& mesh, int& batchIndex, std::size_t quads,
+                                               TreeBatch*& batch);
     // The glow of the batch over the screen; for glow mode 2 the picture
     // drawn so far comes back even without a glow.
     void RenderGlow(TreeBatch& batch, gfx::Effect& treeEffect, DS_ABRender& renderer);

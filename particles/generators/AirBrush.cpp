@@ -101,19 +101,21 @@ void DS_AirBrush::BuildGeometry(DS_ParticlesObj& target)
     target.ResizeLayer(0, 0);
 }
 
-std::int32_t DS_AirBrush::LockDabLayer()
+QuadBatchBuffer::QuadLock DS_AirBrush::LockDabLayer(std::int32_t& count)
 {
+    count = 0;
     if (!renderObject)
-        return -1;
-    const std::int32_t count = DrawnDabCount(dabs);
+        return {};
+    count = DrawnDabCount(dabs);
     renderObject->ResizeLayer(0, count);
-    return renderObject->LockLayer(0) ? count : -1;
+    return renderObject->LockLayer(0);
 }
 
 void DS_AirBrush::RebuildBrushQuads()
 {
-    const std::int32_t count = LockDabLayer();
-    if (count < 0)
+    std::int32_t count = 0;
+    const DS_ParticlesObj::LayerLock lock = LockDabLayer(count);
+    if (!lock)
         return;
     const float width = static_cast<float>(brushSize.value);
     const float level = CurrentTimelineLevel(*this);
@@ -123,7 +125,6 @@ void DS_AirBrush::RebuildBrushQuads()
             break;
         renderObject->SetRotatedParticleQuad(index++, dab, width, width * aspect, level, colour);
     }
-    renderObject->UnlockLayer(0);
 }
 
 void DS_AirBrush::Render(DS_ABRender& renderer, DS_ParticlesObj& target)

@@ -28,6 +28,7 @@
 
 #include "particles/generators/GenParticle.h"
 #include "particles/generators/TexParticleGenerator.h"
+#include "render/QuadBatchBuffer.h"
 #include "render/SpriteFrameInfo.h"
 
 // What a brush stroke gives a new dab besides its place: a size (the dab's
@@ -67,9 +68,10 @@ public:
 protected:
     // Reads the DS_AirBrush section, header included.
     void ReadAirBrushSection(ArchiveReader ar);
-    // Sizes layer 0 of the kept render object to the drawn dabs and locks
-    // it: their count, or -1 without a render object or a lock.
-    std::int32_t LockDabLayer();
+    // Sizes layer 0 of the kept render object to the drawn dabs (`count`
+    // becomes their number) and locks it while the guard lives; empty
+    // without a render object or a lock.
+    QuadBatchBuffer::QuadLock LockDabLayer(std::int32_t& count);
 };
 
 // The number of dabs a layer draws: the list's size held to the layer cap.

@@ -100,7 +100,10 @@ void DS_AnimatedFont::BuildGlyphQuads(DS_ParticlesObj& target)
 {
     const auto count = static_cast<std::int32_t>(GlyphCount());
     target.ResizeLayer(0, count);
-    if (count == 0 || !target.LockLayer(0))
+    if (count == 0)
+        return;
+    DS_ParticlesObj::LayerLock lock = target.LockLayer(0);
+    if (!lock)
         return;
     BoundingRect bounds;
     std::int32_t index = 0;
@@ -114,7 +117,7 @@ void DS_AnimatedFont::BuildGlyphQuads(DS_ParticlesObj& target)
         bounds = index == 0 ? glyphBounds : Union(bounds, glyphBounds);
         target.SetQuad(0, index++, quad);
     }
-    target.UnlockLayer(0);
+    lock.Unlock();
     sourceOutline.SetRectangle(bounds.width, bounds.height,
                                {bounds.x + bounds.width / 2, bounds.y + bounds.height / 2, 0.0f});
 }

@@ -85,8 +85,9 @@ void DS_Aurora::Step(float localTime, DS_ParticlesObj&)
 
 void DS_Aurora::BuildCurtain()
 {
-    const std::int32_t count = LockDabLayer();
-    if (count < 0)
+    std::int32_t count = 0;
+    const DS_ParticlesObj::LayerLock lock = LockDabLayer(count);
+    if (!lock)
         return;
     const float direction = static_cast<float>(swayDirection.value) * kDegrees;
     const math::Vec3 sway{std::cos(direction), std::sin(direction), 0.0f};
@@ -106,7 +107,6 @@ void DS_Aurora::BuildCurtain()
         renderObject->SetRotatedParticleQuad(index++, dab, width, height, brightness, colour);
         dab.position = place;
     }
-    renderObject->UnlockLayer(0);
 }
 
 void DS_Aurora::Render(DS_ABRender& renderer, DS_ParticlesObj& target)

@@ -145,7 +145,8 @@ void DS_Bling::WriteSparkleLayers(DS_ParticlesObj& target)
     const std::int32_t count = DrawnDabCount(dabs);
     target.ResizeLayer(0, count);
     target.ResizeLayer(1, count);
-    if (!target.LockLayers(0, 1))
+    const std::vector<DS_ParticlesObj::LayerLock> locks = target.LockLayers({0, 1});
+    if (locks.empty())
         return;
     const float floor = sizeFloor.Scaled();
     const float spin = spinSpeed.Total();
@@ -168,8 +169,6 @@ void DS_Bling::WriteSparkleLayers(DS_ParticlesObj& target)
         target.SetQuad(1, index, Coloured(quad, SparkleColour(colour, alphaFactor)));
         ++index;
     }
-    target.UnlockLayer(0);
-    target.UnlockLayer(1);
 }
 
 void DS_Bling::Render(DS_ABRender& renderer, DS_ParticlesObj& target)

@@ -18,23 +18,6 @@ constexpr float kFullTurn = 6.2831855f;
 // Spin in radians per second per pixel-per-second of star speed.
 constexpr float kSpinPerSpeed = 0.002f;
 
-// Locks two layers together; neither stays locked when the other fails.
-bool LockBoth(DS_ParticlesObj& target, std::size_t a, std::size_t b)
-{
-    if (!target.LockLayer(a))
-        return false;
-    if (target.LockLayer(b))
-        return true;
-    target.UnlockLayer(a);
-    return false;
-}
-
-void UnlockBoth(DS_ParticlesObj& target, std::size_t a, std::size_t b)
-{
-    target.UnlockLayer(a);
-    target.UnlockLayer(b);
-}
-
 } // namespace
 
 // ---- DS_ParticleRctRgnGenerator --------------------------------------------------
@@ -200,16 +183,15 @@ void DS_FallingStars::FillLayers(DS_ParticlesObj& target)
     target.ResizeLayer(2, static_cast<std::int32_t>(emitters.size()));
     target.ResizeLayer(1, static_cast<std::int32_t>(particles.size()));
     target.ResizeLayer(3, static_cast<std::int32_t>(particles.size()));
-    if (LockBoth(target, 0, 2)) {
+    if (const auto locks = target.LockLayers({0, 2}); !locks.empty()) {
         std::int32_t i = 0;
         for (const GenParticle& star : emitters) {
             target.SetRotatedParticleQuad(i, star, size, size, level, colour);
             target.SetParticleQuad(2, i, star, glow * size, level, colour2);
             ++i;
         }
-        UnlockBoth(target, 0, 2);
     }
-    if (target.LayerCount() >= 2 && LockBoth(target, 1, 3)) {
+    if (const auto locks = target.LockLayers({1, 3}); !locks.empty()) {
         const float trail = size * particleSize.Scaled();
         std::int32_t i = 0;
         for (const GenParticle& particle : particles) {
@@ -217,7 +199,6 @@ void DS_FallingStars::FillLayers(DS_ParticlesObj& target)
             target.SetParticleQuad(3, i, particle, glow * trail, level, colour2);
             ++i;
         }
-        UnlockBoth(target, 1, 3);
     }
 }
 

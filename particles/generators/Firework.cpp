@@ -92,7 +92,8 @@ void DS_Firework::FillLayers(DS_ParticlesObj& target)
         std::min<std::size_t>(emitters.size() + particles.size(), DS_ParticlesObj::kMaxLayerQuads));
     target.ResizeLayer(0, n);
     target.ResizeLayer(1, n);
-    if (!target.LockLayers(0, 1))
+    const std::vector<DS_ParticlesObj::LayerLock> locks = target.LockLayers({0, 1});
+    if (locks.empty())
         return;
     const float level = CurrentTimelineLevel(*this);
     const auto size = static_cast<float>(quadSize.value);
@@ -111,8 +112,6 @@ void DS_Firework::FillLayers(DS_ParticlesObj& target)
         target.SetParticleQuad(1, k, spark, glow, 1.0f, colour2);
         ++k;
     }
-    target.UnlockLayer(0);
-    target.UnlockLayer(1);
 }
 
 void DS_Firework::Render(DS_ABRender& renderer, DS_ParticlesObj& target)

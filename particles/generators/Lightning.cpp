@@ -354,7 +354,9 @@ void DS_LightningGN::FillLayers(DS_ParticlesObj& target)
     target.ResizeLayer(0, static_cast<std::int32_t>(std::min<std::size_t>(segments + caps, INT32_MAX)));
     target.ResizeLayer(1, static_cast<std::int32_t>(std::min<std::size_t>(segments, INT32_MAX)));
     target.ResizeLayer(2, static_cast<std::int32_t>(std::min<std::size_t>(caps, INT32_MAX)));
-    if (!target.LockLayers(0, kLayerCount - 1))
+    static_assert(kLayerCount == 3, "every layer is locked");
+    const std::vector<DS_ParticlesObj::LayerLock> locks = target.LockLayers({0, 1, 2});
+    if (locks.empty())
         return;
     // Height over width of the bolt picture; 1 without one (nothing is drawn
     // then, but the quads stay finite).
@@ -363,8 +365,6 @@ void DS_LightningGN::FillLayers(DS_ParticlesObj& target)
         texelRatio = static_cast<float>(loadedTextures[0]->height) / static_cast<float>(loadedTextures[0]->width);
     Counters counters;
     FillPath(target, bolt, counters, 0.0f, texelRatio);
-    for (std::size_t layer = 0; layer < kLayerCount; ++layer)
-        target.UnlockLayer(layer);
 }
 
 void DS_LightningGN::FillPath(DS_ParticlesObj& target, const BoltPath& path, Counters& counters, float u, float t)

@@ -62,29 +62,23 @@ void DS_ParticlesObj::ResizeLayer(std::size_t layer, std::int32_t count)
     m_counts[layer] = n;
 }
 
-bool DS_ParticlesObj::LockLayer(std::size_t layer)
+DS_ParticlesObj::LayerLock DS_ParticlesObj::LockLayer(std::size_t layer)
 {
     if (layer >= m_layers.size())
-        return false;
-    return m_layers[layer].LockQuads() != nullptr;
+        return {};
+    return m_layers[layer].LockQuads();
 }
 
-bool DS_ParticlesObj::LockLayers(std::size_t first, std::size_t last)
+std::vector<DS_ParticlesObj::LayerLock> DS_ParticlesObj::LockLayers(std::initializer_list<std::size_t> layers)
 {
-    for (std::size_t layer = first; layer <= last; ++layer) {
-        if (LockLayer(layer))
-            continue;
-        for (std::size_t locked = first; locked < layer; ++locked)
-            UnlockLayer(locked);
-        return false;
+    std::vector<LayerLock> locks;
+    locks.reserve(layers.size());
+    for (std::size_t layer : layers) {
+        locks.push_back(LockLayer(layer));
+        if (!locks.back())
+            return {};
     }
-    return true;
-}
-
-void DS_ParticlesObj::UnlockLayer(std::size_t layer)
-{
-    if (layer < m_layers.size())
-        m_layers[layer].UnlockQuads();
+    return locks;
 }
 
 void DS_ParticlesObj::SetQuad(std::size_t layer, std::int32_t index, const GenQuad& quad)

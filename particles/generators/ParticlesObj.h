@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -52,16 +53,16 @@ public:
     // are rebuilt only when they hold fewer; the rectangles and the quad
     // count become `count`.
     void ResizeLayer(std::size_t layer, std::int32_t count);
-    // Locks the whole vertex buffer; false for a missing layer or buffer.
-    bool LockLayer(std::size_t layer);
-    // Locks layers first..last (both included); when one fails, the ones
-    // locked before it are unlocked again and the answer is false.
-    bool LockLayers(std::size_t first, std::size_t last);
-    // Clears the write pointer and unlocks.
-    void UnlockLayer(std::size_t layer);
+    // The whole vertex buffer of a layer, locked while the guard lives;
+    // empty for a missing layer or buffer.
+    using LayerLock = QuadBatchBuffer::QuadLock;
+    LayerLock LockLayer(std::size_t layer);
+    // Locks the given layers together, one guard each; when one fails, the
+    // ones locked before it are unlocked again and the answer is empty.
+    std::vector<LayerLock> LockLayers(std::initializer_list<std::size_t> layers);
 
     // Copies the quad to quad `index` of the locked layer and records its
-    // bounding rectangle.
+    // bounding rectangle; nothing while the layer is unlocked.
     void SetQuad(std::size_t layer, std::int32_t index, const GenQuad& quad);
     // A square of side size x the particle's scale at its position, coloured
     // by the particle quad colour rule.

@@ -175,7 +175,7 @@ void DS_RadialRays::BuildRays(DS_ParticlesObj& target)
     const auto signedCount = static_cast<std::int32_t>(count.value);
     const std::int32_t rays = std::clamp(signedCount, 0, DS_ParticlesObj::kMaxLayerQuads);
     target.ResizeLayer(0, rays);
-    if (target.LockLayer(0)) {
+    if (const DS_ParticlesObj::LayerLock lock = target.LockLayer(0)) {
         float L = static_cast<float>(length.value);
         float W = static_cast<float>(width.value);
         std::uint32_t alpha = colour.opacity.Scaled();
@@ -212,7 +212,6 @@ void DS_RadialRays::BuildRays(DS_ParticlesObj& target)
             math::Vec3TransformCoord(&direction, direction, turn);
             target.SetQuad(0, i, quad);
         }
-        target.UnlockLayer(0);
     }
     if (randomOn)
         crt::srand(static_cast<unsigned>(r0));

@@ -55,11 +55,13 @@ GenQuad BuildMirroredRectQuad(const MediaQuad& rect, bool mirrorTopBottom, bool 
 
 void DS_SingleRectGN::BuildRect()
 {
-    if (!renderObject || !renderObject->LockLayer(0))
+    if (!renderObject)
+        return;
+    const DS_ParticlesObj::LayerLock lock = renderObject->LockLayer(0);
+    if (!lock)
         return;
     const std::uint32_t argb = PackVertexColor(colour.colour.value, static_cast<float>(colour.opacity.Scaled()));
     renderObject->SetQuad(0, 0, BuildMirroredRectQuad(rect, mirrorV.value != 0, mirrorH.value != 0, argb));
-    renderObject->UnlockLayer(0);
 }
 
 // ---- DS_Plant ------------------------------------------------------------------------

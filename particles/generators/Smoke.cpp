@@ -82,7 +82,8 @@ void DS_Smoke::FillLayer(DS_ParticlesObj& target)
         return;
     }
     target.ResizeLayer(0, static_cast<std::int32_t>(std::min(launches.size(), kMaxLaunches)));
-    if (!target.LockLayer(0))
+    const DS_ParticlesObj::LayerLock lock = target.LockLayer(0);
+    if (!lock)
         return;
     const auto size = static_cast<float>(launchSize.value);
     const auto opacity = static_cast<float>(colour.opacity.Scaled());
@@ -94,7 +95,6 @@ void DS_Smoke::FillLayer(DS_ParticlesObj& target)
             vertex.colour = argb;
         target.SetQuad(0, i++, quad);
     }
-    target.UnlockLayer(0);
 }
 
 void DS_Smoke::Render(DS_ABRender& renderer, DS_ParticlesObj& target)

@@ -136,22 +136,22 @@ void BuildLineQuadSegmentDirection(const LinePoint& previous, LinePoint& current
     WriteQuad(previous, current, out);
 }
 
-QuadBatchVertex* LockLineBatch(KXI_ParticleSystemMech& mech, std::int32_t index, std::int32_t quads)
+QuadBatchBuffer::QuadLock LockLineBatch(KXI_ParticleSystemMech& mech, std::int32_t index, std::int32_t quads)
 {
     QuadBatchBuffer* batch = mech.Batch(index);
     if (!batch)
-        return nullptr;
+        return {};
     quads = std::clamp(quads, 0, kMaxLineQuads);
     if (quads > batch->QuadCapacity()) {
         gfx::Device* device = GetResourceDevice();
         if (!device || !batch->BuildQuadIndices(*device, quads)) {
             mech.SetQuadCount(index, 0);
-            return nullptr;
+            return {};
         }
     }
-    QuadBatchVertex* vertices = quads > 0 ? batch->LockQuads() : nullptr;
-    mech.SetQuadCount(index, vertices ? quads : 0);
-    return vertices;
+    QuadBatchBuffer::QuadLock lock = quads > 0 ? batch->LockQuads() : QuadBatchBuffer::QuadLock();
+    mech.SetQuadCount(index, lock ? quads : 0);
+    return lock;
 }
 
 float LineTimelineLevel(const KXI_SmartTiming& timing)
@@ -460,7 +460,8 @@ void KXI_StaticLineCtrl::BuildStrip(float from, float to)
         mech->SetQuadCount(0, 0);
         return;
     }
-    QuadBatchVertex* vertices = LockLineBatch(*mech, 0, quads);
+    QuadBatchBuffer::QuadLock lock = LockLineBatch(*mech, 0, quads);
+    QuadBatchVertex* vertices = lock.Get();
     if (!vertices)
         return;
     std::int32_t written = 0;
@@ -474,7 +475,7 @@ void KXI_StaticLineCtrl::BuildStrip(float from, float to)
         previous = next;
         ++written;
     }
-    mech->Batch(0)->UnlockQuads();
+    lock.Unlock();
     mech->SetQuadCount(0, written);
 
     heads.Update(speed.Step());

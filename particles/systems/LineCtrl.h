@@ -88,8 +88,9 @@ void BuildLineQuadOwnDirection(const LinePoint& previous, LinePoint& current, fl
 void BuildLineQuadSegmentDirection(const LinePoint& previous, LinePoint& current, float width, QuadBatchVertex* out);
 
 // Grows batch `index` to hold `quads` quads (only when it must) and locks its
-// vertices. Null, with the batch's count 0, when it cannot be had.
-QuadBatchVertex* LockLineBatch(KXI_ParticleSystemMech& mech, std::int32_t index, std::int32_t quads);
+// vertices while the guard lives. Null, with the batch's count 0, when it
+// cannot be had.
+QuadBatchBuffer::QuadLock LockLineBatch(KXI_ParticleSystemMech& mech, std::int32_t index, std::int32_t quads);
 
 // The timeline's level; 1 without a timeline.
 float LineTimelineLevel(const KXI_SmartTiming& timing);

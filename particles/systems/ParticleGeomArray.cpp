@@ -149,7 +149,8 @@ void ParticleGeomArray::FillVertices(DS_ParticleSystemCtrl& controller)
     if (strip)
         StripRange(controller, stripU0, stripU1);
 
-    QuadBatchVertex* vertices = m_quads.LockQuads();
+    const QuadBatchBuffer::QuadLock lock = m_quads.LockQuads();
+    QuadBatchVertex* vertices = lock.Get();
     if (!vertices)
         return;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -169,7 +170,6 @@ void ParticleGeomArray::FillVertices(DS_ParticleSystemCtrl& controller)
         for (int k = 0; k < 4; ++k)
             quad[k] = {corners.corner[k].x, corners.corner[k].y, corners.corner[k].z, colour, uv.u[k], uv.v[k]};
     }
-    m_quads.UnlockQuads();
 }
 
 void ParticleGeomArray::AddSpriteRects(BoundingRectList& list) const

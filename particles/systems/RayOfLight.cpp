@@ -181,7 +181,8 @@ void DS_RayOfLight::BuildRays()
         mech->SetQuadCount(0, 0);
         return;
     }
-    QuadBatchVertex* vertices = batch->LockQuads();
+    QuadBatchBuffer::QuadLock lock = batch->LockQuads();
+    QuadBatchVertex* vertices = lock.Get();
     if (!vertices) {
         mech->SetQuadCount(0, 0);
         return;
@@ -197,7 +198,7 @@ void DS_RayOfLight::BuildRays()
         WriteRay(*ray, u, v, vertices + 12 * written);
         ++written;
     }
-    batch->UnlockQuads();
+    lock.Unlock();
     mech->SetQuadCount(0, 3 * written);
 }
 

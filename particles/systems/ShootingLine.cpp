@@ -230,7 +230,8 @@ std::int32_t KXI_ShootingLine::BuildShotStrip(const ParticleHandlePair& pair, Qu
 void KXI_ShootingLine::BuildRibbons(std::int32_t quads)
 {
     KXI_ParticleSystemMech* mech = RenderObject();
-    QuadBatchVertex* vertices = LockLineBatch(*mech, 1, quads);
+    QuadBatchBuffer::QuadLock lock = LockLineBatch(*mech, 1, quads);
+    QuadBatchVertex* vertices = lock.Get();
     if (!vertices)
         return;
     std::int32_t written = 0;
@@ -239,7 +240,7 @@ void KXI_ShootingLine::BuildRibbons(std::int32_t quads)
             break;
         written += BuildShotStrip(pair, vertices + 4 * written, quads - written);
     }
-    mech->Batch(1)->UnlockQuads();
+    lock.Unlock();
     mech->SetQuadCount(1, written);
 }
 

@@ -114,7 +114,8 @@ void DS_SpriteArrayObj::WriteAnimatedTexCoords()
         std::swap(v0, v1);
     if (controller.flipU.value != 0)
         std::swap(u0, u1);
-    QuadBatchVertex* vertices = Quads().LockQuads();
+    const QuadBatchBuffer::QuadLock lock = Quads().LockQuads();
+    QuadBatchVertex* vertices = lock.Get();
     if (!vertices)
         return;
     const float u[4] = {u0, u0, u1, u1};
@@ -125,7 +126,6 @@ void DS_SpriteArrayObj::WriteAnimatedTexCoords()
             vertices[4 * i + k].v = v[k];
         }
     }
-    Quads().UnlockQuads();
 }
 
 void DS_SpriteArrayObj::OnResize()

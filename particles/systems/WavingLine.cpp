@@ -133,7 +133,8 @@ void KXI_WavingLine::BuildWave(float t)
     KXI_ParticleSystemMech* mech = RenderObject();
     if (!mech)
         return;
-    QuadBatchVertex* vertices = LockLineBatch(*mech, 0, segments);
+    QuadBatchBuffer::QuadLock lock = LockLineBatch(*mech, 0, segments);
+    QuadBatchVertex* vertices = lock.Get();
     if (!vertices)
         return;
     const float repeat = lineLayer.RepeatLength(width.value);
@@ -168,7 +169,7 @@ void KXI_WavingLine::BuildWave(float t)
             head->position = next;
         previous = point;
     }
-    mech->Batch(0)->UnlockQuads();
+    lock.Unlock();
     mech->SetQuadCount(0, written);
 }
 

@@ -47,7 +47,7 @@ TEST_F(MeshItemTest, TheMeshIsSharedAsATriangleListWithItsSphere)
     EXPECT_EQ(item.vertices.Fvf(), gfx::kMeshVertexFvf);
     EXPECT_EQ(item.vertices.PrimitiveType(), gfx::PrimitiveType::TriangleList);
     EXPECT_EQ(item.header.boundingRadius, mesh.radius);
-    EXPECT_EQ(item.LockQuads(), nullptr) << "a mesh is never filled as quads";
+    EXPECT_FALSE(item.LockQuads()) << "a mesh is never filled as quads";
 
     // A copy shares the buffers; a missing mesh leaves the item empty.
     const MeshItem copy = item;

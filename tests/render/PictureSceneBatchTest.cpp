@@ -36,17 +36,18 @@ void BuildSquareMesh(gfx::Device& device, TexturedBatch& mesh, float size, gfx::
                                    {0, 0, 0, 0, 0, -1, 0, 0},
                                    {size, size, 0, 0, 0, -1, 1, 1},
                                    {size, 0, 0, 0, 0, -1, 1, 0}};
-    void* locked = mesh.vertices.Lock();
-    ASSERT_NE(locked, nullptr);
-    std::memcpy(locked, corners, sizeof corners);
-    mesh.vertices.Unlock();
+    {
+        const VertexBatch::LockGuard<> guard = mesh.vertices.Lock();
+        ASSERT_NE(guard.Get(), nullptr);
+        std::memcpy(guard.Get(), corners, sizeof corners);
+    }
 
     ASSERT_TRUE(mesh.indices.Create(device, 12, 2));
     {
         IndexBatch::LockGuard guard = mesh.indices.Lock();
-        ASSERT_NE(guard.Indices(), nullptr);
+        ASSERT_NE(guard.Get(), nullptr);
         const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-        std::memcpy(guard.Indices(), indices, sizeof indices);
+        std::memcpy(guard.Get(), indices, sizeof indices);
     }
     mesh.texture = gfx::Ref<gfx::Texture>(texture);
 }
@@ -232,7 +233,8 @@ TEST_F(PictureSceneBatchTest, QuadRangesDrawOnlyTheQuadsAsked)
     // Three quads side by side in the bottom half: canvas x 0..8, 8..16, 16..24.
     QuadBatchBuffer batch;
     ASSERT_TRUE(batch.BuildQuadIndices(*device, 3));
-    QuadBatchVertex* v = batch.LockQuads();
+    QuadBatchBuffer::QuadLock lock = batch.LockQuads();
+    QuadBatchVertex* v = lock.Get();
     ASSERT_NE(v, nullptr);
     for (int quad = 0; quad < 3; ++quad) {
         const float left = 8.0f * float(quad);
@@ -242,7 +244,7 @@ TEST_F(PictureSceneBatchTest, QuadRangesDrawOnlyTheQuadsAsked)
         v[4 * quad + 2] = {right, 16, 0, 0xFFFF00FFu, 1, 1};
         v[4 * quad + 3] = {right, 8, 0, 0xFFFF00FFu, 1, 0};
     }
-    batch.UnlockQuads();
+    lock.Unlock();
 
     struct Case {
         const char* name;

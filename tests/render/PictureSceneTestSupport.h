@@ -190,15 +190,15 @@ inline std::unique_ptr<QuadBatchBuffer> MakeRectBatch(gfx::Device& device, float
 {
     auto batch = std::make_unique<QuadBatchBuffer>();
     EXPECT_TRUE(batch->BuildQuadIndices(device, 1));
-    QuadBatchVertex* vertices = batch->LockQuads();
-    EXPECT_NE(vertices, nullptr);
-    if (vertices) {
+    QuadBatchBuffer::QuadLock lock = batch->LockQuads();
+    EXPECT_TRUE(lock);
+    if (QuadBatchVertex* vertices = lock.Get()) {
         vertices[0] = {left, bottom, 0.0f, argb, 0.0f, 1.0f};
         vertices[1] = {left, top, 0.0f, argb, 0.0f, 0.0f};
         vertices[2] = {right, bottom, 0.0f, argb, 1.0f, 1.0f};
         vertices[3] = {right, top, 0.0f, argb, 1.0f, 0.0f};
     }
-    batch->UnlockQuads();
+    lock.Unlock();
     return batch;
 }
 

@@ -1,8 +1,11 @@
 // Quad batches and the quad-batch array on a headless device: the index
-// pattern, growth limits, sharing on copy, the split into batches of at most
-// 16383 quads, the vertex reset, and a draw read back.
+// pattern, growth limits, sharing on copy, the lock guards, the split into
+// batches of at most 16383 quads, the vertex reset, and a draw read back.
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <utility>
 
 #include "render/QuadBatchArray.h"
 #include "render/QuadBatchBuffer.h"
@@ -50,8 +53,7 @@ TEST_F(QuadBatchTest, BatchesBeyondSixteenBitIndicesOrEmptyHoldNoBuffers)
         ASSERT_TRUE(batch.BuildQuadIndices(*device, 2));
         EXPECT_EQ(batch.BuildQuadIndices(*device, c.quads), c.built);
         EXPECT_EQ(batch.HasBuffers(), c.buffers);
-        EXPECT_EQ(batch.LockQuads() != nullptr, c.buffers) << "a batch without buffers yields no vertices";
-        batch.UnlockQuads();
+        EXPECT_EQ(bool(batch.LockQuads()), c.buffers) << "a batch without buffers yields no vertices";
         if (c.buffers) {
             const auto indices = BufferRecords<std::uint16_t>(batch.indices.Buffer());
             EXPECT_EQ(indices[6 * std::size_t(c.quads) - 1], std::uint16_t(4 * c.quads - 1)) << "last index";
@@ -87,7 +89,60 @@ TEST_F(QuadBatchTest, GridBatchesKeepTheirCellCounts)
     const auto vertices = BufferRecords<TexturedQuadVertex>(grid.vertices.Buffer());
     EXPECT_FLOAT_EQ(vertices[4].x, 4.0f) << "the centre vertex";
     EXPECT_FLOAT_EQ(vertices[4].v, 0.5f);
-    EXPECT_EQ(grid.LockQuads(), nullptr) << "a grid is no quad batch";
+    EXPECT_FALSE(grid.LockQuads()) << "a grid is no quad batch";
+}
+
+TEST_F(QuadBatchTest, EveryWayOutOfALockUnlocksTheBatchOnce)
+{
+    QuadBatchBuffer batch;
+    ASSERT_TRUE(batch.BuildQuadIndices(*device, 1));
+    gfx::VertexBuffer& buffer = *batch.vertices.Buffer();
+    const auto expectUnlocked = [&](const char* how) {
+        EXPECT_FALSE(buffer.IsLocked()) << how;
+        EXPECT_EQ(batch.vertices.Locked(), nullptr) << how;
+        EXPECT_TRUE(batch.LockQuads()) << how << ": the batch locks again";
+    };
+    const auto writeUnlessStopped = [&](bool stop) {
+        const QuadBatchBuffer::QuadLock lock = batch.LockQuads();
+        if (stop)
+            return;
+        lock.Get()->x = 5.0f;
+    };
+    writeUnlessStopped(true);
+    expectUnlocked("an early return");
+    try {
+        const QuadBatchBuffer::QuadLock lock = batch.LockQuads();
+        ASSERT_TRUE(lock);
+        EXPECT_FALSE(batch.LockQuads()) << "a locked batch gives no second lock";
+        throw std::runtime_error("a write failed");
+    } catch (const std::runtime_error&) {
+    }
+    expectUnlocked("an exception");
+
+    // A lock taken on the device beside the guard's: the guard's moves must
+    // unlock once, or the device would report this one gone too.
+    void* outside = nullptr;
+    ASSERT_EQ(buffer.Lock(0, 0, &outside, 0), gfx::kOk);
+    {
+        QuadBatchBuffer::QuadLock first = batch.LockQuads();
+        QuadBatchVertex* vertices = first.Get();
+        ASSERT_NE(vertices, nullptr);
+        QuadBatchBuffer::QuadLock moved = std::move(first);
+        QuadBatchBuffer::QuadLock assigned;
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned.Get(), vertices);
+        assigned.Get()->x = 7.0f;
+        first = QuadBatchBuffer::QuadLock();
+        moved = QuadBatchBuffer::QuadLock();
+        EXPECT_EQ(batch.vertices.Locked(), vertices) << "the moved-from guards held nothing";
+        assigned.Unlock();
+        EXPECT_EQ(assigned.Get(), nullptr);
+        EXPECT_EQ(batch.vertices.Locked(), nullptr) << "released before the scope ends";
+    }
+    EXPECT_TRUE(buffer.IsLocked()) << "the outside lock is still held";
+    ASSERT_EQ(buffer.Unlock(), gfx::kOk);
+    expectUnlocked("a moved guard");
+    EXPECT_EQ(BufferRecords<QuadBatchVertex>(&buffer)[0].x, 7.0f) << "the write through the moved guard stays";
 }
 
 // ---- QuadBatchArray ------------------------------------------------------------
@@ -124,14 +179,14 @@ TEST_F(QuadBatchTest, ArrayQuadsAddressTheirBatchAndStartReset)
 {
     QuadBatchArray array;
     ASSERT_TRUE(array.Resize(*device, 20000));
-    EXPECT_EQ(array.QuadVerticesAt(0), nullptr) << "nothing is locked yet";
-    array.LockAll();
-    QuadBatchVertex* first = array.QuadVerticesAt(16383);
+    EXPECT_EQ(QuadBatchArray::LockGuard().QuadVerticesAt(0), nullptr) << "an empty guard hands out nothing";
+    const QuadBatchArray::LockGuard lock = array.LockAll();
+    QuadBatchVertex* first = lock.QuadVerticesAt(16383);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, static_cast<QuadBatchVertex*>(array.Batch(1).vertices.Locked())) << "quad 0 of batch 1";
-    EXPECT_EQ(array.QuadVerticesAt(19999), first + 4 * 3616);
-    EXPECT_EQ(array.QuadVerticesAt(20000), nullptr);
-    EXPECT_EQ(array.QuadVerticesAt(-1), nullptr);
+    EXPECT_EQ(lock.QuadVerticesAt(19999), first + 4 * 3616);
+    EXPECT_EQ(lock.QuadVerticesAt(20000), nullptr);
+    EXPECT_EQ(lock.QuadVerticesAt(-1), nullptr);
     const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
     for (int corner = 0; corner < 4; ++corner) {
         EXPECT_EQ(first[corner].x, 0.0f);
@@ -139,8 +194,36 @@ TEST_F(QuadBatchTest, ArrayQuadsAddressTheirBatchAndStartReset)
         EXPECT_EQ(first[corner].u, uv[corner][0]) << corner;
         EXPECT_EQ(first[corner].v, uv[corner][1]) << corner;
     }
-    array.UnlockAll();
-    EXPECT_EQ(array.QuadVerticesAt(16383), nullptr);
+}
+
+TEST_F(QuadBatchTest, ArrayLockUnlocksEveryBatchOnceOnEveryWayOut)
+{
+    QuadBatchArray array;
+    ASSERT_TRUE(array.Resize(*device, 20000));
+    const auto expectUnlocked = [&](const char* how) {
+        for (std::size_t i = 0; i < array.BatchCount(); ++i)
+            EXPECT_FALSE(array.Batch(i).vertices.Buffer()->IsLocked()) << how << ", batch " << i;
+    };
+    const auto fillUnlessStopped = [&](bool stop) {
+        const QuadBatchArray::LockGuard lock = array.LockAll();
+        if (stop)
+            return;
+        lock.QuadVerticesAt(0)->x = 1.0f;
+    };
+    fillUnlessStopped(true);
+    expectUnlocked("an early return");
+
+    QuadBatchArray::LockGuard moved;
+    {
+        QuadBatchArray::LockGuard lock = array.LockAll();
+        ASSERT_TRUE(lock);
+        EXPECT_FALSE(array.LockAll()) << "a locked array gives no second lock";
+        moved = std::move(lock);
+    }
+    EXPECT_NE(moved.QuadVerticesAt(19999), nullptr) << "the moved-from guard's end left the lock alone";
+    moved.Unlock();
+    expectUnlocked("a moved guard");
+    EXPECT_TRUE(array.LockAll()) << "the array locks again";
 }
 
 TEST_F(QuadBatchTest, ArrayLimitsItsQuadCount)
@@ -171,7 +254,7 @@ TEST_F(QuadBatchTest, ArrayDrawsEveryBatchWhereItsQuadsAre)
     QuadBatchArray array;
     ASSERT_TRUE(array.Resize(*device, 16384));
     array.SetTexture(texture.Get());
-    array.LockAll();
+    QuadBatchArray::LockGuard lock = array.LockAll();
     const auto place = [](QuadBatchVertex* quad, float left, float top, std::uint32_t colour) {
         const float corners[4][2] = {{left, top + 4}, {left, top}, {left + 4, top + 4}, {left + 4, top}};
         for (int i = 0; i < 4; ++i) {
@@ -180,9 +263,9 @@ TEST_F(QuadBatchTest, ArrayDrawsEveryBatchWhereItsQuadsAre)
             quad[i].colour = colour;
         }
     };
-    place(array.QuadVerticesAt(16382), 2, 2, kRed);
-    place(array.QuadVerticesAt(16383), 20, 8, kBlue);
-    array.UnlockAll();
+    place(lock.QuadVerticesAt(16382), 2, 2, kRed);
+    place(lock.QuadVerticesAt(16383), 20, 8, kBlue);
+    lock.Unlock();
 
     device->SetTransform(gfx::TransformState::Projection, OrthoOverTarget(float(kWidth), float(kHeight)));
     device->SetTextureStageState(0, gfx::TextureStageState::ColorOp, std::uint32_t(gfx::TextureOp::Modulate));

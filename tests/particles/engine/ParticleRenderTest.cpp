@@ -141,7 +141,8 @@ TEST_F(ParticleRenderTest, FlipsAndColourClamp)
     padded.uScale = 0.75f;
     padded.vScale = 0.5f;
     mech->PrepareBatch(0, 2, &padded, field.params);
-    QuadBatchVertex* v = mech->Batch(0)->LockQuads();
+    QuadBatchBuffer::QuadLock lock = mech->Batch(0)->LockQuads();
+    QuadBatchVertex* v = lock.Get();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v[4].u, 0.75f);
     EXPECT_EQ(v[4].v, 0.0f);
@@ -155,7 +156,6 @@ TEST_F(ParticleRenderTest, FlipsAndColourClamp)
     EXPECT_EQ(v[0].colour, 0xFFFFFFFFu);
     mech->SetQuadColour(v, 0.5f);
     EXPECT_EQ(v[3].colour, 0x64FFFFFFu);
-    mech->Batch(0)->UnlockQuads();
 }
 
 TEST_F(ParticleRenderTest, CellsOfAPaddedSheetScaleByTheExtent)
@@ -172,13 +172,13 @@ TEST_F(ParticleRenderTest, CellsOfAPaddedSheetScaleByTheExtent)
     field.params.textures = {padded};
     field.params.textures[0].frameTextures.push_back(white);
     field.params.BuildQuads(field.particles, *mech, 2, 0);
-    QuadBatchVertex* v = mech->Batch(0)->LockQuads();
+    QuadBatchBuffer::QuadLock lock = mech->Batch(0)->LockQuads();
+    QuadBatchVertex* v = lock.Get();
     ASSERT_NE(v, nullptr);
     // The third cell of the picture's 300 px: u from 200/512 to 300/512.
     const std::int32_t last = mech->QuadCount(0) - 1;
     EXPECT_FLOAT_EQ(v[4 * last].u, 200.0f / 512.0f);
     EXPECT_FLOAT_EQ(v[4 * last + 2].u, 300.0f / 512.0f);
-    mech->Batch(0)->UnlockQuads();
 }
 
 TEST_F(ParticleRenderTest, FieldDrawsItsDotWithEachBlendMode)
@@ -511,7 +511,8 @@ TEST_F(ParticleGlowTest, FirstPictureWithoutAFrameDrawsNothingGlowIncluded)
 
     // The quad is built with ratio 1 over extents 1.
     ASSERT_EQ(mech->QuadCount(0), 1);
-    QuadBatchVertex* v = mech->Batch(0)->LockQuads();
+    QuadBatchBuffer::QuadLock lock = mech->Batch(0)->LockQuads();
+    QuadBatchVertex* v = lock.Get();
     ASSERT_NE(v, nullptr);
     EXPECT_FLOAT_EQ(v[0].y - v[1].y, 4.0f);
     EXPECT_FLOAT_EQ(v[2].x - v[0].x, 4.0f);
@@ -519,7 +520,7 @@ TEST_F(ParticleGlowTest, FirstPictureWithoutAFrameDrawsNothingGlowIncluded)
     EXPECT_EQ(v[2].u, 1.0f);
     EXPECT_EQ(v[0].v, 1.0f);
     EXPECT_EQ(v[1].v, 0.0f);
-    mech->Batch(0)->UnlockQuads();
+    lock.Unlock();
 
     ExpectNothingDrawn(*mech);
 }

@@ -91,12 +91,10 @@ protected:
     static Quad ReadQuad(KXI_ParticleSystemMech& mech)
     {
         Quad quad{};
-        QuadBatchVertex* vertices = mech.Batch(0) ? mech.Batch(0)->LockQuads() : nullptr;
-        EXPECT_NE(vertices, nullptr);
-        if (!vertices)
-            return quad;
-        std::copy(vertices, vertices + 4, quad.begin());
-        mech.Batch(0)->UnlockQuads();
+        const QuadBatchBuffer::QuadLock lock = mech.Batch(0) ? mech.Batch(0)->LockQuads() : QuadBatchBuffer::QuadLock();
+        EXPECT_TRUE(lock);
+        if (lock)
+            std::copy(lock.Get(), lock.Get() + 4, quad.begin());
         return quad;
     }
 

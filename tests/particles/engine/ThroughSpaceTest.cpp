@@ -233,7 +233,8 @@ public:
         QuadBatchBuffer* batch = mech.Batch(0);
         if (!batch)
             return quads;
-        const QuadBatchVertex* v = batch->LockQuads();
+        const QuadBatchBuffer::QuadLock lock = batch->LockQuads();
+        const QuadBatchVertex* v = lock.Get();
         if (!v)
             return quads;
         for (std::int32_t q = 0; q < mech.QuadCount(0); ++q) {
@@ -245,7 +246,6 @@ public:
             }
             quads.push_back(quad);
         }
-        batch->UnlockQuads();
         return quads;
     }
 };

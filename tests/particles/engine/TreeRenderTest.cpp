@@ -261,7 +261,8 @@ TEST_F(TreeRenderTest, LeafQuadsClampTheirColourAndFlipTheirPicture)
         leaf->flipU.value = row.flipU;
         leaf->flipV.value = row.flipV;
         mesh->Animate(0.1f);
-        QuadBatchVertex* v = mesh->Batch(0)->LockQuads();
+        const QuadBatchBuffer::QuadLock lock = mesh->Batch(0)->LockQuads();
+        const QuadBatchVertex* v = lock.Get();
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v[0].colour, 0xFFFFFFFFu) << "alpha 382 is clamped, not wrapped to 126";
         EXPECT_FLOAT_EQ(v[0].u, row.u0);
@@ -273,7 +274,6 @@ TEST_F(TreeRenderTest, LeafQuadsClampTheirColourAndFlipTheirPicture)
         EXPECT_EQ(v[0].y, 1.0f);
         EXPECT_EQ(v[3].x, 2.0f);
         EXPECT_EQ(v[3].y, -1.0f);
-        mesh->Batch(0)->UnlockQuads();
     }
 
     // A negative opacity (an oscillation past 50 %) draws transparent.
@@ -309,7 +309,8 @@ TEST_F(TreeRenderTest, RibbonOfThreePointsGivesTwoQuads)
     trace->BuildQuads(*mesh, index);
     EXPECT_EQ(index, 1);
     ASSERT_EQ(mesh->Batch(0)->quadCount, 2);
-    QuadBatchVertex* v = mesh->Batch(0)->LockQuads();
+    QuadBatchBuffer::QuadLock lock = mesh->Batch(0)->LockQuads();
+    const QuadBatchVertex* v = lock.Get();
     ASSERT_NE(v, nullptr);
     // Segment 0 from a (0, 0), width 4, to b (10, 0), width 8; perpendicular (0, 1).
     const float corners[4][2] = {{10.0f, 8.0f}, {0.0f, 4.0f}, {10.0f, -8.0f}, {0.0f, -4.0f}};
@@ -327,17 +328,17 @@ TEST_F(TreeRenderTest, RibbonOfThreePointsGivesTwoQuads)
     EXPECT_EQ(v[4].v, 15.0f);
     EXPECT_EQ(v[5].v, 5.0f);
     EXPECT_EQ(v[4].x, 20.0f);
-    mesh->Batch(0)->UnlockQuads();
+    lock.Unlock();
 
     // A ribbon of no width has segments of no length.
     trace->size.value = 0;
     index = 0;
     trace->BuildQuads(*mesh, index);
-    v = mesh->Batch(0)->LockQuads();
+    lock = mesh->Batch(0)->LockQuads();
+    v = lock.Get();
     ASSERT_NE(v, nullptr);
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ(v[k].v, 0.0f) << k;
-    mesh->Batch(0)->UnlockQuads();
 }
 
 // ---- read-back --------------------------------------------------------------------

@@ -48,11 +48,11 @@ public:
         target.SetLayerCount(layers.size());
         for (std::size_t layer = 0; layer < layers.size(); ++layer) {
             target.ResizeLayer(layer, static_cast<std::int32_t>(layers[layer].size()));
-            if (!target.LockLayer(layer))
+            const DS_ParticlesObj::LayerLock lock = target.LockLayer(layer);
+            if (!lock)
                 continue;
             for (std::size_t i = 0; i < layers[layer].size(); ++i)
                 target.SetQuad(layer, static_cast<std::int32_t>(i), RectQuad(layers[layer][i]));
-            target.UnlockLayer(layer);
         }
     }
     void Render(DS_ABRender& renderer, DS_ParticlesObj& target) override

@@ -52,13 +52,15 @@ TEST_F(ParticlesObjTest, LayersHoldAtMostTheCapAndIgnoreCallsOutsideThem)
     object.ResizeLayer(0, 2);
     object.ResizeLayer(1, 2); // no such layer
     EXPECT_FALSE(object.LockLayer(1));
-    ASSERT_TRUE(object.LockLayer(0));
-    const GenQuad quad = BuildQuadCorners({5, 5, 0}, 2, 2);
-    for (const std::int32_t index : {-1, 2, 3, 1000000})
-        object.SetQuad(0, index, quad); // past the count: nothing is written
-    object.SetQuad(3, 0, quad);
-    object.SetQuad(0, 1, quad);
-    object.UnlockLayer(0);
+    {
+        const DS_ParticlesObj::LayerLock lock = object.LockLayer(0);
+        ASSERT_TRUE(lock);
+        const GenQuad quad = BuildQuadCorners({5, 5, 0}, 2, 2);
+        for (const std::int32_t index : {-1, 2, 3, 1000000})
+            object.SetQuad(0, index, quad); // past the count: nothing is written
+        object.SetQuad(3, 0, quad);
+        object.SetQuad(0, 1, quad);
+    }
     EXPECT_EQ((*object.QuadRects(0))[1], (BoundingRect{4, 4, 2, 2}));
     EXPECT_EQ((*object.QuadRects(0))[0], BoundingRect{});
 }
@@ -68,7 +70,7 @@ TEST_F(ParticlesObjTest, AFailedLockUnlocksTheLayersLockedBeforeIt)
     DS_ParticlesObj object = MakeObject(2);
     object.ResizeLayer(0, 4);
     // Layer 1 has no buffer: its lock fails.
-    EXPECT_FALSE(object.LockLayers(0, 1));
+    EXPECT_TRUE(object.LockLayers({0, 1}).empty());
     EXPECT_EQ(object.Layer(0)->vertices.Locked(), nullptr);
 }
 
@@ -94,9 +96,11 @@ TEST_F(ParticlesObjTest, ParticleQuadsTakeTheColourRule)
         ColorAndOpacity colour;
         colour.colour.value = c.colour;
         colour.opacity.SetValue(c.opacityValue, nullptr);
-        ASSERT_TRUE(object.LockLayer(0));
-        object.SetParticleQuad(0, 0, particle, 4.0f, 1.0f, colour);
-        object.UnlockLayer(0);
+        {
+            const DS_ParticlesObj::LayerLock lock = object.LockLayer(0);
+            ASSERT_TRUE(lock);
+            object.SetParticleQuad(0, 0, particle, 4.0f, 1.0f, colour);
+        }
         const auto vertices = quad_test::BufferRecords<QuadBatchVertex>(object.Layer(0)->vertices.Buffer());
         ASSERT_GE(vertices.size(), 4u);
         for (std::size_t v = 0; v < 4; ++v)

@@ -100,11 +100,9 @@ inline std::vector<QuadBatchVertex> BatchQuads(KXI_ParticleSystemMech& mech, std
     const std::int32_t quads = mech.QuadCount(batch);
     if (!buffer || quads <= 0)
         return out;
-    QuadBatchVertex* vertices = buffer->LockQuads();
-    if (!vertices)
-        return out;
-    out.assign(vertices, vertices + 4 * quads);
-    buffer->UnlockQuads();
+    const QuadBatchBuffer::QuadLock lock = buffer->LockQuads();
+    if (lock)
+        out.assign(lock.Get(), lock.Get() + 4 * quads);
     return out;
 }
 

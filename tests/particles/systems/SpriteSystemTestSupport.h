@@ -48,11 +48,9 @@ public:
 inline std::vector<QuadBatchVertex> ReadVertices(ParticleGeomArray& array)
 {
     std::vector<QuadBatchVertex> out;
-    QuadBatchVertex* locked = array.Quads().LockQuads();
-    if (!locked)
-        return out;
-    out.assign(locked, locked + array.Quads().vertices.VertexCount());
-    array.Quads().UnlockQuads();
+    const QuadBatchBuffer::QuadLock lock = array.Quads().LockQuads();
+    if (lock)
+        out.assign(lock.Get(), lock.Get() + array.Quads().vertices.VertexCount());
     return out;
 }
 
