@@ -24,7 +24,7 @@ foreach(effect IN LISTS effects)
   math(EXPR index "${index} + 1")
 endforeach()
 set(content "// Generated from resources/effects by orvanta_embed_builtin_effects.
-#include \"render/BuiltinEffects.h\"
+#include \"render/resources/BuiltinEffects.h\"
 
 namespace {
 ${arrays}

@@ -1,6 +1,6 @@
 #include "effects/BrushObject.h"
 
-#include "render/DocResManager.h"
+#include "render/resources/DocResManager.h"
 
 DS_BrushObj::DS_BrushObj(std::unique_ptr<DS_FX_Constructor> clone)
     : DS_ABObj(std::unique_ptr<DS_ABObj_Constructor>(clone.get())), m_effect(clone.release())

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "effects/ImageEffect.h"
-#include "render/RenderObject.h"
+#include "render/objects/RenderObject.h"
 
 class DS_BrushObj : public DS_ABObj {
 public:

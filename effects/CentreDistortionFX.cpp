@@ -4,9 +4,9 @@
 
 #include "objectmodel/StoredParams.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
-#include "render/ScreenInfo.h"
-#include "render/SharedResource.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/ScreenInfo.h"
+#include "render/resources/SharedResource.h"
 
 namespace {
 

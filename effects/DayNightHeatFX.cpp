@@ -6,9 +6,9 @@
 #include "objectmodel/StoredParams.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Device.h"
-#include "render/ABRender.h"
-#include "render/ResourceLoading.h"
-#include "render/SharedResource.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/ResourceLoading.h"
+#include "render/resources/SharedResource.h"
 
 namespace {
 

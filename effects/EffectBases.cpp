@@ -4,9 +4,9 @@
 
 #include "objectmodel/StoredParams.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
-#include "render/RenderContext.h"
-#include "render/ScreenInfo.h"
+#include "render/objects/ABRender.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/ScreenInfo.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "platform/gfx/TextureLoaderDevice.h"
 #include "platform/math/MathFunctions.h"
 #include "effects/LightStageStates.h"
-#include "render/ABObjConstructor.h"
-#include "render/DocResManager.h"
-#include "render/RenderContext.h"
-#include "render/RenderTargetPairTextures.h"
-#include "render/ResourceCache.h"
-#include "render/ResourceLoading.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/resources/DocResManager.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/RenderTargetPairTextures.h"
+#include "render/resources/ResourceCache.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

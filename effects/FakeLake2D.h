@@ -30,9 +30,9 @@
 #include "platform/gfx/Buffers.h"
 #include "platform/gfx/Ref.h"
 #include "platform/math/Matrix.h"
-#include "render/PictureScene.h"
-#include "render/QuadVertices.h"
-#include "render/ScreenQuad.h"
+#include "render/scene/PictureScene.h"
+#include "render/resources/QuadVertices.h"
+#include "render/quads/ScreenQuad.h"
 
 // One lake vertex: XYZ | TEX2, 28 bytes.
 struct LakeVertex {

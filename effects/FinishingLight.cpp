@@ -1,9 +1,9 @@
 #include "effects/FinishingLight.h"
 
 #include "platform/gfx/Device.h"
-#include "render/ABObjConstructor.h"
-#include "render/RenderContext.h"
-#include "render/ResourceLoading.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/ResourceLoading.h"
 
 bool FrameFinishingLight::AddBoundingRect(BoundingRectList& rects) const
 {

@@ -6,7 +6,7 @@
 // draw, the frame they hold is drawn plainly instead, so it is never lost.
 
 #include "objectmodel/Archive.h"
-#include "render/PictureScene.h"
+#include "render/scene/PictureScene.h"
 
 class FrameFinishingLight : public DS_2D_Light {
 public:

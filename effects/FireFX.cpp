@@ -5,12 +5,12 @@
 #include "objectmodel/StoredParams.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
-#include "render/ABRender.h"
-#include "render/DocResManager.h"
-#include "render/QuadTextured.h"
-#include "render/RenderContext.h"
-#include "render/ResourceLoading.h"
-#include "render/ScreenInfo.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/DocResManager.h"
+#include "render/quads/QuadTextured.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/ResourceLoading.h"
+#include "render/resources/ScreenInfo.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 
 #include "effects/ImageEffect.h"
 #include "objectmodel/SmartColor.h"
-#include "render/FileLink.h"
-#include "render/QuadTextured.h"
-#include "render/SharedResource.h"
+#include "render/resources/FileLink.h"
+#include "render/quads/QuadTextured.h"
+#include "render/resources/SharedResource.h"
 
 class DS_FireFX : public DS_FX_Constructor {
 public:

@@ -2,11 +2,11 @@
 
 #include "objectmodel/StoredParams.h"
 #include "platform/gfx/Device.h"
-#include "render/DocResManager.h"
-#include "render/EffectResolution.h"
-#include "render/RenderContext.h"
-#include "render/ResourceLoading.h"
-#include "render/SharedResource.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/EffectResolution.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/ResourceLoading.h"
+#include "render/resources/SharedResource.h"
 
 namespace {
 

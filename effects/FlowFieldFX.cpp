@@ -4,7 +4,7 @@
 
 #include "objectmodel/StoredParams.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
+#include "render/objects/ABRender.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "objectmodel/StoredParams.h"
 #include "platform/gfx/Device.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABObjConstructor.h"
-#include "render/DocResManager.h"
-#include "render/QuadBase.h"
-#include "render/RenderContext.h"
-#include "render/SharedResource.h"
-#include "render/ViewState.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/resources/DocResManager.h"
+#include "render/quads/QuadBase.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/SharedResource.h"
+#include "render/view/ViewState.h"
 
 namespace {
 

@@ -37,11 +37,11 @@
 #include "platform/gfx/Buffers.h"
 #include "platform/gfx/Ref.h"
 #include "platform/math/Matrix.h"
-#include "render/FileLink.h"
-#include "render/PictureScene.h"
-#include "render/QuadTextured.h"
-#include "render/ResourceLoading.h"
-#include "render/ScreenQuad.h"
+#include "render/resources/FileLink.h"
+#include "render/scene/PictureScene.h"
+#include "render/quads/QuadTextured.h"
+#include "render/resources/ResourceLoading.h"
+#include "render/quads/ScreenQuad.h"
 
 class DS_GlassBallLight : public DS_2D_Light {
 public:

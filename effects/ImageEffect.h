@@ -48,9 +48,9 @@
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Ref.h"
 #include "platform/gfx/Texture.h"
-#include "render/ABObjConstructor.h"
-#include "render/FileLink.h"
-#include "render/QuadBatchBuffer.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/resources/FileLink.h"
+#include "render/quads/QuadBatchBuffer.h"
 
 class DS_ABRender;
 

@@ -5,7 +5,7 @@
 
 #include "effects/CentreDistortionFX.h"
 #include "objectmodel/StoredParams.h"
-#include "render/ABRender.h"
+#include "render/objects/ABRender.h"
 
 namespace {
 

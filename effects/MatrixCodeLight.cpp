@@ -6,13 +6,13 @@
 #include "objectmodel/StoredParams.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Surface.h"
-#include "render/ABObjConstructor.h"
-#include "render/DocResManager.h"
-#include "render/RenderContext.h"
-#include "render/RenderTargetPairTextures.h"
-#include "render/ResourceLoading.h"
-#include "render/ScreenInfo.h"
-#include "render/SharedResource.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/resources/DocResManager.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/RenderTargetPairTextures.h"
+#include "render/resources/ResourceLoading.h"
+#include "render/resources/ScreenInfo.h"
+#include "render/resources/SharedResource.h"
 
 namespace {
 

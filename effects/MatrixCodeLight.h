@@ -33,9 +33,9 @@
 #include "effects/GlyphGrid.h"
 #include "objectmodel/ScaledParams.h"
 #include "objectmodel/SmartColor.h"
-#include "render/FileLink.h"
-#include "render/PictureScene.h"
-#include "render/QuadBatchArray.h"
+#include "render/resources/FileLink.h"
+#include "render/scene/PictureScene.h"
+#include "render/quads/QuadBatchArray.h"
 
 class DS_MatrixCodeLight : public DS_2D_Light {
 public:

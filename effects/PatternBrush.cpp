@@ -3,10 +3,10 @@
 #include "objectmodel/ParamRecords.h"
 #include "objectmodel/StoredParams.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
-#include "render/DocResManager.h"
-#include "render/SharedResource.h"
-#include "render/TimingSmart.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/SharedResource.h"
+#include "render/timing/TimingSmart.h"
 
 namespace {
 

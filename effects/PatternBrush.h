@@ -28,8 +28,8 @@
 #include <array>
 
 #include "effects/ImageEffect.h"
-#include "render/FileLink.h"
-#include "render/SpriteFrameInfo.h"
+#include "render/resources/FileLink.h"
+#include "render/resources/SpriteFrameInfo.h"
 
 class DS_PatternBrush : public DS_FX_Constructor {
 public:

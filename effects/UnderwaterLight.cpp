@@ -1,7 +1,7 @@
 #include "effects/UnderwaterLight.h"
 
 #include "objectmodel/StoredParams.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "objectmodel/StoredParams.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
-#include "render/DocResManager.h"
-#include "render/SharedResource.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/SharedResource.h"
 
 namespace {
 

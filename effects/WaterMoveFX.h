@@ -28,7 +28,7 @@
 #include "effects/EffectBases.h"
 #include "objectmodel/CallbackControls.h"
 #include "objectmodel/SmartColor.h"
-#include "render/FileLink.h"
+#include "render/resources/FileLink.h"
 
 class DS_WaterFX : public DS_FX_Constructor {
 public:

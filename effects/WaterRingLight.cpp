@@ -7,10 +7,10 @@
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Surface.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABObjConstructor.h"
-#include "render/DocResManager.h"
-#include "render/RenderContext.h"
-#include "render/ResourceLoading.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/resources/DocResManager.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

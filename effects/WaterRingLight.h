@@ -30,7 +30,7 @@
 #include "objectmodel/ScaledParams.h"
 #include "platform/gfx/Lighting.h"
 #include "platform/math/Matrix.h"
-#include "render/PictureScene.h"
+#include "render/scene/PictureScene.h"
 
 class DS_WaterRingLight : public DS_2D_Light {
 public:

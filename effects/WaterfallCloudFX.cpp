@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "objectmodel/StoredParams.h"
-#include "render/ABRender.h"
-#include "render/DocResManager.h"
-#include "render/QuadTextured.h"
-#include "render/ScreenInfo.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/DocResManager.h"
+#include "render/quads/QuadTextured.h"
+#include "render/resources/ScreenInfo.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 
 #include "effects/EffectBases.h"
 #include "objectmodel/SmartColor.h"
-#include "render/FileLink.h"
+#include "render/resources/FileLink.h"
 
 class DS_WaterfallFX : public DS_DirectionBased {
 public:

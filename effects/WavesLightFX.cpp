@@ -5,8 +5,8 @@
 #include "objectmodel/StoredParams.h"
 #include "particles/engine/PerlinNoise.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
-#include "render/SharedResource.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/SharedResource.h"
 
 namespace {
 

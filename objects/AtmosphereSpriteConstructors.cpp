@@ -11,7 +11,7 @@
 #include "particles/systems/SpriteParticle.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"
-#include "render/TimingSmart.h"
+#include "render/timing/TimingSmart.h"
 
 namespace {
 

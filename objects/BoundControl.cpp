@@ -6,7 +6,7 @@
 #include "objects/SectionHeaderWriter.h"
 #include "particles/systems/SpriteParticle.h"
 #include "platform/crt/Random.h"
-#include "render/BaseSpriteProp.h"
+#include "render/objects/BaseSpriteProp.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "objectmodel/StoredParams.h"
 #include "objects/MeshAnimationControllers.h"
 #include "objects/MeshMatrices.h"
-#include "render/DocResManager.h"
+#include "render/resources/DocResManager.h"
 
 using namespace mesh_matrices;
 

@@ -7,10 +7,10 @@
 #include "objectmodel/StoredParams.h"
 #include "platform/crt/Random.h"
 #include "objects/MeshMatrices.h"
-#include "render/ABRender.h"
-#include "render/ABRenderItems.h"
-#include "render/DocResManager.h"
-#include "render/ViewObjCtrl.h"
+#include "render/objects/ABRender.h"
+#include "render/quads/ABRenderItems.h"
+#include "render/resources/DocResManager.h"
+#include "render/objects/ViewObjCtrl.h"
 
 float g_SceneTime3D = 0.0f;
 

@@ -28,9 +28,9 @@
 #include "objectmodel/TransformNode.h"
 #include "platform/math/Matrix.h"
 #include "platform/math/Vector.h"
-#include "render/ABObjConstructor.h"
-#include "render/QuadBatchBuffer.h"
-#include "render/RenderObject.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/quads/QuadBatchBuffer.h"
+#include "render/objects/RenderObject.h"
 
 class DS_3D_in_2D_array;
 

@@ -7,9 +7,9 @@
 #include "objects/SpriteViewEdges.h"
 #include "particles/systems/SpriteParticle.h"
 #include "platform/crt/Random.h"
-#include "render/LegacyTimeline.h"
-#include "render/Timelines.h"
-#include "render/Timing.h"
+#include "render/timing/LegacyTimeline.h"
+#include "render/timing/Timelines.h"
+#include "render/timing/Timing.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "particles/systems/ParticleGeomArray.h"
 #include "particles/systems/SpriteParticle.h"
 #include "platform/crt/Random.h"
-#include "render/SharedResource.h"
-#include "render/ViewObjCtrl.h"
+#include "render/resources/SharedResource.h"
+#include "render/objects/ViewObjCtrl.h"
 
 namespace {
 

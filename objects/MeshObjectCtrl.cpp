@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "objectmodel/StoredParams.h"
-#include "render/ABRender.h"
-#include "render/DocResManager.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/DocResManager.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 
 #include "objectmodel/CallbackControls.h"
 #include "objectmodel/TransformNode.h"
-#include "render/ABRenderItems.h"
-#include "render/FileLink.h"
-#include "render/RenderObject.h"
-#include "render/ViewObjCtrl.h"
+#include "render/quads/ABRenderItems.h"
+#include "render/resources/FileLink.h"
+#include "render/objects/RenderObject.h"
+#include "render/objects/ViewObjCtrl.h"
 
 // The most objects (trees) one item builds, whatever its count says.
 inline constexpr std::uint32_t kMaxMeshObjects = 16383;

@@ -10,10 +10,10 @@
 #include "particles/generators/TimelineLevel.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
-#include "render/RenderContext.h"
-#include "render/ResourceLoadingFrames.h"
-#include "render/SharedResource.h"
+#include "render/objects/ABRender.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/ResourceLoadingFrames.h"
+#include "render/resources/SharedResource.h"
 
 namespace {
 

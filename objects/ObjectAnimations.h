@@ -29,7 +29,7 @@
 #include "particles/generators/FallingStars.h"
 #include "particles/generators/PathGenerator.h"
 #include "particles/generators/SingleRect.h"
-#include "render/SpriteFrameInfo.h"
+#include "render/resources/SpriteFrameInfo.h"
 
 // The frames of a generator's first link as loaded for its render object:
 // an animated picture keeps its frames, a texture set its textures with

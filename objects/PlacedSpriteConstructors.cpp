@@ -12,9 +12,9 @@
 #include "particles/systems/SpriteParticle.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"
-#include "render/PictureFit.h"
-#include "render/TimingSmart.h"
-#include "render/ViewObjCtrl.h"
+#include "render/quads/PictureFit.h"
+#include "render/timing/TimingSmart.h"
+#include "render/objects/ViewObjCtrl.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "objectmodel/Geometry.h"
-#include "render/BaseSpriteProp.h"
+#include "render/objects/BaseSpriteProp.h"
 
 namespace {
 

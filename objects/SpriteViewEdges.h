@@ -3,7 +3,7 @@
 // picture size times the view fractions. Sprites of the scene objects move
 // inside it (a sprite's x runs from left to right, its y from top to bottom).
 
-#include "render/ViewObjCtrl.h"
+#include "render/objects/ViewObjCtrl.h"
 
 struct SpriteViewEdges {
     float left = 0.0f;

@@ -6,13 +6,13 @@
 #include "particles/systems/SpriteParticle.h"
 #include "platform/crt/Guid.h"
 #include "platform/win/Cursor.h"
-#include "render/DocResManager.h"
-#include "render/LegacyTimeline.h"
-#include "render/ScreenInfo.h"
-#include "render/Timelines.h"
-#include "render/Timing.h"
-#include "render/TimingSmart.h"
-#include "render/ViewProjection.h"
+#include "render/resources/DocResManager.h"
+#include "render/timing/LegacyTimeline.h"
+#include "render/resources/ScreenInfo.h"
+#include "render/timing/Timelines.h"
+#include "render/timing/Timing.h"
+#include "render/timing/TimingSmart.h"
+#include "render/view/ViewProjection.h"
 
 namespace {
 

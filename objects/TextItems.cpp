@@ -6,10 +6,10 @@
 #include "objectmodel/StoredParams.h"
 #include "platform/math/MathFunctions.h"
 #include "platform/win/Cursor.h"
-#include "render/RenderContext.h"
-#include "render/SharedResource.h"
-#include "render/Timing.h"
-#include "render/TimingSmart.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/SharedResource.h"
+#include "render/timing/Timing.h"
+#include "render/timing/TimingSmart.h"
 
 namespace {
 

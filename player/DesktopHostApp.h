@@ -27,7 +27,7 @@
 #include "player/PlayerDevice.h"
 #include "player/Settings.h"
 #include "player/WallpaperPlayer.h"
-#include "render/RenderContext.h"
+#include "render/view/RenderContext.h"
 
 namespace player {
 

@@ -10,7 +10,7 @@ extern "C" {
 #include "objectmodel/DocumentError.h"
 #include "platform/gfx/HeadlessContext.h"
 #include "player/ResourceAdapters.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace player {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "player/WallpaperPlayer.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace player {
 

@@ -18,7 +18,7 @@
 #include "platform/app/DeviceHost.h"
 #include "platform/win/Monitor.h"
 #include "platform/win/Window.h"
-#include "render/ResourceCache.h"
+#include "render/resources/ResourceCache.h"
 
 namespace player {
 

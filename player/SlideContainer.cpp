@@ -1,10 +1,10 @@
 #include "player/SlideContainer.h"
 
 #include "objectmodel/ClassRegistry.h"
-#include "render/ABObjConstructor.h"
-#include "render/RenderObject.h"
-#include "render/RenderObjData.h"
-#include "render/Timing.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/objects/RenderObject.h"
+#include "render/objects/RenderObjData.h"
+#include "render/timing/Timing.h"
 
 namespace {
 

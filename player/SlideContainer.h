@@ -30,8 +30,8 @@
 #include "objectmodel/MediaParam.h"
 #include "objectmodel/SafePtr.h"
 #include "platform/crt/WideString.h"
-#include "render/PictureScene.h"
-#include "render/QuadVertices.h"
+#include "render/scene/PictureScene.h"
+#include "render/resources/QuadVertices.h"
 
 class DS_SlideContainer : public DS_IOF_Item {
 public:

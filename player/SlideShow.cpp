@@ -10,8 +10,8 @@
 #include "particles/systems/ParticleSystemClasses.h"
 #include "platform/gfx/Device.h"
 #include "player/SoundObjects.h"
-#include "render/DocResManager.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

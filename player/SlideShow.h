@@ -20,9 +20,9 @@
 #include "objectmodel/DocumentClasses.h"
 #include "objectmodel/SafePtr.h"
 #include "player/SlideContainer.h"
-#include "render/QuadVertices.h"
-#include "render/RenderContext.h"
-#include "render/ScreenQuad.h"
+#include "render/resources/QuadVertices.h"
+#include "render/view/RenderContext.h"
+#include "render/quads/ScreenQuad.h"
 
 class DS_SlideShow_Light : public DS_SlideShowBase {
 public:

@@ -11,9 +11,9 @@
 #include "platform/crt/WideString.h"
 #include "player/AudioPlaylist.h"
 #include "player/SoundDevice.h"
-#include "render/DocResManager.h"
-#include "render/Timelines.h"
-#include "render/TimingSmart.h"
+#include "render/resources/DocResManager.h"
+#include "render/timing/Timelines.h"
+#include "render/timing/TimingSmart.h"
 
 namespace {
 

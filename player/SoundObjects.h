@@ -44,9 +44,9 @@
 #include "objectmodel/ResourceBlob.h"
 #include "platform/audio/FilterGraph.h"
 #include "platform/audio/SoundBuffer.h"
-#include "render/ABObjConstructor.h"
-#include "render/FileLink.h"
-#include "render/RenderObject.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/resources/FileLink.h"
+#include "render/objects/RenderObject.h"
 
 class DS_Sound_Ctrl : public DS_ABObj_Constructor {
 public:

@@ -8,9 +8,9 @@
 #include "player/AudioPlaylist.h"
 #include "player/SettingsVolume.h"
 #include "player/SoundDevice.h"
-#include "render/RenderContext.h"
-#include "render/RenderTargetPair.h"
-#include "render/ResourceLoading.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/RenderTargetPair.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace player {
 

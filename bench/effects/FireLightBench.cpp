@@ -11,7 +11,7 @@
 #include "effects/FlameLight.h"
 #include "effects/MatrixCodeLight.h"
 #include "platform/crt/Random.h"
-#include "render/RenderObject.h"
+#include "render/objects/RenderObject.h"
 
 namespace {
 

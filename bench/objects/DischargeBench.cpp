@@ -11,7 +11,7 @@
 #include "objects/GlowingDischarge.h"
 #include "objects/ObjectClasses.h"
 #include "platform/crt/Random.h"
-#include "render/SharedResource.h"
+#include "render/resources/SharedResource.h"
 #include "tests/support/BmpFixture.h"
 #include "bench/particles/engine/HeadlessBench.h"
 

@@ -24,7 +24,7 @@
 #include "player/ResourceAdapters.h"
 #include "player/SlideShow.h"
 #include "player/WallpaperPlayer.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "platform/gfx/HeadlessContext.h"
 #include "player/ResourceAdapters.h"
 #include "player/WallpaperPlayer.h"
-#include "render/PreparedPictures.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/PreparedPictures.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

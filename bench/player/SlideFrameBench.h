@@ -16,7 +16,7 @@
 #include "platform/gfx/HeadlessContext.h"
 #include "player/ResourceAdapters.h"
 #include "player/WallpaperPlayer.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/ResourceLoading.h"
 #include "tests/support/DocumentWriter.h"
 
 namespace slide_bench {

@@ -5,7 +5,7 @@
 #include "objectmodel/Geometry.h"
 #include "particles/engine/WholeFraction.h"
 #include "platform/crt/Random.h"
-#include "render/RenderContext.h"
+#include "render/view/RenderContext.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "particles/engine/Firefly.h"
 
-#include "render/ABRender.h"
+#include "render/objects/ABRender.h"
 
 namespace {
 

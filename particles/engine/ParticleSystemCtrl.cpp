@@ -6,8 +6,8 @@
 
 #include "particles/engine/ParticleRoutines.h"
 #include "platform/crt/Random.h"
-#include "render/ABRender.h"
-#include "render/ResourceLoading.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

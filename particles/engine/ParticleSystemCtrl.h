@@ -32,9 +32,9 @@
 #include "objectmodel/ScaledParams.h"
 #include "particles/engine/InnerParticle.h"
 #include "particles/engine/ParticleSystemParams.h"
-#include "render/ABObjConstructor.h"
-#include "render/QuadBatchBuffer.h"
-#include "render/RenderObject.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/quads/QuadBatchBuffer.h"
+#include "render/objects/RenderObject.h"
 
 class KXI_ParticleSystemMech;
 

@@ -29,10 +29,10 @@
 #include "particles/engine/Oscillations.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Ref.h"
-#include "render/BlurSurface.h"
-#include "render/FileLink.h"
-#include "render/FileLinkNamed.h"
-#include "render/SpriteFrameInfo.h"
+#include "render/objects/BlurSurface.h"
+#include "render/resources/FileLink.h"
+#include "render/resources/FileLinkNamed.h"
+#include "render/resources/SpriteFrameInfo.h"
 
 class DS_ABRender;
 class KXI_ParticleSystemMech;

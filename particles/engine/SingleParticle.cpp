@@ -2,8 +2,8 @@
 
 #include "objectmodel/Geometry.h"
 #include "objectmodel/ParamRecords.h"
-#include "render/Timing.h"
-#include "render/TimingSmart.h"
+#include "render/timing/Timing.h"
+#include "render/timing/TimingSmart.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include "particles/engine/TreeRendering.h"
 #include "platform/gfx/Device.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
-#include "render/DocResManager.h"
-#include "render/EffectResolution.h"
-#include "render/PictureBack.h"
-#include "render/ResourceLoading.h"
-#include "render/ResourceLoadingFrames.h"
-#include "render/SharedResource.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/EffectResolution.h"
+#include "render/scene/PictureBack.h"
+#include "render/resources/ResourceLoading.h"
+#include "render/resources/ResourceLoadingFrames.h"
+#include "render/resources/SharedResource.h"
 
 namespace {
 

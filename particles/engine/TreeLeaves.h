@@ -38,11 +38,11 @@
 #include "particles/engine/TreeNodes.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Ref.h"
-#include "render/BlurSurface.h"
-#include "render/FileLink.h"
-#include "render/FileLinkNamed.h"
-#include "render/QuadBatchBuffer.h"
-#include "render/SpriteFrameInfo.h"
+#include "render/objects/BlurSurface.h"
+#include "render/resources/FileLink.h"
+#include "render/resources/FileLinkNamed.h"
+#include "render/quads/QuadBatchBuffer.h"
+#include "render/resources/SpriteFrameInfo.h"
 
 struct TreeBatch;
 

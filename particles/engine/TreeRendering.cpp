@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/Effect.h"
-#include "render/ABRender.h"
+#include "render/objects/ABRender.h"
 
 void DrawTreeBatch(DS_ABRender& renderer, TreeBatch& batch, gfx::Effect* effect, const char* technique)
 {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "particles/engine/TreeRoot.h"
-#include "render/QuadBatchBuffer.h"
-#include "render/RenderObject.h"
+#include "render/quads/QuadBatchBuffer.h"
+#include "render/objects/RenderObject.h"
 
 class DS_ABRender;
 namespace gfx {

@@ -1,9 +1,9 @@
 #include "particles/engine/TreeRoot.h"
 
 #include "particles/engine/TreeRendering.h"
-#include "render/DocResManager.h"
-#include "render/EffectResolution.h"
-#include "render/SharedResource.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/EffectResolution.h"
+#include "render/resources/SharedResource.h"
 
 KXI_PSTree_Root::KXI_PSTree_Root()
     : effectLink(kCommonResTreeEffect, kxi_string(kCommonResModule)), rootParticle(MakeSafePtr<TreeParticle>())

@@ -29,8 +29,8 @@
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Ref.h"
 #include "platform/math/Vector.h"
-#include "render/ABObjConstructor.h"
-#include "render/FileLink.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/resources/FileLink.h"
 
 class DS_ABRender;
 class KXI_PtclSys_Mesh;

@@ -4,7 +4,7 @@
 
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TimelineLevel.h"
-#include "render/ResourceLoadingFrames.h"
+#include "render/resources/ResourceLoadingFrames.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 
 #include "particles/generators/GenParticle.h"
 #include "particles/generators/TexParticleGenerator.h"
-#include "render/QuadBatchBuffer.h"
-#include "render/SpriteFrameInfo.h"
+#include "render/quads/QuadBatchBuffer.h"
+#include "render/resources/SpriteFrameInfo.h"
 
 // What a brush stroke gives a new dab besides its place: a size (the dab's
 // scale or size factor, as the class reads it) and a start turn (a fraction

@@ -5,8 +5,8 @@
 #include "particles/generators/ParticlesObj.h"
 #include "platform/gfx/Device.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
-#include "render/ResourceLoading.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

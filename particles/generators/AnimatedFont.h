@@ -26,7 +26,7 @@
 
 #include "objectmodel/ShapeParams.h"
 #include "particles/generators/RadialRays.h"
-#include "render/SpriteFrameInfo.h"
+#include "render/resources/SpriteFrameInfo.h"
 
 class DS_AnimatedFont : public DS_StaticGenerator {
 public:

@@ -5,7 +5,7 @@
 
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TimelineLevel.h"
-#include "render/ABRender.h"
+#include "render/objects/ABRender.h"
 
 namespace {
 

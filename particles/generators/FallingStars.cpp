@@ -8,8 +8,8 @@
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TimelineLevel.h"
 #include "platform/crt/Random.h"
-#include "render/RenderContext.h"
-#include "render/Timing.h"
+#include "render/view/RenderContext.h"
+#include "render/timing/Timing.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "particles/generators/GlowComposite.h"
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TimelineLevel.h"
-#include "render/Timing.h"
-#include "render/TimingSmart.h"
+#include "render/timing/Timing.h"
+#include "render/timing/TimingSmart.h"
 
 void AddLifeSpan(GenParticle& particle, float seconds)
 {

@@ -5,10 +5,10 @@
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TexParticleGenerator.h"
 #include "platform/gfx/Device.h"
-#include "render/ABRender.h"
-#include "render/IdentityParallaxScope.h"
-#include "render/PictureBack.h"
-#include "render/ResourceLoading.h"
+#include "render/objects/ABRender.h"
+#include "render/view/IdentityParallaxScope.h"
+#include "render/scene/PictureBack.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

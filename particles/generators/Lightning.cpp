@@ -9,8 +9,8 @@
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TimelineLevel.h"
 #include "platform/crt/Random.h"
-#include "render/LegacyTimeline.h"
-#include "render/Timing.h"
+#include "render/timing/LegacyTimeline.h"
+#include "render/timing/Timing.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "objectmodel/MediaParam.h"
 #include "objectmodel/ScaledParams.h"
 #include "particles/generators/GenParticle.h"
-#include "render/ABObjConstructor.h"
+#include "render/objects/ABObjConstructor.h"
 
 class DS_ABRender;
 class DS_ParticlesObj;

@@ -4,8 +4,8 @@
 
 #include "particles/generators/ParticleGenerator.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
-#include "render/ResourceLoading.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/ResourceLoading.h"
 
 DS_ParticlesObj::DS_ParticlesObj(std::unique_ptr<DS_ParticleGenerator> clone)
     : DS_ABObj(std::move(clone)), m_generator(static_cast<DS_ParticleGenerator*>(OwnedDescription()))

@@ -19,9 +19,9 @@
 #include "objectmodel/SmartColor.h"
 #include "particles/generators/GenParticle.h"
 #include "particles/generators/QuadBuilders.h"
-#include "render/ObjectDescription.h"
-#include "render/QuadBatchBuffer.h"
-#include "render/RenderObject.h"
+#include "render/objects/ObjectDescription.h"
+#include "render/quads/QuadBatchBuffer.h"
+#include "render/objects/RenderObject.h"
 
 namespace gfx {
 class Effect;

@@ -8,8 +8,8 @@
 #include <array>
 
 #include "platform/math/Vector.h"
-#include "render/ObjectDescription.h"
-#include "render/QuadBatchBuffer.h"
+#include "render/objects/ObjectDescription.h"
+#include "render/quads/QuadBatchBuffer.h"
 
 class MediaQuad;
 

@@ -8,8 +8,8 @@
 #include "objectmodel/ScaledParams.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"
-#include "render/RenderContext.h"
-#include "render/Timing.h"
+#include "render/view/RenderContext.h"
+#include "render/timing/Timing.h"
 
 namespace {
 

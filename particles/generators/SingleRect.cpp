@@ -3,7 +3,7 @@
 #include "objectmodel/ParamRecords.h"
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TimelineLevel.h"
-#include "render/ABRender.h"
+#include "render/objects/ABRender.h"
 
 namespace {
 

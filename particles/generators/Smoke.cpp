@@ -5,7 +5,7 @@
 #include "particles/generators/TimelineLevel.h"
 #include "platform/crt/Random.h"
 #include "platform/gfx/Device.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

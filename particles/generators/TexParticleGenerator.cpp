@@ -3,14 +3,14 @@
 #include "particles/generators/ParticlesObj.h"
 #include "platform/crt/Guid.h"
 #include "platform/gfx/Device.h"
-#include "render/ABRender.h"
-#include "render/EffectResolution.h"
-#include "render/PictureBack.h"
-#include "render/IdentityParallaxScope.h"
-#include "render/QuadTextured.h"
-#include "render/RenderContext.h"
-#include "render/RenderTargetPairTextures.h"
-#include "render/ResourceLoading.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/EffectResolution.h"
+#include "render/scene/PictureBack.h"
+#include "render/view/IdentityParallaxScope.h"
+#include "render/quads/QuadTextured.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/RenderTargetPairTextures.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

@@ -40,8 +40,8 @@
 #include "particles/generators/ParticleGenerator.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Ref.h"
-#include "render/DocResManager.h"
-#include "render/FileLink.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/FileLink.h"
 
 class DS_TexParticleGenerator : public DS_ParticleGenerator {
 public:

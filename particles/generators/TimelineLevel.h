@@ -2,8 +2,8 @@
 // The level of an object's current timeline, 0 (off) to 1 (on); 1 for an
 // object without one.
 
-#include "render/ABObjConstructor.h"
-#include "render/Timing.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/timing/Timing.h"
 
 inline float CurrentTimelineLevel(const DS_ABObj_Constructor& object)
 {

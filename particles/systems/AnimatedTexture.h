@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "particles/systems/ParticleSystemCtrl.h"
-#include "render/SpriteFrameInfo.h"
+#include "render/resources/SpriteFrameInfo.h"
 
 // The frames the controller's image kind names, copied from the thread's
 // resource manager (empty without one).

@@ -4,10 +4,10 @@
 
 #include "objectmodel/StoredParams.h"
 #include "particles/engine/WholeFraction.h"
-#include "render/DocResManager.h"
-#include "render/LegacyTimeline.h"
-#include "render/Timelines.h"
-#include "render/Timing.h"
+#include "render/resources/DocResManager.h"
+#include "render/timing/LegacyTimeline.h"
+#include "render/timing/Timelines.h"
+#include "render/timing/Timing.h"
 
 namespace {
 

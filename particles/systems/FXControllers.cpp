@@ -1,10 +1,10 @@
 #include "particles/systems/FXControllers.h"
 
 #include "objectmodel/StoredParams.h"
-#include "render/ABRender.h"
-#include "render/DocResManager.h"
-#include "render/EffectResolution.h"
-#include "render/ViewObjCtrl.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/EffectResolution.h"
+#include "render/objects/ViewObjCtrl.h"
 
 namespace {
 

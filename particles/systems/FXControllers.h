@@ -32,7 +32,7 @@
 #include "particles/systems/ParticleSystemCtrl.h"
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Ref.h"
-#include "render/FileLink.h"
+#include "render/resources/FileLink.h"
 
 class DS_ABRender;
 

@@ -3,12 +3,12 @@
 #include "objectmodel/StoredParams.h"
 #include "platform/crt/Guid.h"
 #include "platform/gfx/Device.h"
-#include "render/ABRender.h"
-#include "render/DocResManager.h"
-#include "render/PictureBack.h"
-#include "render/PictureFit.h"
-#include "render/RenderTargetPair.h"
-#include "render/ResourceLoading.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/DocResManager.h"
+#include "render/scene/PictureBack.h"
+#include "render/quads/PictureFit.h"
+#include "render/resources/RenderTargetPair.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

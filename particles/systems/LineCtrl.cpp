@@ -7,11 +7,11 @@
 #include "objectmodel/SmartColor.h"
 #include "particles/engine/PathParticleSystems.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
-#include "render/RenderTargetPairTextures.h"
-#include "render/ResourceLoading.h"
-#include "render/Timing.h"
-#include "render/TimingSmart.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/RenderTargetPairTextures.h"
+#include "render/resources/ResourceLoading.h"
+#include "render/timing/Timing.h"
+#include "render/timing/TimingSmart.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 #include "objectmodel/SplinePath.h"
 #include "particles/engine/ParticleRoutines.h"
 #include "particles/engine/ParticleSystemCtrl.h"
-#include "render/PrerenderSurface.h"
+#include "render/objects/PrerenderSurface.h"
 
 class KXI_SmartTiming;
 

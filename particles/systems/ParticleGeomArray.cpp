@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/math/MathFunctions.h"
-#include "render/RenderContext.h"
-#include "render/ResourceLoading.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include "objectmodel/CallbackControls.h"
 #include "particles/systems/ParticleSystemCtrl.h"
 #include "particles/systems/SpriteParticle.h"
-#include "render/QuadBatchArray.h"
-#include "render/QuadBatchBuffer.h"
-#include "render/RenderObject.h"
+#include "render/quads/QuadBatchArray.h"
+#include "render/quads/QuadBatchBuffer.h"
+#include "render/objects/RenderObject.h"
 
 class FrameTextWriter {
 public:

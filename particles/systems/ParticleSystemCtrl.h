@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "render/BaseSpriteProp.h"
+#include "render/objects/BaseSpriteProp.h"
 
 class DS_ParticleSystemCtrl : public DS_BaseSpriteProp {
 public:

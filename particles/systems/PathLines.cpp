@@ -1,7 +1,7 @@
 #include "particles/systems/PathLines.h"
 
-#include "render/Timing.h"
-#include "render/TimingSmart.h"
+#include "render/timing/Timing.h"
+#include "render/timing/TimingSmart.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "render/RenderContext.h"
-#include "render/Timing.h"
+#include "render/view/RenderContext.h"
+#include "render/timing/Timing.h"
 
 namespace preset_systems {
 

@@ -12,7 +12,7 @@
 #include "objectmodel/ParamRecords.h"
 #include "particles/engine/InnerParticle.h"
 #include "platform/math/Vector.h"
-#include "render/RenderObjData.h"
+#include "render/objects/RenderObjData.h"
 
 namespace preset_systems {
 

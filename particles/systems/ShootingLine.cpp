@@ -7,7 +7,7 @@
 #include "particles/engine/PathParticleSystems.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
+#include "render/objects/ABRender.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "render/ABRender.h"
-#include "render/DocResManager.h"
-#include "render/ResourceLoadingFrames.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/ResourceLoadingFrames.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // array (ParticleGeomArray) with the animated picture of its controller
 // (AnimatedTexture) and an overlay picture (the controller's second image),
 // drawn by the picture scene's DrawTexturedBatch from the record the
-// sprite-array describer gives (render/ABRenderItems.h): the array's batch,
+// sprite-array describer gives (render/quads/ABRenderItems.h): the array's batch,
 // the current frame's texture, the overlay, the blend mode and the
 // controller's active sprite count. A picture that could not be loaded
 // gives no quads: untextured sprites are never drawn.
@@ -20,7 +20,7 @@
 #include "particles/systems/ParticleGeomArray.h"
 #include "platform/gfx/Ref.h"
 #include "platform/gfx/Texture.h"
-#include "render/ABRenderItems.h"
+#include "render/quads/ABRenderItems.h"
 
 class DS_SpriteArrayObj : public AnimatedTexture<ParticleGeomArray> {
 public:

@@ -1,9 +1,9 @@
 #include "particles/systems/SpriteParticle.h"
 
 #include "platform/crt/Random.h"
-#include "render/BaseSpriteProp.h"
-#include "render/DocResManager.h"
-#include "render/ResourceLoadingFrames.h"
+#include "render/objects/BaseSpriteProp.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/ResourceLoadingFrames.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
+#include "render/objects/ABRender.h"
 
 namespace {
 

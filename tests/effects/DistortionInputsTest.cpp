@@ -8,7 +8,7 @@
 #include "effects/LineDistortionFX.h"
 #include "effects/WaterfallCloudFX.h"
 #include "tests/render/QuadTestSupport.h"
-#include "render/RenderContext.h"
+#include "render/view/RenderContext.h"
 #include "tests/effects/DistortionTestSupport.h"
 #include "tests/effects/ImageEffectTestSupport.h"
 #include "tests/render/DocResManagerTestSupport.h"

@@ -11,8 +11,8 @@
 
 #include "effects/EffectClasses.h"
 #include "effects/ImageEffect.h"
-#include "render/DocResManager.h"
-#include "render/Timing.h"
+#include "render/resources/DocResManager.h"
+#include "render/timing/Timing.h"
 #include "tests/render/PictureSceneTestSupport.h"
 
 namespace image_effect_test {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "effects/EffectBases.h"
-#include "render/RenderContext.h"
-#include "render/ResourceLoading.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/ResourceLoading.h"
 #include "tests/effects/ImageEffectTestSupport.h"
 #include "tests/render/DocResManagerTestSupport.h"
 

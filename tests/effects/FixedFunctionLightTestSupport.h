@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "effects/EffectClasses.h"
-#include "render/PictureScene.h"
+#include "render/scene/PictureScene.h"
 #include "tests/render/PictureSceneTestSupport.h"
 #include "tests/support/ArchiveFixtures.h"
 #include "tests/support/DocumentWriter.h"

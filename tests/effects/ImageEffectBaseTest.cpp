@@ -5,8 +5,8 @@
 
 #include "effects/EffectBases.h"
 #include "effects/WaterMoveFX.h"
-#include "render/DocResManager.h"
-#include "render/RenderContext.h"
+#include "render/resources/DocResManager.h"
+#include "render/view/RenderContext.h"
 #include "tests/effects/ImageEffectTestSupport.h"
 
 namespace image_effect_test {

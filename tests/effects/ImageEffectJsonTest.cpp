@@ -4,7 +4,7 @@
 
 #include "objectmodel/Archive.h"
 #include "objectmodel/SceneDocument.h"
-#include "render/DocResManager.h"
+#include "render/resources/DocResManager.h"
 #include "tests/effects/ImageEffectTestSupport.h"
 #include "tests/support/BmpFixture.h"
 #include "tests/support/DocumentSummaryClasses.h"

@@ -9,7 +9,7 @@
 #include "effects/PatternBrush.h"
 #include "effects/WaterMoveFX.h"
 #include "effects/WavesLightFX.h"
-#include "render/Timing.h"
+#include "render/timing/Timing.h"
 #include "tests/effects/DistortionTestSupport.h"
 #include "tests/effects/ImageEffectTestSupport.h"
 #include "tests/render/PictureSceneTestSupport.h"

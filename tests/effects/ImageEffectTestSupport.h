@@ -14,9 +14,9 @@
 #include "effects/ImageEffect.h"
 #include "objectmodel/ClassRegistry.h"
 #include "platform/gfx/Effect.h"
-#include "render/ABRender.h"
-#include "render/QuadTextured.h"
-#include "render/SharedResource.h"
+#include "render/objects/ABRender.h"
+#include "render/quads/QuadTextured.h"
+#include "render/resources/SharedResource.h"
 #include "tests/support/ArchiveFixtures.h"
 #include "tests/support/ImageEffectWriter.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "effects/EffectClasses.h"
-#include "render/PictureScene.h"
+#include "render/scene/PictureScene.h"
 #include "tests/render/PictureSceneTestSupport.h"
 #include "tests/support/LightWriter.h"
 

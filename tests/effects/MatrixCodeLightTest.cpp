@@ -7,7 +7,7 @@
 
 #include "effects/MatrixCodeLight.h"
 #include "platform/crt/Random.h"
-#include "render/SharedResource.h"
+#include "render/resources/SharedResource.h"
 #include "tests/effects/LightVariantsTestSupport.h"
 
 namespace light_variant_test {

@@ -14,8 +14,8 @@
 #include "platform/crt/Random.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessContext.h"
-#include "render/QuadBase.h"
-#include "render/ResourceLoading.h"
+#include "render/quads/QuadBase.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "objects/FishConstructor.h"
 #include "platform/crt/Random.h"
-#include "render/Timelines.h"
-#include "render/Timing.h"
+#include "render/timing/Timelines.h"
+#include "render/timing/Timing.h"
 #include "tests/objects/SpriteObjectTestSupport.h"
 #include "tests/particles/systems/SpriteSystemTestSupport.h"
 #include "tests/support/SpriteObjectWriter.h"

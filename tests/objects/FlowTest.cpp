@@ -6,7 +6,7 @@
 
 #include "objects/FlowConstructor.h"
 #include "platform/crt/Random.h"
-#include "render/Timing.h"
+#include "render/timing/Timing.h"
 #include "tests/objects/SpriteObjectTestSupport.h"
 #include "tests/particles/systems/SpriteSystemTestSupport.h"
 #include "tests/support/SpriteObjectWriter.h"

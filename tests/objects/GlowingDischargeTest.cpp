@@ -13,7 +13,7 @@
 #include "objects/ObjectClasses.h"
 #include "particles/systems/SpriteParticle.h"
 #include "platform/crt/Random.h"
-#include "render/SharedResource.h"
+#include "render/resources/SharedResource.h"
 #include "tests/particles/systems/SpriteSystemTestSupport.h"
 #include "tests/support/DischargeWriter.h"
 

@@ -17,7 +17,7 @@
 #include "objects/ObjectClasses.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"
-#include "render/DocResManager.h"
+#include "render/resources/DocResManager.h"
 #include "tests/support/ArchiveFixtures.h"
 #include "tests/support/MeshObjectWriter.h"
 

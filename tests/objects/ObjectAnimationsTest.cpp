@@ -16,7 +16,7 @@
 #include "objects/ObjectAnimations.h"
 #include "objects/ObjectClasses.h"
 #include "platform/crt/Random.h"
-#include "render/SharedResource.h"
+#include "render/resources/SharedResource.h"
 #include "tests/particles/generators/GeneratorRecordSupport.h"
 #include "tests/particles/generators/GeneratorTestSupport.h"
 #include "tests/particles/generators/LightGeneratorTestSupport.h"

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "objects/PlacedSpriteConstructors.h"
-#include "render/RenderObject.h"
+#include "render/objects/RenderObject.h"
 #include "platform/crt/Random.h"
 #include "tests/objects/SpriteObjectTestSupport.h"
 #include "tests/support/SpriteObjectWriter.h"

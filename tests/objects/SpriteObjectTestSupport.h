@@ -11,8 +11,8 @@
 #include "objectmodel/ClassRegistry.h"
 #include "objects/ObjectClasses.h"
 #include "particles/systems/SpriteParticle.h"
-#include "render/BaseSpriteProp.h"
-#include "render/DocResManager.h"
+#include "render/objects/BaseSpriteProp.h"
+#include "render/resources/DocResManager.h"
 #include "tests/support/ArchiveFixtures.h"
 
 namespace sprite_object_test {

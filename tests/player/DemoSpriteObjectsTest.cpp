@@ -13,7 +13,7 @@
 #include "platform/crt/WideString.h"
 #include "player/SlideContainer.h"
 #include "player/SlideShow.h"
-#include "render/DocResManager.h"
+#include "render/resources/DocResManager.h"
 #include "tests/player/PlayerTestSupport.h"
 
 namespace {

@@ -14,7 +14,7 @@ extern "C" {
 
 #include "objectmodel/SceneDocument.h"
 #include "player/HeadlessRender.h"
-#include "render/PreparedPictures.h"
+#include "render/resources/PreparedPictures.h"
 #include "tests/player/PlayerTestSupport.h"
 #include "tests/render/DocResManagerTestSupport.h"
 #include "tests/support/RgbCompare.h"

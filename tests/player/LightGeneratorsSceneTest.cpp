@@ -13,7 +13,7 @@
 #include "objectmodel/SceneDocument.h"
 #include "platform/crt/WideString.h"
 #include "player/HeadlessRender.h"
-#include "render/BuiltinEffects.h"
+#include "render/resources/BuiltinEffects.h"
 #include "tests/player/PlayerTestSupport.h"
 #include "tests/render/DocResManagerTestSupport.h"
 #include "tests/support/LightGeneratorWriter.h"

@@ -9,7 +9,7 @@
 
 #include <bit>
 
-#include "render/BuiltinEffects.h"
+#include "render/resources/BuiltinEffects.h"
 #include "tests/player/HeadlessDocumentFixture.h"
 #include "tests/render/DocResManagerTestSupport.h"
 #include "tests/support/GifFixture.h"

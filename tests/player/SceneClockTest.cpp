@@ -17,7 +17,7 @@
 #include "objects/MeshObjectCtrl.h"
 #include "objects/TextDescriptions.h"
 #include "player/WallpaperPlayer.h"
-#include "render/TimingSmart.h"
+#include "render/timing/TimingSmart.h"
 #include "tests/player/PlayerTestSupport.h"
 #include "tests/render/DocResManagerTestSupport.h"
 #include "tests/support/BmpFixture.h"

@@ -4,7 +4,7 @@
 
 #include "objectmodel/DocumentError.h"
 #include "objectmodel/SceneDocument.h"
-#include "render/Timelines.h"
+#include "render/timing/Timelines.h"
 #include "tests/player/PlayerTestSupport.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "player/WallpaperPlayer.h"
-#include "render/RenderTargetPair.h"
-#include "render/RenderTargetPairTextures.h"
-#include "render/ScreenQuad.h"
+#include "render/resources/RenderTargetPair.h"
+#include "render/resources/RenderTargetPairTextures.h"
+#include "render/quads/ScreenQuad.h"
 #include "tests/player/PlayerTestSupport.h"
 
 namespace {

@@ -26,10 +26,10 @@
 #include "platform/gfx/TextureLoaderDevice.h"
 #include "platform/win/ResourceModule.h"
 #include "platform/win/ResourcePack.h"
-#include "render/DocResManager.h"
+#include "render/resources/DocResManager.h"
 #include "tests/support/BmpFixture.h"
 #include "tests/support/GifFixture.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/ResourceLoading.h"
 #include "tests/support/DocumentWriter.h"
 #include "tests/support/DocumentSummaryClasses.h"
 #include "tests/support/RenderRecordWriter.h"
@@ -70,8 +70,8 @@ inline std::vector<std::uint8_t> TetrahedronX(float size)
 
 inline std::filesystem::path SourceFolder()
 {
-    // Tests run in their source folder (tests/render).
-    return std::filesystem::path("../..");
+    // The source tree, wherever the test program runs.
+    return std::filesystem::path(ORVANTA_SOURCE_DIR);
 }
 
 inline std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path)

@@ -23,12 +23,12 @@
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/HeadlessContext.h"
 #include "platform/math/MathFunctions.h"
-#include "render/ABRender.h"
-#include "render/DocResManager.h"
-#include "render/PictureFit.h"
-#include "render/QuadTextured.h"
-#include "render/ResourceLoading.h"
-#include "render/ScreenQuad.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/DocResManager.h"
+#include "render/quads/PictureFit.h"
+#include "render/quads/QuadTextured.h"
+#include "render/resources/ResourceLoading.h"
+#include "render/quads/ScreenQuad.h"
 
 namespace quad_test {
 

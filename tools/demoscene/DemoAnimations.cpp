@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/SharedResource.h"
+#include "render/resources/SharedResource.h"
 #include "tests/support/GifFixture.h"
 #include "tests/support/ObjectAnimationWriter.h"
 #include "tools/demoscene/PngPicture.h"

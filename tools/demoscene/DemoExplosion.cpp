@@ -5,7 +5,7 @@
 
 #include "objectmodel/ResourceBlob.h"
 #include "platform/crt/Guid.h"
-#include "render/BuiltinEffects.h"
+#include "render/resources/BuiltinEffects.h"
 #include "tests/support/BmpFixture.h"
 #include "tests/support/ParticleSystemWriter.h"
 

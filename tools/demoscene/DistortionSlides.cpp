@@ -7,7 +7,7 @@
 
 #include "objectmodel/ResourceBlob.h"
 #include "platform/crt/Guid.h"
-#include "render/BuiltinEffects.h"
+#include "render/resources/BuiltinEffects.h"
 #include "tests/support/DistortionEffectWriter.h"
 #include "tests/support/PictureSceneWriter.h"
 #include "tools/demoscene/PngPicture.h"

@@ -8,7 +8,7 @@
 
 #include "objectmodel/ResourceBlob.h"
 #include "platform/crt/Guid.h"
-#include "render/BuiltinEffects.h"
+#include "render/resources/BuiltinEffects.h"
 #include "tests/support/ImageEffectWriter.h"
 #include "tests/support/LightWriter.h"
 #include "tools/demoscene/PngPicture.h"

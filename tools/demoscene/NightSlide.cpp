@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "objectmodel/ResourceBlob.h"
-#include "render/BuiltinEffects.h"
+#include "render/resources/BuiltinEffects.h"
 #include "tests/support/LightGeneratorWriter.h"
 #include "tests/support/PictureSceneWriter.h"
 #include "tools/demoscene/PngPicture.h"

@@ -7,8 +7,8 @@
 
 #include "objectmodel/ResourceBlob.h"
 #include "platform/crt/Guid.h"
-#include "render/BuiltinEffects.h"
-#include "render/SharedResource.h"
+#include "render/resources/BuiltinEffects.h"
+#include "render/resources/SharedResource.h"
 #include "tests/support/DischargeWriter.h"
 #include "tests/support/PictureSceneWriter.h"
 #include "tests/support/TextObjectWriter.h"

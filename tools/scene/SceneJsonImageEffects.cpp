@@ -15,7 +15,7 @@
 #include "effects/WaterMoveFX.h"
 #include "effects/WavesLightFX.h"
 #include "platform/crt/Guid.h"
-#include "render/DocResManager.h"
+#include "render/resources/DocResManager.h"
 #include "tests/support/DocumentSummaryClasses.h"
 #include "tools/scene/SceneJson.h"
 #include "tools/scene/SceneJsonDistortionEffects.h"

@@ -7,7 +7,7 @@
 #include "effects/UnderwaterLight.h"
 #include "effects/WaterRingLight.h"
 #include "platform/crt/Guid.h"
-#include "render/PictureScene.h"
+#include "render/scene/PictureScene.h"
 #include "tools/scene/SceneJson.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "particles/systems/Explosion.h"
 #include "platform/crt/WideString.h"
-#include "render/Timelines.h"
+#include "render/timing/Timelines.h"
 #include "tools/scene/SceneJson.h"
 
 namespace {

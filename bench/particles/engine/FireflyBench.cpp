@@ -12,7 +12,7 @@
 #include "platform/crt/Random.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessContext.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

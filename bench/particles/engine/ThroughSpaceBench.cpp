@@ -11,9 +11,9 @@
 #include "platform/crt/Random.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessContext.h"
-#include "render/DocResManager.h"
-#include "render/RenderContext.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/DocResManager.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

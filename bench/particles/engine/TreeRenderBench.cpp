@@ -14,7 +14,7 @@
 #include "particles/engine/TreeRoot.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessContext.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

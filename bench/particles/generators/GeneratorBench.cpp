@@ -12,12 +12,12 @@
 #include "particles/generators/RadialRays.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessContext.h"
-#include "render/ABRender.h"
-#include "render/DocResManager.h"
-#include "render/PictureFit.h"
-#include "render/QuadTextured.h"
-#include "render/RenderContext.h"
-#include "render/ResourceLoading.h"
+#include "render/objects/ABRender.h"
+#include "render/resources/DocResManager.h"
+#include "render/quads/PictureFit.h"
+#include "render/quads/QuadTextured.h"
+#include "render/view/RenderContext.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "particles/generators/Smoke.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessContext.h"
-#include "render/DocResManager.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "particles/engine/ParticleSystemParams.h"
 #include "particles/engine/RoutineConditions.h"
 #include "platform/crt/Random.h"
-#include "render/RenderContext.h"
+#include "render/view/RenderContext.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "particles/engine/FieldPtclSys.h"
 #include "particles/engine/ParticleEngineClasses.h"
 #include "particles/engine/ParticleRoutines.h"
-#include "render/QuadTextured.h"
+#include "render/quads/QuadTextured.h"
 #include "tests/particles/engine/GlowExpectations.h"
 #include "tests/render/PictureSceneTestSupport.h"
 #include "tests/support/ParticleWriter.h"

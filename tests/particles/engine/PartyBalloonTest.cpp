@@ -16,7 +16,7 @@
 #include "particles/engine/ParticleEngineClasses.h"
 #include "particles/engine/PartyBalloon.h"
 #include "particles/engine/TreeRendering.h"
-#include "render/BuiltinEffects.h"
+#include "render/resources/BuiltinEffects.h"
 #include "tests/render/PictureSceneTestSupport.h"
 #include "tests/render/RenderObjectTestSupport.h"
 #include "tests/support/RecordingArchive.h"

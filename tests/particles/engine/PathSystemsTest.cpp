@@ -14,7 +14,7 @@
 #include "particles/engine/ParticleRoutines.h"
 #include "particles/engine/PathParticleSystems.h"
 #include "platform/crt/Random.h"
-#include "render/Timing.h"
+#include "render/timing/Timing.h"
 #include "tests/support/ArchiveFixtures.h"
 #include "tests/support/PathSystemWriter.h"
 #include "tests/support/RecordingArchive.h"

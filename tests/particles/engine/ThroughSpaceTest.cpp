@@ -12,7 +12,7 @@
 #include "particles/engine/ParticleEngineClasses.h"
 #include "particles/engine/ParticleRoutines.h"
 #include "particles/engine/ThroughSpace.h"
-#include "render/Timing.h"
+#include "render/timing/Timing.h"
 #include "tests/render/PictureSceneTestSupport.h"
 #include "tests/support/ArchiveFixtures.h"
 #include "tests/support/PathSystemWriter.h"

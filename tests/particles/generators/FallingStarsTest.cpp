@@ -8,7 +8,7 @@
 
 #include "particles/generators/FallingStars.h"
 #include "platform/crt/Random.h"
-#include "render/RenderContext.h"
+#include "render/view/RenderContext.h"
 #include "tests/particles/generators/LightGeneratorTestSupport.h"
 
 namespace {

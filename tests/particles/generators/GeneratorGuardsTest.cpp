@@ -6,7 +6,7 @@
 
 #include "particles/generators/ParticlesObj.h"
 #include "platform/win/ProgramResources.h"
-#include "render/BuiltinEffects.h"
+#include "render/resources/BuiltinEffects.h"
 #include "tests/particles/generators/GeneratorTestSupport.h"
 #include "tests/render/PictureSceneTestSupport.h"
 #include "tests/support/RenderRecordWriter.h"

@@ -13,9 +13,9 @@
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TexParticleGenerator.h"
 #include "platform/gfx/Device.h"
-#include "render/ABRender.h"
-#include "render/QuadTextured.h"
-#include "render/ResourceLoading.h"
+#include "render/objects/ABRender.h"
+#include "render/quads/QuadTextured.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace generator_test {
 

@@ -12,7 +12,7 @@
 #include "particles/generators/GeneratorClasses.h"
 #include "particles/generators/Lightning.h"
 #include "particles/generators/Smoke.h"
-#include "render/Timelines.h"
+#include "render/timing/Timelines.h"
 #include "tests/support/ArchiveFixtures.h"
 #include "tests/support/LightGeneratorWriter.h"
 #include "tests/particles/generators/GeneratorRecordSupport.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "particles/generators/ParticlesObj.h"
-#include "render/ABObjConstructor.h"
-#include "render/Timing.h"
-#include "render/TimingSmart.h"
+#include "render/objects/ABObjConstructor.h"
+#include "render/timing/Timing.h"
+#include "render/timing/TimingSmart.h"
 #include "tests/render/QuadTestSupport.h"
 
 namespace light_test {

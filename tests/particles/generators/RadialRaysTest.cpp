@@ -12,7 +12,7 @@
 
 #include "particles/generators/RadialRays.h"
 #include "platform/crt/Random.h"
-#include "render/Timing.h"
+#include "render/timing/Timing.h"
 #include "tests/particles/generators/GeneratorTestSupport.h"
 #include "tests/render/QuadTestSupport.h"
 

@@ -10,7 +10,7 @@
 
 #include "particles/systems/FountainPtclSys.h"
 #include "platform/crt/Random.h"
-#include "render/RenderContext.h"
+#include "render/view/RenderContext.h"
 #include "tests/particles/systems/ReadyMadeTestSupport.h"
 #include "tests/particles/systems/SpriteSystemTestSupport.h"
 

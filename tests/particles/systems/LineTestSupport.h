@@ -15,7 +15,7 @@
 #include "particles/systems/PathLines.h"
 #include "particles/systems/ShootingLine.h"
 #include "particles/systems/WavingLine.h"
-#include "render/Timing.h"
+#include "render/timing/Timing.h"
 #include "tests/render/PictureSceneTestSupport.h"
 #include "tests/support/LineWriter.h"
 

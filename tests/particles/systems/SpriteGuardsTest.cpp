@@ -11,10 +11,10 @@
 #include "particles/systems/Explosion.h"
 #include "particles/systems/GlowController.h"
 #include "platform/crt/Random.h"
-#include "render/BuiltinEffects.h"
-#include "render/ScreenInfo.h"
-#include "render/ViewProjection.h"
-#include "render/ViewState.h"
+#include "render/resources/BuiltinEffects.h"
+#include "render/resources/ScreenInfo.h"
+#include "render/view/ViewProjection.h"
+#include "render/view/ViewState.h"
 #include "tests/particles/systems/SpriteSystemTestSupport.h"
 
 namespace sprite_test {

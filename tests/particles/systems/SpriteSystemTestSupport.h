@@ -12,7 +12,7 @@
 
 #include "particles/systems/ParticleSystemCtrl.h"
 #include "particles/systems/SpriteArrayObj.h"
-#include "render/Timing.h"
+#include "render/timing/Timing.h"
 #include "tests/render/PictureSceneTestSupport.h"
 
 namespace sprite_test {

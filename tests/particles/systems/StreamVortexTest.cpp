@@ -10,7 +10,7 @@
 #include "particles/systems/StreamPtclSys.h"
 #include "particles/systems/VortexPtclSys.h"
 #include "platform/crt/Random.h"
-#include "render/RenderContext.h"
+#include "render/view/RenderContext.h"
 #include "tests/particles/systems/ReadyMadeTestSupport.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "player/SlideShow.h"
 #include "player/SoundDevice.h"
 #include "player/WallpaperPlayer.h"
-#include "render/ResourceLoading.h"
+#include "render/resources/ResourceLoading.h"
 #include "tests/support/ArchiveFixtures.h"
 #include "tests/support/SampleDocuments.h"
 

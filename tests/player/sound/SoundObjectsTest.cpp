@@ -5,7 +5,7 @@
 
 #include "objectmodel/ClassRegistry.h"
 #include "objectmodel/DocumentError.h"
-#include "render/Timelines.h"
+#include "render/timing/Timelines.h"
 #include "tests/player/sound/SoundTestSupport.h"
 #include "tests/support/ArchiveFixtures.h"
 #include "tests/support/RecordingArchive.h"

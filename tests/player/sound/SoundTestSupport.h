@@ -17,9 +17,9 @@
 #include "player/SoundDevice.h"
 #include "player/SoundObjects.h"
 #include "player/WallpaperPlayer.h"
-#include "render/DocResManager.h"
-#include "render/Timing.h"
-#include "render/TimingSmart.h"
+#include "render/resources/DocResManager.h"
+#include "render/timing/Timing.h"
+#include "render/timing/TimingSmart.h"
 #include "tests/platform/audio/AudioTestSupport.h"
 #include "tests/support/SoundWriter.h"
 

@@ -1,0 +1,141 @@
+#include "render/resources/PreparedPictures.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <string>
+
+namespace {
+
+std::atomic<unsigned> g_pictureLoadThreads{0};
+thread_local PreparedPictures* t_preparedPictures = nullptr;
+
+// Pictures each worker may have prepared ahead of the one the loader waits
+// for: one keeps every worker busy while the loader uploads (measured: two
+// were no faster), and waiting pictures do not pile up in memory.
+constexpr std::size_t kWindowPerThread = 1;
+
+} // namespace
+
+unsigned PictureLoadThreads()
+{
+    if (const unsigned chosen = g_pictureLoadThreads.load())
+        return std::min(chosen, kMaxPictureLoadThreads);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxPictureLoadThreads);
+}
+
+void SetPictureLoadThreads(unsigned threads)
+{
+    g_pictureLoadThreads.store(threads);
+}
+
+PreparedPictures::PreparedPictures(std::vector<std::span<const std::uint8_t>> pictures,
+                                   gfx::TextureLoadOptions options, unsigned threads)
+    : m_options(options), m_window(std::max(1u, threads) * kWindowPerThread)
+{
+    m_entries.reserve(pictures.size());
+    for (const auto& bytes : pictures)
+        m_entries.push_back(Entry{bytes, std::nullopt, false, false, false});
+    const std::size_t workers = std::min<std::size_t>(threads, m_entries.size());
+    m_workers.reserve(workers);
+    for (std::size_t i = 0; i < workers; ++i)
+        m_workers.emplace_back([this] { Work(); });
+}
+
+PreparedPictures::~PreparedPictures()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_workers.clear(); // joins
+}
+
+std::optional<gfx::TextureImage> PreparedPictures::Prepare(std::span<const std::uint8_t> bytes) const
+{
+    std::string error;
+    return gfx::PrepareTextureImage(bytes, m_options, error);
+}
+
+void PreparedPictures::Work()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] {
+            return m_stopping || m_next >= m_entries.size() || m_next < m_taken + m_window;
+        });
+        if (m_stopping || m_next >= m_entries.size())
+            return;
+        const std::size_t index = m_next++;
+        const auto bytes = m_entries[index].bytes;
+        lock.unlock();
+        std::optional<gfx::TextureImage> image;
+        bool prepared = true;
+        try {
+            image = Prepare(bytes);
+        } catch (const std::bad_alloc&) {
+            // The loader prepares it again itself, and fails as it would alone.
+            prepared = false;
+        }
+        lock.lock();
+        Entry& entry = m_entries[index];
+        // A picture passed over while it was prepared is not kept.
+        if (!entry.passedOver)
+            entry.image = std::move(image);
+        entry.prepared = prepared;
+        entry.done = true;
+        m_changed.notify_all();
+    }
+}
+
+std::size_t PreparedPictures::Find(std::span<const std::uint8_t> bytes) const
+{
+    for (std::size_t i = m_taken; i < m_entries.size(); ++i)
+        if (m_entries[i].bytes.data() == bytes.data() && m_entries[i].bytes.size() == bytes.size())
+            return i;
+    return m_entries.size();
+}
+
+std::optional<std::optional<gfx::TextureImage>> PreparedPictures::Take(std::span<const std::uint8_t> bytes)
+{
+    std::unique_lock lock(m_mutex);
+    const std::size_t index = Find(bytes);
+    if (index == m_entries.size())
+        return std::nullopt;
+    for (std::size_t i = m_taken; i < index; ++i) {
+        m_entries[i].passedOver = true;
+        m_entries[i].image.reset();
+    }
+    m_taken = index + 1;
+    // No worker has started it (the loader skipped ahead): prepare it here.
+    if (index >= m_next) {
+        m_next = index + 1;
+        lock.unlock();
+        m_changed.notify_all();
+        return Prepare(bytes);
+    }
+    m_changed.notify_all();
+    Entry& entry = m_entries[index];
+    m_changed.wait(lock, [&] { return entry.done; });
+    if (!entry.prepared)
+        return std::nullopt;
+    auto image = std::move(entry.image);
+    entry.image.reset();
+    return image;
+}
+
+PreparedPicturesScope::PreparedPicturesScope(PreparedPictures* pictures) : m_previous(t_preparedPictures)
+{
+    t_preparedPictures = pictures;
+}
+
+PreparedPicturesScope::~PreparedPicturesScope()
+{
+    t_preparedPictures = m_previous;
+}
+
+PreparedPictures* CurrentPreparedPictures()
+{
+    return t_preparedPictures;
+}

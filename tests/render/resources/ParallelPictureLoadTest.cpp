@@ -1,0 +1,216 @@
+// The stored pictures of a document decoded on worker threads: the textures
+// are the same, texture for texture and byte for byte, as when one thread
+// decodes them in turn, and a document over the picture budget is refused
+// with the same message.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <stb/stb_image_write.h>
+}
+
+#include "render/resources/PreparedPictures.h"
+#include "tests/render/DocResManagerTestSupport.h"
+
+namespace docres_test {
+namespace {
+
+// Sets the decoding threads for the guard's lifetime.
+class PictureLoadThreadsGuard {
+public:
+    explicit PictureLoadThreadsGuard(unsigned threads) { SetPictureLoadThreads(threads); }
+    ~PictureLoadThreadsGuard() { SetPictureLoadThreads(0); }
+    PictureLoadThreadsGuard(const PictureLoadThreadsGuard&) = delete;
+    PictureLoadThreadsGuard& operator=(const PictureLoadThreadsGuard&) = delete;
+};
+
+std::uint8_t Channel(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
+{
+    return static_cast<std::uint8_t>((x * (seed + 3) + y * (seed * 5 + 1) + (x * y >> 3)) & 0xFF);
+}
+
+// A PNG whose every pixel differs, with or without alpha.
+std::vector<std::uint8_t> PatternPng(std::uint32_t width, std::uint32_t height, int channels, std::uint32_t seed)
+{
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                pixels.push_back(Channel(x + std::uint32_t(c) * 7, y, seed));
+    std::vector<std::uint8_t> out;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+            bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        },
+        &out, int(width), int(height), channels, pixels.data(), int(width) * channels);
+    return out;
+}
+
+ModuleResourceBlob Stored(const char16_t* name, std::vector<std::uint8_t> bytes)
+{
+    ModuleResourceBlob blob(name);
+    blob.SetBytes(std::move(bytes));
+    return blob;
+}
+
+// Every kind of stored picture record: PNGs with and without alpha at sizes
+// that are and are not powers of two, a BMP, a set of several pictures, a
+// module picture named twice (cached once), a record whose module is
+// missing (its own bytes) and another for the same module and id (cached),
+// bytes that are no picture, and GUID textures.
+DocResManagerRecord ManyPictures()
+{
+    DocResManagerRecord record;
+    record.textureSetRecords[{u"a.png", 1}] = {Stored(u"a.png", PatternPng(300, 200, 4, 1))};
+    record.textureSetRecords[{u"b.png", 2}] = {Stored(u"b.png", PatternPng(64, 64, 3, 2))};
+    record.textureSetRecords[{u"c.bmp", 3}] = {
+        Stored(u"c.bmp", BmpPicture(37, 5, [](std::uint32_t x, std::uint32_t y) { return x * 0x10203u + y * 0x30201u; }))};
+    record.textureSetRecords[{u"set", 4}] = {Stored(u"s1.png", PatternPng(17, 33, 4, 3)),
+                                             Stored(u"s2.png", PatternPng(129, 7, 3, 4)),
+                                             Stored(u"broken.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}),
+                                             Stored(u"s3.png", PatternPng(1, 1, 4, 5))};
+    record.textureSetRecords[{kTestModule, kPictureId}] = {ModuleResourceBlob(kPictureId, kTestModule)};
+    record.textureSetRecords[{u"again", 5}] = {ModuleResourceBlob(kPictureId, kTestModule)};
+    ModuleResourceBlob missing(3, kMissingModule);
+    missing.SetBytes(PatternPng(90, 45, 3, 6));
+    record.textureSetRecords[{kMissingModule, 3}] = {missing};
+    // The same missing module's id again with bytes of its own: the cached
+    // texture serves, and its bytes are never asked for.
+    ModuleResourceBlob cached(3, kMissingModule);
+    cached.SetBytes(PatternPng(400, 300, 3, 9));
+    record.textureSetRecords[{u"missing again", 6}] = {cached};
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        const std::uint8_t bytes[16] = {i, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5};
+        const GuidNameKey key{crt::GuidFromBytes(bytes), u"guid", 1};
+        ResourceBlob texture(u"guid.png");
+        texture.SetBytes(PatternPng(40u + i * 30u, 24, 4, 7u + i));
+        record.guidTextures[key] = {key, texture};
+    }
+    return record;
+}
+
+// A texture as bytes that tell it apart: its size, format and every level.
+std::vector<std::uint8_t> TextureBytes(gfx::Texture* texture)
+{
+    if (!texture)
+        return {};
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t value : {texture->Width(), texture->Height(), static_cast<std::uint32_t>(texture->GetFormat()),
+                                texture->GetLevelCount()})
+        bytes.insert(bytes.end(), reinterpret_cast<const std::uint8_t*>(&value),
+                     reinterpret_cast<const std::uint8_t*>(&value) + 4);
+    for (std::uint32_t level = 0; level < texture->GetLevelCount(); ++level) {
+        const gfx::Image image = gfx::ReadSurfaceImage(texture->SurfaceLevel(level).Get());
+        bytes.insert(bytes.end(), image.Bytes().begin(), image.Bytes().end());
+    }
+    return bytes;
+}
+
+struct LoadedSet {
+    std::uint32_t width, height;
+    float ratio;
+    std::vector<std::uint32_t> values;
+    std::vector<std::vector<std::uint8_t>> textures;
+    bool operator==(const LoadedSet&) const = default;
+};
+
+struct LoadedPictures {
+    std::map<LinkKey, LoadedSet> sets;
+    std::map<GuidNameKey, std::vector<std::uint8_t>> guidTextures;
+};
+
+LoadedPictures Load(const DocResManagerRecord& record, unsigned threads)
+{
+    PictureLoadThreadsGuard guard(threads);
+    const SceneDocument document = ReadDocument(record);
+    const DS_DocResManager& manager = ManagerOf(document);
+    LoadedPictures loaded;
+    for (const auto& [key, set] : manager.TextureSets()) {
+        LoadedSet& copy = loaded.sets[key];
+        copy = {set.width, set.height, set.ratio, set.values, {}};
+        for (const auto& texture : set.textures)
+            copy.textures.push_back(TextureBytes(texture.Get()));
+    }
+    for (const auto& [key, texture] : manager.GuidTextures())
+        loaded.guidTextures[key] = TextureBytes(texture.Get());
+    return loaded;
+}
+
+class ParallelPictureLoadTest : public DeviceTest {};
+
+TEST_F(ParallelPictureLoadTest, WorkerThreadsMakeTheSameTexturesAsOneThread)
+{
+    const DocResManagerRecord record = ManyPictures();
+    const LoadedPictures alone = Load(record, 1);
+    // The fixture loads what it should: every set, the broken picture empty.
+    ASSERT_EQ(alone.sets.size(), 8u);
+    ASSERT_EQ(alone.sets.at({u"set", 4}).textures.size(), 4u);
+    EXPECT_TRUE(alone.sets.at({u"set", 4}).textures[2].empty());
+    EXPECT_FALSE(alone.sets.at({u"set", 4}).textures[3].empty());
+    EXPECT_FALSE(alone.sets.at({kMissingModule, 3}).textures.at(0).empty());
+    EXPECT_EQ(alone.sets.at({u"missing again", 6}).textures, alone.sets.at({kMissingModule, 3}).textures);
+    ASSERT_EQ(alone.guidTextures.size(), 3u);
+
+    for (unsigned threads : {2u, 3u, 8u}) {
+        SCOPED_TRACE(threads);
+        const LoadedPictures parallel = Load(record, threads);
+        ASSERT_EQ(parallel.sets.size(), alone.sets.size());
+        for (const auto& [key, set] : alone.sets)
+            EXPECT_TRUE(parallel.sets.at(key) == set) << crt::ToUtf8(key.path);
+        EXPECT_EQ(parallel.guidTextures, alone.guidTextures);
+    }
+}
+
+TEST_F(ParallelPictureLoadTest, TheBudgetRefusesTheSamePictureWithWorkers)
+{
+    const DocResManagerRecord record = ManyPictures();
+    const auto refusal = [&](unsigned threads) {
+        PictureLoadThreadsGuard guard(threads);
+        try {
+            ReadDocument(record);
+        } catch (const DS_Error& error) {
+            return std::string(error.what());
+        }
+        return std::string("read");
+    };
+    // Budgets that stop within the texture sets, and within the GUID textures.
+    for (std::uint64_t budget : {std::uint64_t(100000), std::uint64_t(500000), std::uint64_t(765000)}) {
+        SCOPED_TRACE(budget);
+        SetDocumentPictureBudgetForTesting(budget);
+        const std::string alone = refusal(1);
+        EXPECT_NE(alone, "read");
+        EXPECT_EQ(refusal(4), alone);
+    }
+    SetDocumentPictureBudgetForTesting(0);
+}
+
+// Taking prepared pictures: in order, skipping some, and bytes not listed.
+TEST(PreparedPicturesTest, TakesListedPicturesAndPassesOverTheRest)
+{
+    const std::vector<std::vector<std::uint8_t>> files = {PatternPng(10, 10, 4, 1), PatternPng(20, 5, 3, 2),
+                                                          PatternPng(3, 9, 4, 3), PatternPng(8, 8, 3, 4)};
+    std::vector<std::span<const std::uint8_t>> listed(files.begin(), files.end());
+    const std::vector<std::uint8_t> other = PatternPng(4, 4, 4, 5);
+    PreparedPictures prepared(listed, StandardTextureOptions(), 2);
+
+    const auto widthOf = [&](std::span<const std::uint8_t> bytes) -> std::uint32_t {
+        auto image = prepared.Take(bytes);
+        if (!image)
+            return 0;
+        return *image ? (*image)->info.width : 1;
+    };
+    EXPECT_EQ(widthOf(files[0]), 10u);
+    EXPECT_EQ(widthOf(other), 0u);    // not listed: the loader decodes it
+    EXPECT_EQ(widthOf(files[2]), 3u); // passes over the second
+    EXPECT_EQ(widthOf(files[1]), 0u); // passed over: no longer held
+    EXPECT_EQ(widthOf(files[0]), 0u); // taken once
+    EXPECT_EQ(widthOf(files[3]), 8u);
+}
+
+} // namespace
+} // namespace docres_test
