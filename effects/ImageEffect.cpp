@@ -4,7 +4,7 @@
 
 #include "effects/BrushObject.h"
 #include "objectmodel/StoredParams.h"
-#include "particles/engine/PerlinNoise.h"
+#include "particles/engine/core/PerlinNoise.h"
 #include "platform/crt/Guid.h"
 #include "render/ABRender.h"
 #include "render/DocResManager.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "objectmodel/StoredParams.h"
-#include "particles/engine/WholeFraction.h"
+#include "particles/engine/core/WholeFraction.h"
 #include "render/DocResManager.h"
 #include "render/LegacyTimeline.h"
 #include "render/Timelines.h"

@@ -8,7 +8,7 @@
 #include "effects/PatternBrush.h"
 #include "effects/WaterMoveFX.h"
 #include "effects/WavesLightFX.h"
-#include "particles/engine/PerlinNoise.h"
+#include "particles/engine/core/PerlinNoise.h"
 #include "render/RenderTargetPairTextures.h"
 #include "render/Timing.h"
 #include "tests/support/RecordingArchive.h"
