@@ -1,7 +1,11 @@
 # One library target per source folder. Sources are globbed so that adding a
 # file to a folder needs no edit here.
+# LAYERED_UNDER names a folder (root-relative) whose sub-folders are layers of
+# one subsystem: the folder's sources may include headers below it only from
+# their own folder and from the folders of their DEPS, and the build fails on
+# any other (see orvanta_check_layer_includes).
 function(orvanta_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAYERED_UNDER" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   if(NOT sources)
@@ -9,11 +13,47 @@ function(orvanta_library target)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} INTERFACE ${ARG_DEPS})
-    return()
+  else()
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   endif()
-  add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(ARG_LAYERED_UNDER)
+    orvanta_check_layer_includes(${target} ${ARG_LAYERED_UNDER} ${ARG_DEPS})
+  endif()
+endfunction()
+
+# Every include is root-relative and the root is on every target's include
+# path, so the compiler alone finds a header of any folder. For the layers of
+# one subsystem (LAYERED_UNDER of orvanta_library) a check runs before the
+# target compiles: an include of a header below LAYER whose folder is neither
+# the target's own nor one of DEPS' fails the build, naming file and line.
+function(orvanta_check_layer_includes target layer)
+  file(RELATIVE_PATH own ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(allowed ${own})
+  foreach(dep IN LISTS ARGN)
+    if(TARGET ${dep})
+      get_target_property(dir ${dep} SOURCE_DIR)
+      file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${dir})
+      list(APPEND allowed ${dir})
+    endif()
+  endforeach()
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.layer-includes)
+  # Lists travel as "|"-joined strings: a ";" would split the argument.
+  string(JOIN "|" allowed_arg ${allowed})
+  string(JOIN "|" files_arg ${files})
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DTARGET=${target} -DLAYER=${layer} -DALLOWED=${allowed_arg}
+            -DFILES=${files_arg} -DROOT=${PROJECT_SOURCE_DIR} -P ${script}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${files} ${script}
+    COMMENT "Checking the includes of ${target} against its layer"
+    VERBATIM)
+  add_custom_target(${target}_layer_includes DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_layer_includes)
 endfunction()
 
 # The program of a test or benchmark, from SOURCES. A build that runs none of

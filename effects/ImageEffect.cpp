@@ -4,7 +4,7 @@
 
 #include "effects/BrushObject.h"
 #include "objectmodel/StoredParams.h"
-#include "particles/engine/PerlinNoise.h"
+#include "particles/engine/core/PerlinNoise.h"
 #include "platform/crt/Guid.h"
 #include "render/objects/ABRender.h"
 #include "render/resources/DocResManager.h"

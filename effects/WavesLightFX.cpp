@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "objectmodel/StoredParams.h"
-#include "particles/engine/PerlinNoise.h"
+#include "particles/engine/core/PerlinNoise.h"
 #include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
 #include "render/resources/SharedResource.h"

@@ -39,7 +39,7 @@
 #include "objectmodel/DirectionParams.h"
 #include "objectmodel/MediaParam.h"
 #include "objectmodel/SmartColor.h"
-#include "particles/engine/SingleParticle.h"
+#include "particles/engine/systems/SingleParticle.h"
 #include "platform/crt/WideString.h"
 
 // The typesetting the authoring tool used for the picture; kept, not read.

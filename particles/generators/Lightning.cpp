@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "objectmodel/SmartColor.h"
-#include "particles/engine/PerlinNoise.h"
+#include "particles/engine/core/PerlinNoise.h"
 #include "particles/generators/GlowComposite.h"
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TimelineLevel.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "objectmodel/Geometry.h"
-#include "particles/engine/ParticleRoutines.h"
+#include "particles/engine/core/ParticleRoutines.h"
 #include "particles/systems/PresetSupport.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"

@@ -21,8 +21,8 @@
 
 #include "objectmodel/DirectionParams.h"
 #include "objectmodel/ScaledParams.h"
-#include "particles/engine/Emitters.h"
-#include "particles/engine/ParticleSystemCtrl.h"
+#include "particles/engine/core/Emitters.h"
+#include "particles/engine/core/ParticleSystemCtrl.h"
 
 class KXI_BurstPtclSys : public KXI_ParticleSystemCtrl {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "objectmodel/StoredParams.h"
-#include "particles/engine/WholeFraction.h"
+#include "particles/engine/core/WholeFraction.h"
 #include "render/resources/DocResManager.h"
 #include "render/timing/LegacyTimeline.h"
 #include "render/timing/Timelines.h"

@@ -1,6 +1,6 @@
 #include "particles/systems/FountainPtclSys.h"
 
-#include "particles/engine/ParticleRoutines.h"
+#include "particles/engine/core/ParticleRoutines.h"
 #include "particles/systems/PresetSupport.h"
 
 using namespace preset_systems;

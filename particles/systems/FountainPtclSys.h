@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "particles/engine/Emitters.h"
+#include "particles/engine/core/Emitters.h"
 #include "particles/systems/BurstPtclSys.h"
 
 class KXI_FontainPtclSys : public KXI_BurstPtclSys {

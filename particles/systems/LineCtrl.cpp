@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "objectmodel/SmartColor.h"
-#include "particles/engine/PathParticleSystems.h"
+#include "particles/engine/systems/PathParticleSystems.h"
 #include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
 #include "render/resources/RenderTargetPairTextures.h"

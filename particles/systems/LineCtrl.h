@@ -34,8 +34,8 @@
 #include "objectmodel/ParamRecords.h"
 #include "objectmodel/ScaledParams.h"
 #include "objectmodel/SplinePath.h"
-#include "particles/engine/ParticleRoutines.h"
-#include "particles/engine/ParticleSystemCtrl.h"
+#include "particles/engine/core/ParticleRoutines.h"
+#include "particles/engine/core/ParticleSystemCtrl.h"
 #include "render/objects/PrerenderSurface.h"
 
 class KXI_SmartTiming;

@@ -10,7 +10,7 @@
 
 #include "objectmodel/Archive.h"
 #include "objectmodel/ParamRecords.h"
-#include "particles/engine/InnerParticle.h"
+#include "particles/engine/core/InnerParticle.h"
 #include "platform/math/Vector.h"
 #include "render/objects/RenderObjData.h"
 

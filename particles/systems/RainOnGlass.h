@@ -22,10 +22,10 @@
 
 #include "objectmodel/DirectionParams.h"
 #include "objectmodel/ScaledParams.h"
-#include "particles/engine/Emitters.h"
-#include "particles/engine/ParticleRoutines.h"
-#include "particles/engine/ParticleSystemCtrl.h"
-#include "particles/engine/RoutineConditions.h"
+#include "particles/engine/core/Emitters.h"
+#include "particles/engine/core/ParticleRoutines.h"
+#include "particles/engine/core/ParticleSystemCtrl.h"
+#include "particles/engine/core/RoutineConditions.h"
 
 namespace rain_flags {
 inline constexpr std::uint32_t kMerging = 1;

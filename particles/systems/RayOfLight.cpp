@@ -5,7 +5,7 @@
 
 #include "objectmodel/ParamRecords.h"
 #include "objectmodel/SmartColor.h"
-#include "particles/engine/ParticleRoutines.h"
+#include "particles/engine/core/ParticleRoutines.h"
 #include "particles/systems/PresetSupport.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"

@@ -25,7 +25,7 @@
 
 #include "objectmodel/ScaledParams.h"
 #include "objectmodel/ShapeParams.h"
-#include "particles/engine/ParticleSystemCtrl.h"
+#include "particles/engine/core/ParticleSystemCtrl.h"
 
 class DS_RayOfLight : public KXI_ParticleSystemCtrl {
 public:

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "particles/engine/PathParticleSystems.h"
+#include "particles/engine/systems/PathParticleSystems.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"

@@ -30,7 +30,7 @@
 #include <list>
 #include <memory>
 
-#include "particles/engine/Emitters.h"
+#include "particles/engine/core/Emitters.h"
 #include "particles/systems/LineCtrl.h"
 
 struct ParticleHandlePair {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "objectmodel/ParamRecords.h"
-#include "particles/engine/ParticleRoutines.h"
+#include "particles/engine/core/ParticleRoutines.h"
 #include "particles/systems/PresetSupport.h"
 
 using namespace preset_systems;

@@ -33,8 +33,8 @@
 
 #include "objectmodel/DirectionParams.h"
 #include "objectmodel/ScaledParams.h"
-#include "particles/engine/Emitters.h"
-#include "particles/engine/ParticleSystemCtrl.h"
+#include "particles/engine/core/Emitters.h"
+#include "particles/engine/core/ParticleSystemCtrl.h"
 
 class KXI_SplashPtclSys : public KXI_ParticleSystemCtrl {
 public:

@@ -18,8 +18,8 @@
 
 #include "objectmodel/ScaledParams.h"
 #include "objectmodel/ShapeParams.h"
-#include "particles/engine/Emitters.h"
-#include "particles/engine/ParticleSystemCtrl.h"
+#include "particles/engine/core/Emitters.h"
+#include "particles/engine/core/ParticleSystemCtrl.h"
 
 class DS_StreamPtclSys : public KXI_ParticleSystemCtrl {
 public:

@@ -8,7 +8,7 @@
 #include "effects/PatternBrush.h"
 #include "effects/WaterMoveFX.h"
 #include "effects/WavesLightFX.h"
-#include "particles/engine/PerlinNoise.h"
+#include "particles/engine/core/PerlinNoise.h"
 #include "render/resources/RenderTargetPairTextures.h"
 #include "render/timing/Timing.h"
 #include "tests/support/RecordingArchive.h"

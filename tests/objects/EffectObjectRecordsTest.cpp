@@ -9,7 +9,7 @@
 #include "objectmodel/ClassRegistry.h"
 #include "objectmodel/DocumentError.h"
 #include "objects/ObjectClasses.h"
-#include "particles/engine/ParticleSystemCtrl.h"
+#include "particles/engine/core/ParticleSystemCtrl.h"
 #include "particles/generators/ParticleGenerator.h"
 #include "particles/systems/ParticleSystemCtrl.h"
 #include "tests/support/ArchiveFixtures.h"

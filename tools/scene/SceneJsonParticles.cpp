@@ -1,6 +1,6 @@
 #include "tools/scene/SceneJsonParticles.h"
 
-#include "particles/engine/FieldPtclSys.h"
+#include "particles/engine/systems/FieldPtclSys.h"
 #include "platform/crt/WideString.h"
 #include "tools/scene/SceneJson.h"
 #include "tools/scene/SceneJsonLines.h"

@@ -1,7 +1,7 @@
 #include "tools/scene/SceneJsonPathSystems.h"
 
-#include "particles/engine/PathParticleSystems.h"
-#include "particles/engine/ThroughSpace.h"
+#include "particles/engine/systems/PathParticleSystems.h"
+#include "particles/engine/systems/ThroughSpace.h"
 #include "tools/scene/SceneJson.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "tools/scene/SceneJsonSingleObjects.h"
 
-#include "particles/engine/ObjectPath.h"
-#include "particles/engine/SingleParticle.h"
+#include "particles/engine/systems/ObjectPath.h"
+#include "particles/engine/systems/SingleParticle.h"
 
 namespace {
 

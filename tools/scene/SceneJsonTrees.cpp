@@ -3,11 +3,11 @@
 #include <typeinfo>
 
 #include "objectmodel/ClassRegistry.h"
-#include "particles/engine/EmitShapes.h"
-#include "particles/engine/ParticleGeometry.h"
-#include "particles/engine/PartyBalloon.h"
-#include "particles/engine/TreeLeaves.h"
-#include "particles/engine/TreePreset.h"
+#include "particles/engine/core/EmitShapes.h"
+#include "particles/engine/core/ParticleGeometry.h"
+#include "particles/engine/trees/PartyBalloon.h"
+#include "particles/engine/trees/TreeLeaves.h"
+#include "particles/engine/trees/TreePreset.h"
 #include "platform/crt/WideString.h"
 #include "tools/scene/SceneJson.h"
 

@@ -1,7 +1,7 @@
 #include "tools/scene/SceneJsonWanderers.h"
 
-#include "particles/engine/BrownAnimation.h"
-#include "particles/engine/Firefly.h"
+#include "particles/engine/systems/BrownAnimation.h"
+#include "particles/engine/systems/Firefly.h"
 #include "platform/crt/WideString.h"
 #include "tools/scene/SceneJson.h"
 

@@ -14,8 +14,8 @@
 #include "bench/particles/engine/HeadlessBench.h"
 #include "objectmodel/ClassRegistry.h"
 #include "particles/engine/ParticleEngineClasses.h"
-#include "particles/engine/TreeLeaves.h"
-#include "particles/engine/TreeRendering.h"
+#include "particles/engine/trees/TreeLeaves.h"
+#include "particles/engine/trees/TreeRendering.h"
 #include "platform/crt/Random.h"
 #include "tools/demoscene/DemoTrees.h"
 

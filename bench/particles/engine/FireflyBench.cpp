@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "particles/engine/Firefly.h"
+#include "particles/engine/systems/Firefly.h"
 #include "platform/crt/Random.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessContext.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "objectmodel/ParamRecords.h"
-#include "particles/engine/FieldPtclSys.h"
-#include "particles/engine/ParticleRoutines.h"
-#include "particles/engine/RoutineConditions.h"
+#include "particles/engine/systems/FieldPtclSys.h"
+#include "particles/engine/core/ParticleRoutines.h"
+#include "particles/engine/core/RoutineConditions.h"
 #include "platform/crt/Random.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessContext.h"

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "particles/engine/PathParticleSystems.h"
+#include "particles/engine/systems/PathParticleSystems.h"
 #include "platform/crt/Random.h"
 
 namespace {

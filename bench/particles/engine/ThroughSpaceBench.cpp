@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "particles/engine/ThroughSpace.h"
+#include "particles/engine/systems/ThroughSpace.h"
 #include "platform/crt/Random.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessContext.h"

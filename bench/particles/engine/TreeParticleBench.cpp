@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "objectmodel/ParamRecords.h"
-#include "particles/engine/Oscillations.h"
-#include "particles/engine/ParticleGeometry.h"
-#include "particles/engine/ParticleTransforms.h"
-#include "particles/engine/TreeParticle.h"
+#include "particles/engine/core/Oscillations.h"
+#include "particles/engine/core/ParticleGeometry.h"
+#include "particles/engine/core/ParticleTransforms.h"
+#include "particles/engine/core/TreeParticle.h"
 #include "platform/crt/Random.h"
 
 namespace {

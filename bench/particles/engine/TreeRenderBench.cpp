@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "particles/engine/ParticleGeometry.h"
-#include "particles/engine/TreeLeaves.h"
-#include "particles/engine/TreeRendering.h"
-#include "particles/engine/TreeRoot.h"
+#include "particles/engine/core/ParticleGeometry.h"
+#include "particles/engine/trees/TreeLeaves.h"
+#include "particles/engine/trees/TreeRendering.h"
+#include "particles/engine/trees/TreeRoot.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessContext.h"
 #include "render/resources/ResourceLoading.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "particles/engine/PerlinNoise.h"
+#include "particles/engine/core/PerlinNoise.h"
 #include "particles/generators/Lightning.h"
 #include "platform/crt/Random.h"
 #include "tests/particles/generators/LightGeneratorTestSupport.h"

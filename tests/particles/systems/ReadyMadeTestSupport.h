@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "objectmodel/ClassRegistry.h"
-#include "particles/engine/ParticleRoutines.h"
+#include "particles/engine/core/ParticleRoutines.h"
 #include "particles/systems/ParticleSystemClasses.h"
 #include "tests/support/ArchiveFixtures.h"
 #include "tests/support/ReadyMadeWriter.h"
