@@ -74,13 +74,16 @@ void WallpaperPlayer::LoadScene(DocumentSource source)
     m_source = std::move(source);
     // The previous document goes first, so two scenes never live at once.
     StopScene();
-    // Ends after everything below: the pictures' file bytes and decode
-    // buffers are gone by then, and their memory goes back to the system.
-    const crt::HeapForLoading heapForLoading;
     auto* context = new RenderContext();
     MakeRenderContextCurrent(context);
     SceneDocument document;
     try {
+        // Only the read itself recycles its decode buffers through the heap:
+        // their pages stay resident, and what starting the slides allocates
+        // later (render targets, textures not yet drawn) would take them over
+        // resident from the first moment instead of faulting in only what is
+        // written. The free memory goes back to the system when the read ends.
+        const crt::HeapForLoading heapForLoading;
         document = m_source();
     } catch (...) {
         g_RenderContextTls = nullptr;
