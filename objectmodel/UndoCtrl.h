@@ -14,8 +14,8 @@
 // UndoCtrlT<T> and the path controller share it.
 
 #include <cstddef>
-#include <deque>
 #include <utility>
+#include <vector>
 
 #include "objectmodel/MediaControl.h"
 #include "objectmodel/ValueDiffers.h"
@@ -62,7 +62,7 @@ public:
     void Push(const V& current)
     {
         m_entries.erase(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(m_cursor));
-        m_entries.push_front(current);
+        m_entries.insert(m_entries.begin(), current);
         if (m_entries.size() > kMaxEntries)
             m_entries.pop_back();
         m_cursor = 0;
@@ -99,7 +99,11 @@ public:
     const V& Entry(std::size_t index) const { return m_entries.at(index); }
 
 private:
-    std::deque<V> m_entries;
+    // A vector: every parameter of a document has a history, nearly all of
+    // them stay empty, and an empty deque already allocates a block (about
+    // 10 MB over the demo scene's parameters). At most kMaxEntries entries,
+    // so inserting at the front costs nothing worth a deque.
+    std::vector<V> m_entries;
     std::size_t m_cursor = 0; // == m_entries.size() at the end; 0 when empty
 };
 
