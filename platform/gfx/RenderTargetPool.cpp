@@ -1,6 +1,7 @@
 #include "platform/gfx/RenderTargetPool.h"
 
 #include <array>
+#include <iterator>
 
 #include "platform/gfx/GlObjects.h"
 
