@@ -39,6 +39,17 @@ Ref<T> Adopt(T* object)
     return Ref<T>::Adopt(object);
 }
 
+// Draws in full-HD target pixels, y down, unlit, without depth or culling.
+void UseFullHdScreenSpace(Device& device)
+{
+    math::Matrix projection;
+    math::MatrixOrthoOffCenterLH(&projection, 0, kWidth, kHeight, 0, -5000, 5000);
+    device.SetTransform(TransformState::Projection, projection);
+    device.SetRenderState(RenderState::Lighting, kFalse);
+    device.SetRenderState(RenderState::ZEnable, kFalse);
+    device.SetRenderState(RenderState::CullMode, std::uint32_t(Cull::None));
+}
+
 // Quads of 24 x 24 pixels scattered over the target, alpha-blended with a
 // 64 x 64 texture: the particle batches' draw.
 void BM_DrawFullQuadBatch(benchmark::State& state)
@@ -81,12 +92,7 @@ void BM_DrawFullQuadBatch(benchmark::State& state)
     std::memset(locked.bits, 0xC0, std::size_t(locked.pitch) * 64);
     texture->UnlockRect(0);
 
-    math::Matrix projection;
-    math::MatrixOrthoOffCenterLH(&projection, 0, kWidth, kHeight, 0, -5000, 5000);
-    device->SetTransform(TransformState::Projection, projection);
-    device->SetRenderState(RenderState::Lighting, kFalse);
-    device->SetRenderState(RenderState::ZEnable, kFalse);
-    device->SetRenderState(RenderState::CullMode, std::uint32_t(Cull::None));
+    UseFullHdScreenSpace(*device);
     device->SetRenderState(RenderState::AlphaBlendEnable, kTrue);
     device->SetRenderState(RenderState::SrcBlend, std::uint32_t(Blend::SrcAlpha));
     device->SetRenderState(RenderState::DestBlend, std::uint32_t(Blend::InvSrcAlpha));
@@ -182,12 +188,7 @@ void BM_RenderTargetMakeDrawRelease(benchmark::State& state)
     v[2] = {64, 64, 0, 0xFFFFFFFF, 1, 1};
     v[3] = {64, 0, 0, 0xFFFFFFFF, 1, 0};
     vb->Unlock();
-    math::Matrix projection;
-    math::MatrixOrthoOffCenterLH(&projection, 0, kWidth, kHeight, 0, -5000, 5000);
-    device->SetTransform(TransformState::Projection, projection);
-    device->SetRenderState(RenderState::Lighting, kFalse);
-    device->SetRenderState(RenderState::ZEnable, kFalse);
-    device->SetRenderState(RenderState::CullMode, std::uint32_t(Cull::None));
+    UseFullHdScreenSpace(*device);
     device->SetFVF(0x142);
     device->SetStreamSource(0, vb, 0, sizeof(QuadVertex));
     Surface* backBuffer = nullptr;
