@@ -10,13 +10,16 @@
 // kWindowFrames frames, so the figure does not depend on how many
 // iterations the library runs. BM_DemoSlideFrame1080p/N times slide N
 // after its fade-in and reports the full-target passes (draws covering the
-// whole target, copies of a whole target) and clears per frame.
+// whole target, copies of a whole target) and clears per frame;
+// BM_DemoSlideSwitch1080p/N times the frame at which the show switches to
+// slide N.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "objectmodel/SceneDocument.h"
 #include "platform/crt/WideString.h"
@@ -173,21 +176,46 @@ struct DemoScenePlayer {
         device->Present();
     }
 
-    // Moves the show on to the start of slide `index` (the current slide
-    // included: the show goes once round), whose objects restart there.
-    // Returns the scene time at which the slide's fade-in has ended.
+    // Moves the show through its own switch into slide `index`, whatever
+    // the slide on screen: the show always enters the slide in its next
+    // slot, so slide `index` stands in that slot for the one switch and the
+    // order is restored after it. Going round the show to reach a slide
+    // would switch through every slide between, each switch restarting the
+    // objects of the slide it enters: seconds of untimed work per slide
+    // passed. Returns the scene time at which the slide's fade-in ends.
     double EnterSlide(int index)
     {
         DS_SlideShow_Light& show = *wallpaper.Scene();
         if (show.CurrentIndex() < 0)
             wallpaper.FrameMove(0.0);
-        do {
-            const DS_SlideContainer& slide = *show.CurrentSlide();
-            const double end =
-                double(show.SlideStart()) + slide.fadeIn.value + slide.hold.value + slide.fadeOut.value;
-            wallpaper.FrameMove(end + 0.001);
-        } while (show.CurrentIndex() != index);
+        auto& slides = show.Slides();
+        const auto next = std::size_t(show.NextIndex());
+        std::swap(slides[next], slides[std::size_t(index)]);
+        wallpaper.FrameMove(SlideEnd() + 0.001);
+        std::swap(slides[next], slides[std::size_t(index)]);
         return double(show.SlideStart()) + show.CurrentSlide()->fadeIn.value;
+    }
+
+    // The scene time at which the slide on screen has faded out.
+    double SlideEnd() const
+    {
+        const DS_SlideShow_Light& show = *wallpaper.Scene();
+        const DS_SlideContainer& slide = *show.CurrentSlide();
+        return double(show.SlideStart()) + slide.fadeIn.value + slide.hold.value + slide.fadeOut.value;
+    }
+
+    // False, with the benchmark skipped, unless the scene has the demo
+    // scene's slide count. Names the benchmark after slide `index`.
+    bool HasDemoSlides(benchmark::State& state, int index) const
+    {
+        const auto& slides = wallpaper.Scene()->Slides();
+        if (slides.size() != std::size_t(kDemoSlides)) {
+            state.SkipWithError("the demo scene's slide count is not kDemoSlides");
+            return false;
+        }
+        if (slides[std::size_t(index)])
+            state.SetLabel(crt::ToUtf8(slides[std::size_t(index)]->name.value));
+        return true;
     }
 
     std::string error;
@@ -204,6 +232,17 @@ DemoScenePlayer& SharedDemoScenePlayer()
 {
     static DemoScenePlayer* const shared = new DemoScenePlayer;
     return *shared;
+}
+
+// The shared player for the slide that the benchmark's argument names;
+// null, with the benchmark skipped, when the scene is missing or has not
+// the demo scene's slides.
+DemoScenePlayer* SharedPlayerForSlide(benchmark::State& state)
+{
+    DemoScenePlayer& demo = SharedDemoScenePlayer();
+    if (!demo.Ready(state) || !demo.HasDemoSlides(state, int(state.range(0))))
+        return nullptr;
+    return &demo;
 }
 
 void BM_DemoSceneFrame1080p(benchmark::State& state)
@@ -223,21 +262,16 @@ void BM_DemoSceneFrame1080p(benchmark::State& state)
 BENCHMARK(BM_DemoSceneFrame1080p)->Unit(benchmark::kMillisecond);
 
 // Slide N of the demo scene, held after its fade-in: every iteration enters
-// the slide afresh (untimed), draws the last frames of its fade-in
-// (untimed), then times the first kWindowFrames frames after it.
+// the slide afresh through the show's switch (untimed), draws the last
+// frames of its fade-in (untimed), then times the first kWindowFrames
+// frames after it.
 void BM_DemoSlideFrame1080p(benchmark::State& state)
 {
-    DemoScenePlayer& demo = SharedDemoScenePlayer();
-    if (!demo.Ready(state))
+    DemoScenePlayer* const shared = SharedPlayerForSlide(state);
+    if (!shared)
         return;
-    const auto& slides = demo.wallpaper.Scene()->Slides();
-    if (slides.size() != std::size_t(kDemoSlides)) {
-        state.SkipWithError("the demo scene's slide count is not kDemoSlides");
-        return;
-    }
+    DemoScenePlayer& demo = *shared;
     const int index = int(state.range(0));
-    if (slides[std::size_t(index)])
-        state.SetLabel(crt::ToUtf8(slides[std::size_t(index)]->name.value));
     gfx::FullTargetPasses counted;
     for (auto _ : state) {
         state.PauseTiming();
@@ -258,5 +292,38 @@ void BM_DemoSlideFrame1080p(benchmark::State& state)
     ReportPerFrame(state, gfx::FullTargetPasses{}, counted);
 }
 BENCHMARK(BM_DemoSlideFrame1080p)->DenseRange(0, kDemoSlides - 1)->Unit(benchmark::kMillisecond);
+
+// The frame at which the show switches to slide N of the demo scene: the
+// slide before it in the show drawn at the end of its fade-out (untimed),
+// then timed, the show moved past that end, which switches to slide N (the
+// left slide hands back what it held, slide N restarts its objects), and
+// slide N's first frame drawn and presented. Wall time, and the CPU time of
+// every thread of the process.
+void BM_DemoSlideSwitch1080p(benchmark::State& state)
+{
+    DemoScenePlayer* const shared = SharedPlayerForSlide(state);
+    if (!shared)
+        return;
+    DemoScenePlayer& demo = *shared;
+    const int index = int(state.range(0));
+    const int left = (index + kDemoSlides - 1) % kDemoSlides;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The previous slide's benchmark leaves the show on slide `left`.
+        if (demo.wallpaper.Scene()->CurrentIndex() != left)
+            demo.EnterSlide(left);
+        const double end = demo.SlideEnd();
+        demo.Frame(end - kFrameStep);
+        state.ResumeTiming();
+        demo.EnterSlide(index);
+        demo.wallpaper.FrameRender(*demo.device);
+        demo.device->Present();
+    }
+}
+BENCHMARK(BM_DemoSlideSwitch1080p)
+    ->DenseRange(0, kDemoSlides - 1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -32,6 +32,18 @@ std::vector<std::uint8_t> Document(const MeshSceneContent& content, const Drifti
 {
     DocumentWriter w;
     w.Header().SlideShowBegin(1);
+    DocResManagerRecord record;
+    WriteMeshSlide(w, record, content, leaves);
+    w.AudioFiles({});
+    w.DocResManager(record);
+    return w.Bytes();
+}
+
+} // namespace
+
+void WriteMeshSlide(DocumentWriter& w, DocResManagerRecord& record, const MeshSceneContent& content,
+                    const DriftingArrayFields& leaves)
+{
     w.Section(u"DS_SlideContainer", 6).Int(0).Float(0.5f).Float(0.5f).Float(60.0f).Int(0).WideString(u"Meadow");
     picture_scene_writer::LightFields light;
     light.backgroundPath = std::u16string(kBackgroundLink.path);
@@ -45,17 +57,11 @@ std::vector<std::uint8_t> Document(const MeshSceneContent& content, const Drifti
     if (content.leaves)
         WriteDriftingArray(w, leaves);
     w.Count(0);
-    w.AudioFiles({});
-    DocResManagerRecord record;
     StorePicture(record, kBackgroundLink, Solid(kPictureWidth, kPictureHeight, kBackgroundRgb));
     StorePicture(record, kFaceLink, Solid(8, 8, kFaceRgb));
     StorePicture(record, kHandsLink, Solid(8, 8, kHandsRgb));
     StorePicture(record, kWingLink, Solid(8, 8, kWingRgb));
-    w.DocResManager(record);
-    return w.Bytes();
 }
-
-} // namespace
 
 ClockFields SampleClock()
 {

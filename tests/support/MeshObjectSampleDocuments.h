@@ -40,6 +40,11 @@ mesh_object_writer::ButterflyFields SampleButterflies();
 // One leaf of size 100 that neither moves nor turns, mesh and picture stored.
 mesh_object_writer::DriftingArrayFields SampleLeaves();
 
+// The slide of "mesh-objects.vsd" with `leaves` as its drifting array; its
+// pictures are stored in `record`.
+void WriteMeshSlide(DocumentWriter& w, DocResManagerRecord& record, const MeshSceneContent& content,
+                    const mesh_object_writer::DriftingArrayFields& leaves);
+
 std::vector<std::uint8_t> MeshObjectsDocument(const MeshSceneContent& content = {});
 
 std::vector<SampleDocument> MeshObjectSampleDocuments();
