@@ -4,25 +4,33 @@
 
 #include "platform/crt/WideString.h"
 #include "platform/win/Message.h"
-#include "player/ui/TrayHost.h"
 
 namespace player {
 
 GtkTrayUiView::GtkTrayUiView(win::WindowSystem& windows, win::HWND managerWindow, std::optional<TrayHostKind> host)
-    : windows_(windows), managerWindow_(managerWindow), host_(host)
+    : windows_(windows), managerWindow_(managerWindow), fixedHost_(host)
 {
+    if (fixedHost_)
+        return;
+    statusNotifier_ = std::make_unique<StatusNotifierWatch>([this] { HostChanged(); });
+    xSystemTray_ = std::make_unique<XSystemTrayWatch>([this] { HostChanged(); });
 }
 
 GtkTrayUiView::~GtkTrayUiView() { CancelPendingRelease(); }
 
-TrayHostKind GtkTrayUiView::Host()
+TrayHostKind GtkTrayUiView::Host() const
 {
-    if (!host_) {
-        host_ = HasStatusNotifierHost() ? TrayHostKind::StatusNotifier
-                : HasXSystemTray()      ? TrayHostKind::XSystemTray
-                                        : TrayHostKind::None;
-    }
-    return *host_;
+    if (fixedHost_)
+        return *fixedHost_;
+    return statusNotifier_->HostRegistered() ? TrayHostKind::StatusNotifier
+           : xSystemTray_->HasTray()         ? TrayHostKind::XSystemTray
+                                             : TrayHostKind::None;
+}
+
+void GtkTrayUiView::HostChanged()
+{
+    if (hostChanged_)
+        hostChanged_();
 }
 
 bool GtkTrayUiView::HasTrayHost() { return Host() != TrayHostKind::None; }
