@@ -18,10 +18,7 @@ constexpr int kBusTimeoutMs = 1000;
 
 StatusNotifierWatch::StatusNotifierWatch(std::function<void()> changed) : changed_(std::move(changed))
 {
-    // Without a session bus there is no watcher to follow; GLib would try
-    // to start a bus of its own for the session.
-    if (!g_getenv("DBUS_SESSION_BUS_ADDRESS"))
-        return;
+    // Without a session bus the name is simply never there.
     nameWatch_ = g_bus_watch_name(
         G_BUS_TYPE_SESSION, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
         [](GDBusConnection* bus, const gchar*, const gchar* owner, gpointer self) {
