@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <chrono>
+
 #include "platform/crt/WideString.h"
 #include "platform/win/Message.h"
 
@@ -27,10 +29,19 @@ TrayHostKind GtkTrayUiView::Host() const
                                              : TrayHostKind::None;
 }
 
+// Heard inside GDK's event filters and D-Bus callbacks: the icon is made
+// anew from the loop, once for changes that come together.
 void GtkTrayUiView::HostChanged()
 {
-    if (hostChanged_)
-        hostChanged_();
+    if (pendingHostChange_)
+        return;
+    pendingHostChange_ =
+        windows_.Loop().AddTimeout(std::chrono::milliseconds(0), win::MainLoop::kPriorityMessages, [this] {
+            pendingHostChange_.Reset();
+            if (hostChanged_)
+                hostChanged_();
+            return false;
+        });
 }
 
 bool GtkTrayUiView::HasTrayHost() { return Host() != TrayHostKind::None; }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/win/MainLoop.h"
 #include "platform/win/Window.h"
 #include "player/TrayUiView.h"
 #include "player/ui/GtkSettingsDialog.h"
@@ -68,6 +69,7 @@ private:
     win::HWND managerWindow_;
     std::optional<TrayHostKind> fixedHost_;
     std::function<void()> hostChanged_;
+    win::MainLoop::Source pendingHostChange_;
     std::unique_ptr<StatusNotifierWatch> statusNotifier_;
     std::unique_ptr<XSystemTrayWatch> xSystemTray_;
     std::unique_ptr<GtkTrayIcon> icon_;

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <string_view>
+#include <utility>
 
 namespace player {
 

@@ -4,6 +4,7 @@
 #include <gdk/gdkx.h>
 
 #include <string>
+#include <utility>
 
 namespace player {
 
