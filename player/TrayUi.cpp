@@ -87,9 +87,9 @@ bool TrayUi::CreateSettingsDialog(bool forceShow)
 }
 
 // The user turns the dialog off for later starts with its "Don't show this
-// at startup" box. Without a tray it is shown all the same, hidden it could
-// never be reached; but a tray that comes a little after the program (the
-// desktop's panel starting beside it at login) is waited for first.
+// at startup" box. Without a tray it is shown all the same, since hidden it
+// could never be reached; but a tray that comes a little after the program
+// (the desktop's panel starting beside it at login) is waited for first.
 void TrayUi::AwaitTrayHost()
 {
     awaitingHost_ = true;
