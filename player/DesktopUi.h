@@ -26,8 +26,9 @@ class DesktopUi {
 public:
     virtual ~DesktopUi() = default;
     // Makes the modeless settings dialog and keeps it; it is shown when the
-    // "Show dialog" setting is on or `forceShow` is true (or when no tray
-    // would let the user reach it otherwise). False when it cannot be made.
+    // "Show dialog" setting is on or `forceShow` is true (or, when no tray
+    // has come a while after start, in the tray's place). False when it
+    // cannot be made.
     virtual bool CreateSettingsDialog(bool forceShow) = 0;
     // Adds the tray icon (and shows its balloon); removing it again is harmless.
     virtual bool AddTrayIcon() = 0;

@@ -24,7 +24,12 @@ constexpr PicturePositionCommand kPicturePositionCommands[] = {
 
 } // namespace
 
-TrayUi::TrayUi(DesktopUiServices services, TrayUiView* view) : s_(services), view_(view) {}
+TrayUi::TrayUi(DesktopUiServices services, TrayUiView* view, TrayHostGrace grace)
+    : s_(services), view_(view), grace_(std::move(grace))
+{
+    if (view_)
+        view_->WatchTrayHost([this] { TrayHostChanged(); });
+}
 
 TrayUi::~TrayUi() = default;
 
@@ -74,17 +79,53 @@ bool TrayUi::CreateSettingsDialog(bool forceShow)
         return true;
     if (!EnsureDialog())
         return false;
-    if (ShowsDialogAtStart(forceShow))
+    if (forceShow || s_.settings.GetShowDialogSetting())
         view_->ShowDialog();
+    else if (!HasTrayHost())
+        AwaitTrayHost();
     return true;
 }
 
 // The user turns the dialog off for later starts with its "Don't show this
-// at startup" box. Without a tray it is shown all the same: hidden, it could
-// never be reached.
-bool TrayUi::ShowsDialogAtStart(bool forceShow)
+// at startup" box. Without a tray it is shown all the same, since hidden it
+// could never be reached; but a tray that comes a little after the program
+// (the desktop's panel starting beside it at login) is waited for first.
+void TrayUi::AwaitTrayHost()
 {
-    return forceShow || s_.settings.GetShowDialogSetting() || !HasTrayHost();
+    awaitingHost_ = true;
+    auto elapsed = [this] { TrayHostAwaited(); };
+    if (grace_.start) {
+        grace_.start(grace_.period, std::move(elapsed));
+        return;
+    }
+    graceTimeout_ = s_.windows.Loop().AddTimeout(grace_.period, win::MainLoop::kPriorityTimers, [elapsed] {
+        elapsed();
+        return false;
+    });
+}
+
+void TrayUi::TrayHostAwaited()
+{
+    if (!awaitingHost_)
+        return;
+    awaitingHost_ = false;
+    ShowSettingsDialog();
+}
+
+// A host that comes ends the wait; the icon, while it is wanted, moves to
+// the host there now (or waits for the next one).
+void TrayUi::TrayHostChanged()
+{
+    const bool hostThere = HasTrayHost();
+    if (hostThere && awaitingHost_) {
+        awaitingHost_ = false;
+        graceTimeout_.Reset();
+    }
+    if (!iconWanted_)
+        return;
+    if (iconAdded_)
+        view_->RemoveTrayIcon();
+    iconAdded_ = hostThere && view_->AddTrayIcon(IconData(), CurrentMenu());
 }
 
 void TrayUi::ShowSettingsDialog()
@@ -110,6 +151,7 @@ bool TrayUi::AddTrayIcon()
 {
     if (!view_)
         return true;
+    iconWanted_ = true;
     const TrayIconData icon = IconData();
     if (HasTrayHost()) {
         if (!view_->AddTrayIcon(icon, CurrentMenu()))
@@ -122,6 +164,7 @@ bool TrayUi::AddTrayIcon()
 
 void TrayUi::RemoveTrayIcon()
 {
+    iconWanted_ = false;
     if (!view_ || !iconAdded_)
         return;
     view_->RemoveTrayIcon();

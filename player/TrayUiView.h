@@ -5,6 +5,8 @@
 // messages on the icon as WM_KXW_TRAY, a chosen menu item as WM_COMMAND.
 // The dialog's controls report to the SettingsDialogController they show.
 
+#include <functional>
+
 #include "player/SettingsDialogController.h"
 #include "player/TrayIcon.h"
 #include "player/TrayMenu.h"
@@ -15,9 +17,15 @@ class TrayUiView {
 public:
     virtual ~TrayUiView() = default;
 
-    // Whether the desktop shows tray icons at all. Without, the settings
-    // dialog is the only way to the settings.
+    // Whether the desktop shows tray icons now. Without, the settings
+    // dialog is the only way to the settings. A tray may come later (a
+    // panel that starts after the program) and go and come back (a panel
+    // that restarts).
     virtual bool HasTrayHost() = 0;
+    // `changed` is called whenever the tray host came, went or was
+    // replaced by another, from the main loop; an icon added before is
+    // then gone or in the old host, and is added anew.
+    virtual void WatchTrayHost(std::function<void()> changed) = 0;
     // Adds the icon; `menu` is the menu as it would open now, for a tray
     // that keeps its menu attached to the icon. False when it failed.
     virtual bool AddTrayIcon(const TrayIconData& icon, const TrayMenu& menu) = 0;

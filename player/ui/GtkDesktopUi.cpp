@@ -2,9 +2,9 @@
 
 namespace player {
 
-GtkDesktopUi::GtkDesktopUi(DesktopUiServices services, std::optional<TrayHostKind> host)
+GtkDesktopUi::GtkDesktopUi(DesktopUiServices services, std::optional<TrayHostKind> host, TrayHostGrace grace)
     : view_(std::make_unique<GtkTrayUiView>(services.windows, services.managerWindow, host)),
-      logic_(std::make_unique<TrayUi>(services, view_.get()))
+      logic_(std::make_unique<TrayUi>(services, view_.get(), std::move(grace)))
 {
 }
 

@@ -15,7 +15,8 @@ namespace player {
 class GtkDesktopUi final : public DesktopUi {
 public:
     // Needs GTK initialised. `host` fixes the tray host (tests).
-    explicit GtkDesktopUi(DesktopUiServices services, std::optional<TrayHostKind> host = {});
+    explicit GtkDesktopUi(DesktopUiServices services, std::optional<TrayHostKind> host = {},
+                          TrayHostGrace grace = {});
     // The dialog's widgets go before the logic they report to.
     ~GtkDesktopUi() override;
 

@@ -2,27 +2,46 @@
 
 #include <glib.h>
 
+#include <chrono>
+
 #include "platform/crt/WideString.h"
 #include "platform/win/Message.h"
-#include "player/ui/TrayHost.h"
 
 namespace player {
 
 GtkTrayUiView::GtkTrayUiView(win::WindowSystem& windows, win::HWND managerWindow, std::optional<TrayHostKind> host)
-    : windows_(windows), managerWindow_(managerWindow), host_(host)
+    : windows_(windows), managerWindow_(managerWindow), fixedHost_(host)
 {
+    if (fixedHost_)
+        return;
+    statusNotifier_ = std::make_unique<StatusNotifierWatch>([this] { HostChanged(); });
+    xSystemTray_ = std::make_unique<XSystemTrayWatch>([this] { HostChanged(); });
 }
 
 GtkTrayUiView::~GtkTrayUiView() { CancelPendingRelease(); }
 
-TrayHostKind GtkTrayUiView::Host()
+TrayHostKind GtkTrayUiView::Host() const
 {
-    if (!host_) {
-        host_ = HasStatusNotifierHost() ? TrayHostKind::StatusNotifier
-                : HasXSystemTray()      ? TrayHostKind::XSystemTray
-                                        : TrayHostKind::None;
-    }
-    return *host_;
+    if (fixedHost_)
+        return *fixedHost_;
+    return statusNotifier_->HostRegistered() ? TrayHostKind::StatusNotifier
+           : xSystemTray_->HasTray()         ? TrayHostKind::XSystemTray
+                                             : TrayHostKind::None;
+}
+
+// Heard inside GDK's event filters and D-Bus callbacks: the icon is made
+// anew from the loop, once for changes that come together.
+void GtkTrayUiView::HostChanged()
+{
+    if (pendingHostChange_)
+        return;
+    pendingHostChange_ =
+        windows_.Loop().AddTimeout(std::chrono::milliseconds(0), win::MainLoop::kPriorityMessages, [this] {
+            pendingHostChange_.Reset();
+            if (hostChanged_)
+                hostChanged_();
+            return false;
+        });
 }
 
 bool GtkTrayUiView::HasTrayHost() { return Host() != TrayHostKind::None; }

@@ -1,7 +1,9 @@
 #pragma once
 // The tray and the settings dialog over GTK: the tray icon as an indicator
 // where a StatusNotifier host exists, else as a GtkStatusIcon where an X
-// system tray exists, else none (the dialog then stands in for it); the
+// system tray exists, else none (the dialog then stands in for it). Both
+// kinds of host are watched from the start, so the logic hears when one
+// comes late, goes or is replaced; the
 // balloon as a notification; the popup menu made anew at every click and
 // released once it closes. Clicks and chosen commands go to the manager
 // window as the system's tray sends them.
@@ -9,12 +11,15 @@
 #include <memory>
 #include <optional>
 
+#include "platform/win/MainLoop.h"
 #include "platform/win/Window.h"
 #include "player/TrayUiView.h"
 #include "player/ui/GtkSettingsDialog.h"
 #include "player/ui/GtkTrayIcon.h"
 #include "player/ui/GtkTrayMenu.h"
 #include "player/ui/NotifyBalloon.h"
+#include "player/ui/StatusNotifierWatch.h"
+#include "player/ui/XSystemTrayWatch.h"
 
 namespace player {
 
@@ -22,14 +27,15 @@ enum class TrayHostKind { None, StatusNotifier, XSystemTray };
 
 class GtkTrayUiView final : public TrayUiView {
 public:
-    // Needs GTK initialised. `host` fixes the tray host instead of asking
-    // the desktop (tests).
+    // Needs GTK initialised. `host` fixes the tray host instead of watching
+    // the desktop's (tests).
     GtkTrayUiView(win::WindowSystem& windows, win::HWND managerWindow, std::optional<TrayHostKind> host = {});
     ~GtkTrayUiView() override;
     GtkTrayUiView(const GtkTrayUiView&) = delete;
     GtkTrayUiView& operator=(const GtkTrayUiView&) = delete;
 
     bool HasTrayHost() override;
+    void WatchTrayHost(std::function<void()> changed) override { hostChanged_ = std::move(changed); }
     bool AddTrayIcon(const TrayIconData& icon, const TrayMenu& menu) override;
     void RemoveTrayIcon() override;
     void UpdateTrayMenu(const TrayMenu& menu) override;
@@ -43,7 +49,8 @@ public:
     void HideDialog() override;
     void IconifyDialog() override;
 
-    TrayHostKind Host();
+    // The host there now: a StatusNotifier host before an X tray.
+    TrayHostKind Host() const;
     GtkSettingsDialog* Dialog() { return dialog_.get(); }
     // The open popup menu, until it is released.
     GtkTrayMenu* Popup() { return popup_.get(); }
@@ -56,10 +63,15 @@ private:
     void SendMouseMessage(win::LPARAM message);
     void ReleasePopupLater();
     void CancelPendingRelease();
+    void HostChanged();
 
     win::WindowSystem& windows_;
     win::HWND managerWindow_;
-    std::optional<TrayHostKind> host_;
+    std::optional<TrayHostKind> fixedHost_;
+    std::function<void()> hostChanged_;
+    win::MainLoop::Source pendingHostChange_;
+    std::unique_ptr<StatusNotifierWatch> statusNotifier_;
+    std::unique_ptr<XSystemTrayWatch> xSystemTray_;
     std::unique_ptr<GtkTrayIcon> icon_;
     std::unique_ptr<GtkTrayMenu> popup_;
     unsigned releaseSource_ = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ namespace {
 
 using namespace player;
 namespace cmd = player::tray_command;
+using std::chrono::milliseconds;
 
 // A view that records what the logic asks of it.
 struct RecordingView : TrayUiView {
@@ -33,11 +36,25 @@ struct RecordingView : TrayUiView {
     std::vector<int> refreshed;
     SettingsDialogController* controller = nullptr;
 
+    std::function<void()> hostChanged;
+
     bool HasTrayHost() override { return trayHost; }
-    bool AddTrayIcon(const TrayIconData& icon, const TrayMenu&) override
+    void WatchTrayHost(std::function<void()> changed) override { hostChanged = std::move(changed); }
+    // A tray host comes or goes (`present` the same: another replaced it).
+    void SetTrayHost(bool present)
     {
-        if (acceptIcon)
+        trayHost = present;
+        if (hostChanged)
+            hostChanged();
+    }
+    std::vector<TrayMenu> addedMenus;
+
+    bool AddTrayIcon(const TrayIconData& icon, const TrayMenu& menu) override
+    {
+        if (acceptIcon) {
             icons.push_back(icon);
+            addedMenus.push_back(menu);
+        }
         return acceptIcon;
     }
     void RemoveTrayIcon() override { ++removals; }
@@ -63,6 +80,50 @@ struct RecordingView : TrayUiView {
     }
     void HideDialog() override { dialogVisible = false; }
     void IconifyDialog() override { dialogIconified = true; }
+};
+
+// A clock that the test moves: the grace waits end when it passes them.
+struct ManualTimers {
+    milliseconds now{0};
+    std::vector<std::pair<milliseconds, std::function<void()>>> pending;
+
+    TrayHostGrace Grace()
+    {
+        return TrayHostGrace{kTrayHostGracePeriod, [this](milliseconds period, std::function<void()> elapsed) {
+                                 pending.emplace_back(now + period, std::move(elapsed));
+                             }};
+    }
+    void AdvanceTo(milliseconds time)
+    {
+        now = time;
+        for (auto due = FirstDue(); due != pending.end(); due = FirstDue()) {
+            std::function<void()> elapsed = std::move(due->second);
+            pending.erase(due);
+            elapsed();
+        }
+    }
+
+private:
+    using Pending = std::vector<std::pair<milliseconds, std::function<void()>>>;
+    Pending::iterator FirstDue()
+    {
+        return std::find_if(pending.begin(), pending.end(), [this](const auto& timer) { return timer.first <= now; });
+    }
+};
+
+// One start of the program: "Show dialog" as stored, a tray host there or
+// not, and the wait for a tray on a clock that the test moves.
+struct StartCase {
+    StartCase(std::uint32_t showDialog, bool trayHost)
+    {
+        store.SetDword(kSettingsKeyPath, kShowDialogValue, showDialog);
+        view.trayHost = trayHost;
+    }
+    win::MemorySettingsStore store;
+    traytest::UiServices services{store}; // reads the settings when first asked
+    RecordingView view;
+    ManualTimers timers;
+    TrayUi ui{services.Services(), &view, timers.Grace()};
 };
 
 struct TrayFixture : ::testing::Test {
@@ -289,8 +350,9 @@ TEST_F(TrayFixture, SettingsCommandShowsTheKeptDialog)
 }
 
 // At start the dialog follows "Show dialog"; without a tray it is the only
-// way to the settings, so it is shown whatever the setting says, and its
-// close box iconifies it instead of hiding it.
+// way to the settings, so it is shown whatever the setting says once the
+// wait for a tray is over, and its close box iconifies it instead of
+// hiding it.
 TEST_F(TrayFixture, DialogAtStartFollowsShowDialogUnlessNoTray)
 {
     const struct {
@@ -306,13 +368,11 @@ TEST_F(TrayFixture, DialogAtStartFollowsShowDialogUnlessNoTray)
     for (const auto& testCase : kCases) {
         SCOPED_TRACE(::testing::Message() << "tray host " << testCase.trayHost << ", Show dialog "
                                           << testCase.showDialog);
-        win::MemorySettingsStore caseStore;
-        caseStore.SetDword(kSettingsKeyPath, kShowDialogValue, testCase.showDialog);
-        traytest::UiServices caseServices(caseStore);
-        RecordingView caseView;
-        caseView.trayHost = testCase.trayHost;
-        TrayUi caseUi(caseServices.Services(), &caseView);
+        StartCase start(testCase.showDialog, testCase.trayHost);
+        TrayUi& caseUi = start.ui;
+        RecordingView& caseView = start.view;
         ASSERT_TRUE(caseUi.CreateSettingsDialog(false));
+        start.timers.AdvanceTo(kTrayHostGracePeriod);
         EXPECT_EQ(caseView.dialogsCreated, 1); // made either way, for the tray's "Settings..."
         EXPECT_EQ(caseView.dialogVisible, testCase.shownAtStart);
         EXPECT_EQ(caseView.controller->Control(dialog_id::kDontShowAtStartup).checked, testCase.showDialog == 0);
@@ -326,6 +386,132 @@ TEST_F(TrayFixture, DialogAtStartFollowsShowDialogUnlessNoTray)
         EXPECT_EQ(caseView.dialogIconified, !testCase.trayHost);
         EXPECT_EQ(caseView.dialogVisible, !testCase.trayHost);
     }
+}
+
+// A desktop's panel and the programs started at login come up together:
+// the dialog stands in for a tray only when none has come within the grace
+// period, "Show dialog" 1 shows it at once all the same, and the icon goes
+// into a tray whenever one comes.
+TEST_F(TrayFixture, DialogAtStartWaitsForALateTray)
+{
+    constexpr milliseconds kNever{-1};
+    const struct {
+        const char* what;
+        bool hostAtStart;
+        milliseconds hostComesAt;
+        std::uint32_t showDialog;
+        bool shownAtOnce;
+        bool shownInTheEnd;
+    } kCases[] = {
+        {"tray there", true, kNever, 0, false, false},
+        {"tray there, Show dialog 1", true, kNever, 1, true, true},
+        {"no tray, Show dialog 1", false, kNever, 1, true, true},
+        {"no tray ever", false, kNever, 0, false, true},
+        {"panel 8 s late", false, milliseconds(8000), 0, false, false},
+        {"panel after the grace", false, kTrayHostGracePeriod + milliseconds(1000), 0, false, true},
+    };
+    for (const auto& testCase : kCases) {
+        SCOPED_TRACE(testCase.what);
+        StartCase start(testCase.showDialog, testCase.hostAtStart);
+        TrayUi& caseUi = start.ui;
+        RecordingView& caseView = start.view;
+        ManualTimers& timers = start.timers;
+        ASSERT_TRUE(caseUi.CreateSettingsDialog(false));
+        ASSERT_TRUE(caseUi.AddTrayIcon());
+        EXPECT_EQ(caseView.dialogVisible, testCase.shownAtOnce);
+
+        // Nothing changes before the grace period is over...
+        if (testCase.hostComesAt != kNever && testCase.hostComesAt < kTrayHostGracePeriod) {
+            timers.AdvanceTo(testCase.hostComesAt);
+            caseView.SetTrayHost(true);
+        }
+        timers.AdvanceTo(kTrayHostGracePeriod - milliseconds(1));
+        EXPECT_EQ(caseView.dialogVisible, testCase.shownAtOnce);
+        // ...and the tray's late coming changes nothing after it.
+        timers.AdvanceTo(kTrayHostGracePeriod + milliseconds(60000));
+        if (testCase.hostComesAt != kNever && !caseView.trayHost)
+            caseView.SetTrayHost(true);
+        EXPECT_EQ(caseView.dialogVisible, testCase.shownInTheEnd);
+        EXPECT_FALSE(caseView.dialogIconified);
+
+        const bool trayInTheEnd = testCase.hostAtStart || testCase.hostComesAt != kNever;
+        EXPECT_EQ(caseView.icons.size(), trayInTheEnd ? 1u : 0u);
+        EXPECT_EQ(caseUi.HasTrayIcon(), trayInTheEnd);
+        EXPECT_EQ(caseView.balloons.size(), 1u); // shown once, when the icon was added
+    }
+}
+
+// The grace period is a timeout of the program's main loop, dropped when a
+// tray comes first.
+TEST_F(TrayFixture, GraceIsATimeoutOfTheMainLoop)
+{
+    constexpr milliseconds kShortGrace{50};
+    store.SetDword(kSettingsKeyPath, kShowDialogValue, 0);
+    win::MainLoop& loop = services.windows.Loop();
+    for (const bool trayComes : {false, true}) {
+        SCOPED_TRACE(trayComes ? "a tray comes" : "no tray comes");
+        RecordingView caseView;
+        caseView.trayHost = false;
+        TrayUi caseUi(services.Services(), &caseView, TrayHostGrace{kShortGrace, {}});
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(caseUi.CreateSettingsDialog(false));
+        EXPECT_FALSE(caseView.dialogVisible);
+        if (trayComes)
+            caseView.SetTrayHost(true);
+        const bool shown = wintest::RunUntil(loop, [&] { return caseView.dialogVisible; }, kShortGrace * 6);
+        EXPECT_EQ(shown, !trayComes);
+        if (shown) {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, kShortGrace);
+        }
+    }
+}
+
+// A panel that restarts takes the icon again; a panel replaced by another
+// gets it anew; while the icon is removed (the wallpaper hidden) no tray
+// gets it.
+TEST_F(TrayFixture, IconFollowsTheTrayHost)
+{
+    ASSERT_TRUE(Ui().AddTrayIcon());
+    ASSERT_EQ(view.icons.size(), 1u);
+
+    view.SetTrayHost(false);
+    EXPECT_EQ(view.removals, 1);
+    EXPECT_FALSE(Ui().HasTrayIcon());
+    view.SetTrayHost(true);
+    EXPECT_EQ(view.icons.size(), 2u);
+    EXPECT_TRUE(Ui().HasTrayIcon());
+    EXPECT_EQ(view.icons.back().id, kTrayIconId);
+    view.SetTrayHost(true); // another host in its place
+    EXPECT_EQ(view.removals, 2);
+    EXPECT_EQ(view.icons.size(), 3u);
+    EXPECT_EQ(view.balloons.size(), 1u); // the balloon belongs to adding, not to docking
+
+    // A re-docked icon's attached menu carries the check marks of now.
+    Ui().OnTrayCommand(cmd::kFit);
+    view.SetTrayHost(true);
+    EXPECT_TRUE(Checked(view.addedMenus.back(), cmd::kFit));
+    view.acceptIcon = false; // a tray that refuses: no icon, and nothing to remove later
+    view.SetTrayHost(true);
+    EXPECT_FALSE(Ui().HasTrayIcon());
+    view.acceptIcon = true;
+    view.SetTrayHost(true);
+    EXPECT_EQ(view.removals, 4);
+    EXPECT_TRUE(Ui().HasTrayIcon());
+
+    Ui().RemoveTrayIcon();
+    EXPECT_EQ(view.removals, 5);
+    const std::size_t iconsWhenRemoved = view.icons.size();
+    view.SetTrayHost(false);
+    view.SetTrayHost(true);
+    EXPECT_EQ(view.icons.size(), iconsWhenRemoved);
+    EXPECT_EQ(view.removals, 5);
+
+    // Added while no tray is there: it goes into the next one.
+    view.SetTrayHost(false);
+    EXPECT_TRUE(Ui().AddTrayIcon());
+    EXPECT_EQ(view.icons.size(), iconsWhenRemoved);
+    view.SetTrayHost(true);
+    EXPECT_EQ(view.icons.size(), iconsWhenRemoved + 1);
 }
 
 TEST_F(TrayFixture, ForcedDialogShowsDespiteShowDialogOff)

@@ -2,11 +2,13 @@
 // settings and its controls act through the real widgets; the tray's popup
 // menu carries the check marks and its commands reach the manager window.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "../TrayTestSupport.h"
+#include "FakeTrayHosts.h"
 #include "platform/win/KeyFileStore.h"
 #include "platform/win/Message.h"
 #include "player/TrayMenu.h"
@@ -20,6 +22,12 @@ namespace id = dialog_id;
 bool RunUntil(win::MainLoop& loop, const std::function<bool()>& done)
 {
     return wintest::RunUntil(loop, done, std::chrono::seconds(5));
+}
+
+// Runs the loop for `span`, as the player runs before something else starts.
+void RunFor(win::MainLoop& loop, std::chrono::milliseconds span)
+{
+    wintest::RunUntil(loop, [] { return false; }, span);
 }
 
 // Runs what the toolkit has queued (a close request is delivered from the loop).
@@ -94,18 +102,23 @@ TEST_F(GtkUiFixture, DialogShowsStoredSettingsAndActs)
     Store(kMuteValue, 0);
 
     std::unique_ptr<DesktopUi> made = MakeDesktopUi(Services().Services());
-    auto* ui = dynamic_cast<GtkDesktopUi*>(made.get());
-    ASSERT_NE(ui, nullptr) << "a display is there, so the interface is GTK's";
+    ASSERT_NE(dynamic_cast<GtkDesktopUi*>(made.get()), nullptr) << "a display is there, so the interface is GTK's";
+    made.reset();
+    // The same interface, with a short wait for a tray.
+    constexpr std::chrono::milliseconds kShortGrace{100};
+    auto ui = std::make_unique<GtkDesktopUi>(Services().Services(), std::nullopt, TrayHostGrace{kShortGrace, {}});
     // Xvfb has neither a StatusNotifier host nor an X tray.
     ASSERT_EQ(ui->View().Host(), TrayHostKind::None);
 
-    // "Show dialog" is 0, yet with no tray the dialog is the only way in.
+    // "Show dialog" is 0, yet with no tray the dialog is the only way in:
+    // shown once no tray has come in the wait.
     ASSERT_TRUE(ui->CreateSettingsDialog(false));
     EXPECT_TRUE(ui->AddTrayIcon());
     EXPECT_FALSE(ui->View().HasTrayIcon());
     GtkSettingsDialog* dialog = ui->View().Dialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_FALSE(dialog->IsVisible());
+    EXPECT_TRUE(RunUntil(Loop(), [&] { return dialog->IsVisible(); }));
     EXPECT_EQ(dialog->Title(), "Settings");
     EXPECT_EQ(dialog->Text(id::kHide), "Hide this window");
     EXPECT_EQ(dialog->Text(id::kPicturePositionLabel), "Picture position:");
@@ -232,6 +245,73 @@ TEST_F(GtkUiFixture, IndicatorKeepsItsMenuInStep)
 
     ui.RemoveTrayIcon();
     EXPECT_FALSE(ui.View().HasTrayIcon());
+}
+
+// A panel started with the player at login comes up after it: its tray
+// gets the icon when it comes, "Show dialog" 0 keeps the dialog away, and a
+// panel that restarts gets the icon again. The player runs a moment before
+// each host comes, as it does at login.
+TEST_F(GtkUiFixture, XSystemTrayThatComesLateOrRestartsGetsTheIcon)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "runs under xvfb-run";
+    traytest::FakeXSystemTray tray;
+    ASSERT_TRUE(tray.Connected());
+    Store(kShowDialogValue, 0);
+    GtkDesktopUi ui(Services().Services());
+    ASSERT_TRUE(ui.CreateSettingsDialog(false));
+    ASSERT_TRUE(ui.AddTrayIcon());
+    RunFor(Loop(), std::chrono::milliseconds(300));
+    EXPECT_FALSE(ui.View().HasTrayIcon());
+
+    tray.Start();
+    EXPECT_TRUE(RunUntil(Loop(), [&] { return tray.DockRequests() > 0; })) << "the icon never asked to dock";
+    EXPECT_EQ(ui.View().Host(), TrayHostKind::XSystemTray);
+
+    tray.Stop();
+    EXPECT_TRUE(RunUntil(Loop(), [&] { return ui.View().Host() == TrayHostKind::None; }));
+    const int docksBefore = tray.DockRequests();
+    tray.Start();
+    EXPECT_TRUE(RunUntil(Loop(), [&] { return tray.DockRequests() > docksBefore; }))
+        << "the restarted tray never got the icon";
+
+    ASSERT_NE(ui.View().Dialog(), nullptr);
+    EXPECT_FALSE(ui.View().Dialog()->IsVisible());
+    ui.RemoveTrayIcon();
+}
+
+// The same for a StatusNotifier host: the watcher comes first, its host
+// registers a moment later, and the watcher is later replaced by a new one.
+TEST_F(GtkUiFixture, StatusNotifierHostThatComesLateOrRestartsGetsTheIcon)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "runs under xvfb-run";
+    traytest::FakeStatusNotifierWatcher watcher;
+    if (!watcher.Connected())
+        GTEST_SKIP() << "needs a session bus (dbus-run-session)";
+    Store(kShowDialogValue, 0);
+    GtkDesktopUi ui(Services().Services());
+    ASSERT_TRUE(ui.CreateSettingsDialog(false));
+    ASSERT_TRUE(ui.AddTrayIcon());
+    RunFor(Loop(), std::chrono::milliseconds(300));
+
+    watcher.Start(false);
+    ASSERT_TRUE(RunUntil(Loop(), [&] { return watcher.Owned(); }));
+    RunFor(Loop(), std::chrono::milliseconds(200));
+    EXPECT_EQ(ui.View().Host(), TrayHostKind::None) << "a watcher without a host shows no icon";
+    watcher.RegisterHost();
+    EXPECT_TRUE(RunUntil(Loop(), [&] { return watcher.ItemsRegistered() > 0; })) << "the icon never registered";
+    EXPECT_EQ(ui.View().Host(), TrayHostKind::StatusNotifier);
+
+    watcher.Stop();
+    EXPECT_TRUE(RunUntil(Loop(), [&] { return ui.View().Host() == TrayHostKind::None; }));
+    const int itemsBefore = watcher.ItemsRegistered();
+    watcher.Start(true);
+    EXPECT_TRUE(RunUntil(Loop(), [&] { return watcher.ItemsRegistered() > itemsBefore; }))
+        << "the restarted watcher never got the icon";
+    EXPECT_EQ(ui.View().Host(), TrayHostKind::StatusNotifier);
+
+    ASSERT_NE(ui.View().Dialog(), nullptr);
+    EXPECT_FALSE(ui.View().Dialog()->IsVisible());
+    ui.RemoveTrayIcon();
 }
 
 } // namespace
