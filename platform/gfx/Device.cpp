@@ -241,6 +241,8 @@ std::unique_ptr<Device> Device::Create(std::unique_ptr<Context> context, const P
         return nullptr;
     }
     std::unique_ptr<Device> device(new Device(std::move(context), std::make_shared<DeviceLink>()));
+    device->renderTargetPool_ = std::make_unique<RenderTargetPool>();
+    device->link_->renderTargetPool = device->renderTargetPool_.get();
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     device->maxTextureSize_ = std::uint32_t(std::max(maxTextureSize, 1));
@@ -265,6 +267,9 @@ Device::~Device()
     ReleaseBindings();
     backBuffer_.Reset();
     autoDepthStencil_.Reset();
+    // Storage released after this is dropped with the context.
+    link_->renderTargetPool = nullptr;
+    renderTargetPool_.reset();
     programs_.Clear();
     gl_.reset();
     link_->device = nullptr;
@@ -485,7 +490,8 @@ HRESULT Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::ui
         return kOutOfVideoMemory;
 
     Ref<Texture> texture = Ref<Texture>::Adopt(new Texture(link_, width, height, levels, usage, format, pool, false));
-    if (!texture->Allocate())
+    // A render target gets its storage when it is first used (Texture.h).
+    if (!renderTarget && !texture->Allocate())
         return kOutOfVideoMemory;
     *out = texture.Detach();
     return kOk;
@@ -621,9 +627,9 @@ bool Device::BindFramebuffer()
         return false;
     if (!framebufferDirty_)
         return true;
+    const unsigned target = renderTarget_->Container()->GlName();
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->drawFramebuffer.Name());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, renderTarget_->Container()->GlName(),
-                           GLint(renderTarget_->Level()));
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, GLint(renderTarget_->Level()));
     // A depth buffer smaller than the target cannot serve it; draw without one.
     const bool depthFits = depthStencil_ && depthStencil_->Width() >= TargetWidth() &&
                            depthStencil_->Height() >= TargetHeight();
@@ -1068,9 +1074,11 @@ HRESULT Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
     if ((whole(from, *source) && IsBackBufferSized(*source)) || (whole(to, *dest) && IsBackBufferSized(*dest)))
         ++passes_.copies;
 
+    // Names first: making storage or a level's zeros binds on a unit of its own.
+    const unsigned destName = dest->Container()->GlName();
+    const unsigned sourceName = source->Container()->GlNameForSampling();
     glBindFramebuffer(GL_FRAMEBUFFER, gl_->blitFramebuffer.Name());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dest->Container()->GlName(),
-                           GLint(dest->Level()));
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, destName, GLint(dest->Level()));
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     const float dw = float(dest->Width()), dh = float(dest->Height());
     glViewport(0, 0, GLsizei(dw), GLsizei(dh));
@@ -1100,7 +1108,7 @@ HRESULT Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source->Container()->GlNameForSampling());
+    glBindTexture(GL_TEXTURE_2D, sourceName);
     glBindSampler(0, sampler);
     glBindVertexArray(gl_->blitVertexArray.Name());
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -1142,9 +1150,9 @@ HRESULT Device::ReadPixels(Surface* surface, std::vector<std::uint32_t>* out)
             hr != kOk)
             return hr;
     } else {
+        const unsigned name = texture.GlName();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->readFramebuffer.Name());
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.GlName(),
-                               GLint(surface->Level()));
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, GLint(surface->Level()));
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         // Wait until every draw sent so far is done. GL promises that the
         // read sees them, but llvmpipe skips the wait when the texture was
@@ -1177,7 +1185,11 @@ HRESULT Device::TestCooperativeLevel() const
     return kOk;
 }
 
-void Device::ForceDeviceLost() { status_ = Status::Lost; }
+void Device::ForceDeviceLost()
+{
+    status_ = Status::Lost;
+    renderTargetPool_->Clear();
+}
 
 void Device::AllowReset()
 {
@@ -1202,6 +1214,8 @@ HRESULT Device::Reset(const PresentParameters& parameters)
     ReleaseBindings();
     backBuffer_.Reset();
     autoDepthStencil_.Reset();
+    // What was released while the device was lost is not kept past the reset.
+    renderTargetPool_->Clear();
     state_ = DeviceState(parameters.enableAutoDepthStencil);
     inScene_ = false;
     std::string error;
@@ -1212,5 +1226,15 @@ HRESULT Device::Reset(const PresentParameters& parameters)
     status_ = Status::Ok;
     return kOk;
 }
+
+// ---- Render-target storage --------------------------------------------------
+
+void Device::SetRenderTargetPooling(bool enabled) { renderTargetPool_->SetEnabled(enabled); }
+
+void Device::SetRenderTargetPoolLimit(std::size_t bytes) { renderTargetPool_->SetLimit(bytes); }
+
+void Device::TrimRenderTargetPool(std::size_t keepBytes) { renderTargetPool_->Trim(keepBytes); }
+
+std::size_t Device::RenderTargetPoolBytes() const { return renderTargetPool_->Bytes(); }
 
 } // namespace gfx

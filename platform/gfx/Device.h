@@ -36,6 +36,13 @@
 // resource (render-target textures, default-pool buffers) has been released,
 // as on Direct3D 9, so that their owners release and recreate them.
 //
+// Render-target storage. A render-target texture gets its GL storage when GL
+// first uses it, and gives it back to a pool of the device when it goes; the
+// next render target of the same size, level count and format takes it from
+// there, cleared to the zeros fresh storage holds, so no new memory has to be
+// made (and zero-filled) for it. The pool is bounded, trimmed by the caller
+// when a scene part is left, and emptied on device loss and reset.
+//
 // The device is used from the thread on which its context is current.
 
 #include <array>
@@ -53,6 +60,7 @@
 #include "platform/gfx/FixedFunction.h"
 #include "platform/gfx/Formats.h"
 #include "platform/gfx/ProgramCache.h"
+#include "platform/gfx/RenderTargetPool.h"
 #include "platform/gfx/Result.h"
 #include "platform/gfx/Ref.h"
 #include "platform/gfx/ShaderProgram.h"
@@ -174,6 +182,18 @@ public:
     void AllowReset();
     std::uint32_t DefaultPoolResourceCount() const { return link_->defaultPoolResources; }
 
+    // ---- Render-target storage ----
+    // Off: released storage is deleted at once, and what the pool held now.
+    void SetRenderTargetPooling(bool enabled);
+    // Storage released beyond `bytes` is deleted, the longest-held first.
+    void SetRenderTargetPoolLimit(std::size_t bytes);
+    // Deletes pooled storage, the longest-held first, down to `keepBytes`.
+    void TrimRenderTargetPool(std::size_t keepBytes);
+    std::size_t RenderTargetPoolBytes() const;
+    // GL texture storages made since the device was made, of every kind of
+    // texture; storage taken from the pool is not counted.
+    std::uint64_t TextureStoragesMade() const { return link_->textureStoragesMade; }
+
     // Number of generated programs built so far.
     std::size_t FixedFunctionProgramCount() const { return programs_.Size(); }
     // Compiled programs of callers alive now; programs of the same code share one.
@@ -207,6 +227,7 @@ private:
     std::unique_ptr<Context> context_;
     std::shared_ptr<DeviceLink> link_;
     std::unique_ptr<Gl> gl_;
+    std::unique_ptr<RenderTargetPool> renderTargetPool_;
     PresentParameters parameters_;
     DeviceState state_;
     Status status_ = Status::Ok;

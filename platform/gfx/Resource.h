@@ -4,7 +4,9 @@
 // link they share tells it whether the device, and so the GL context, is
 // still there, so that GL objects are deleted only while they can be.
 // The link also counts the live default-pool resources: like Direct3D 9, the
-// device refuses to be reset while any of them exists.
+// device refuses to be reset while any of them exists. Render-target textures
+// reach the device's storage pool through it, and every texture counts the
+// GL storage it makes there.
 
 #include <cstdint>
 #include <memory>
@@ -15,10 +17,13 @@
 namespace gfx {
 
 class Device;
+class RenderTargetPool;
 
 struct DeviceLink {
     Device* device = nullptr;             // null once the device is gone
     std::uint32_t defaultPoolResources = 0;
+    RenderTargetPool* renderTargetPool = nullptr; // null once the device is gone
+    std::uint64_t textureStoragesMade = 0;
 };
 
 class Resource : public RefCounted {

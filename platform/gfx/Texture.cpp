@@ -65,7 +65,9 @@ bool KeepsMemoryCopyFor(std::uint32_t usage, Format format, Pool pool)
 Texture::Texture(std::shared_ptr<DeviceLink> link, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
                  std::uint32_t usage, Format format, Pool pool, bool implicit)
     : Resource(std::move(link), pool, implicit), format_(format), usage_(usage), width_(width), height_(height),
-      keepsMemoryCopy_(KeepsMemoryCopyFor(usage, format, pool))
+      keepsMemoryCopy_(KeepsMemoryCopyFor(usage, format, pool)),
+      // Render targets are defined by what is drawn into them.
+      allDefined_(!IsLockable(usage))
 {
     levels_.resize(levels);
     for (std::uint32_t i = 0; i < levels; ++i) {
@@ -77,8 +79,34 @@ Texture::Texture(std::shared_ptr<DeviceLink> link, std::uint32_t width, std::uin
 
 Texture::~Texture()
 {
-    if (glName_ && DeviceAlive())
+    if (!glName_ || !DeviceAlive())
+        return;
+    if (RenderTargetPool* pool = Link()->renderTargetPool; pool && IsRenderTarget())
+        pool->Give(StorageKey(), glName_);
+    else
         glDeleteTextures(1, &glName_);
+}
+
+RenderTargetKey Texture::StorageKey() const
+{
+    return {width_, height_, std::uint32_t(levels_.size()), format_};
+}
+
+void Texture::MakeStorage()
+{
+    if (glName_ || !DeviceAlive())
+        return;
+    if (RenderTargetPool* pool = Link()->renderTargetPool; pool && IsRenderTarget())
+        glName_ = pool->Take(StorageKey());
+    // A failure here shows later, as a framebuffer GL finds incomplete.
+    if (!glName_)
+        Allocate();
+}
+
+unsigned Texture::GlName()
+{
+    MakeStorage();
+    return glName_;
 }
 
 bool Texture::Allocate()
@@ -95,8 +123,7 @@ bool Texture::Allocate()
     for (std::uint32_t i = 0; i < levels_.size(); ++i)
         glTexImage2D(GL_TEXTURE_2D, GLint(i), gl.internalFormat, GLsizei(levels_[i].width), GLsizei(levels_[i].height), 0,
                      gl.uploadFormat, gl.uploadType, nullptr);
-    // Render targets are defined by what is drawn into them.
-    allDefined_ = !IsLockable(usage_);
+    ++Link()->textureStoragesMade;
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -230,6 +257,7 @@ HRESULT Texture::ReadLevel(std::uint32_t index, std::span<std::uint8_t> out)
 
 unsigned Texture::GlNameForSampling()
 {
+    MakeStorage();
     if (!allDefined_)
         DefineLevels();
     return glName_;

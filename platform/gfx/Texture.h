@@ -5,7 +5,11 @@
 // contents in memory and UnlockRect sends what was locked to GL, so contents
 // persist across locks and device loss. A fresh level reads as zeros.
 // Render-target textures (usage RenderTarget, default pool) live on the GPU
-// only and cannot be locked; read them through the device.
+// only and cannot be locked; read them through the device. They get their GL
+// storage when GL first uses them (drawn or cleared into, sampled, read,
+// copied), taken from the device's pool of released render-target storage
+// where it holds one of the same kind, and reading as zeros either way; when
+// the texture goes, its storage goes back to that pool.
 //
 // Where the pixels live: GL holds every level. A memory copy is kept only
 // where the program reads pixels in memory by nature (system-memory and
@@ -26,6 +30,7 @@
 
 #include "platform/crt/WinTypes.h"
 #include "platform/gfx/Formats.h"
+#include "platform/gfx/RenderTargetPool.h"
 #include "platform/gfx/Resource.h"
 #include "platform/gfx/Surface.h"
 
@@ -63,9 +68,12 @@ public:
     HRESULT ReadLevel(std::uint32_t level, std::span<std::uint8_t> out);
     std::size_t LevelByteSize(std::uint32_t level) const;
 
-    // For the device: the GL texture name, and the same after levels that
-    // were never written have been given their zeros, for sampling from.
-    unsigned GlName() const { return glName_; }
+    // For the device: the GL texture name, its storage made first if the
+    // texture has none yet, and the same after levels that were never written
+    // have been given their zeros, for sampling from. Both may bind the
+    // texture on a unit the device never samples from, and leave every other
+    // GL state as it was; call them before binding anything for a GL call.
+    unsigned GlName();
     unsigned GlNameForSampling();
 
 private:
@@ -89,6 +97,10 @@ private:
     ~Texture() override;
     // Makes the GL texture; false when GL refuses it.
     bool Allocate();
+    // Gives a render target its storage on first use: pooled if the device
+    // holds one of its kind, made anew otherwise.
+    void MakeStorage();
+    RenderTargetKey StorageKey() const;
 
     // Gives the level a memory copy filled as asked; false when memory runs out.
     bool MakeMemoryCopy(std::uint32_t level, Fill fill);

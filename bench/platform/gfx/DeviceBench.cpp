@@ -161,5 +161,61 @@ void BM_SmallDrawWithStateChange(benchmark::State& state)
 }
 BENCHMARK(BM_SmallDrawWithStateChange);
 
+// A full-HD render target made, drawn into and released, as an object does
+// when its slide is entered and left: with the pool the storage comes back
+// cleared, without it GL makes (and zero-fills) new storage every time.
+void BM_RenderTargetMakeDrawRelease(benchmark::State& state)
+{
+    std::unique_ptr<Device> device = MakeDevice(64, 64, state);
+    if (!device)
+        return;
+    const bool pooled = state.range(0) != 0;
+    device->SetRenderTargetPooling(pooled);
+    VertexBuffer* vb = nullptr;
+    device->CreateVertexBuffer(4 * sizeof(QuadVertex), Usage::WriteOnly, 0x142, Pool::Managed, &vb);
+    Ref<VertexBuffer> vertices = Adopt(vb);
+    void* data = nullptr;
+    vb->Lock(0, 0, &data, 0);
+    auto* v = static_cast<QuadVertex*>(data);
+    v[0] = {0, 64, 0, 0xFFFFFFFF, 0, 1};
+    v[1] = {0, 0, 0, 0xFFFFFFFF, 0, 0};
+    v[2] = {64, 64, 0, 0xFFFFFFFF, 1, 1};
+    v[3] = {64, 0, 0, 0xFFFFFFFF, 1, 0};
+    vb->Unlock();
+    math::Matrix projection;
+    math::MatrixOrthoOffCenterLH(&projection, 0, kWidth, kHeight, 0, -5000, 5000);
+    device->SetTransform(TransformState::Projection, projection);
+    device->SetRenderState(RenderState::Lighting, kFalse);
+    device->SetRenderState(RenderState::ZEnable, kFalse);
+    device->SetRenderState(RenderState::CullMode, std::uint32_t(Cull::None));
+    device->SetFVF(0x142);
+    device->SetStreamSource(0, vb, 0, sizeof(QuadVertex));
+    Surface* backBuffer = nullptr;
+    device->GetBackBuffer(&backBuffer);
+    Ref<Surface> back = Adopt(backBuffer);
+
+    const auto makeDrawRelease = [&] {
+        Texture* texture = nullptr;
+        if (device->CreateTexture(kWidth, kHeight, 1, Usage::RenderTarget, Format::A8R8G8B8, Pool::Default, &texture) !=
+            kOk)
+            return false;
+        Ref<Texture> target = Adopt(texture);
+        device->SetRenderTarget(0, target->SurfaceLevel(0).Get());
+        const bool drawn = device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2) == kOk;
+        device->SetRenderTarget(0, back.Get());
+        device->Present(); // waits for the draw
+        return drawn;
+    };
+    makeDrawRelease(); // warm-up: the pool holds one target from here on
+    for (auto _ : state) {
+        if (!makeDrawRelease()) {
+            state.SkipWithError("render target refused");
+            break;
+        }
+    }
+    state.counters["storages_made"] = double(device->TextureStoragesMade());
+}
+BENCHMARK(BM_RenderTargetMakeDrawRelease)->ArgName("pooled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace gfx
