@@ -29,6 +29,9 @@ struct SlideFrame {
     int slide = -1;
     double time = 0.0;
     std::vector<std::uint32_t> pixels;
+    // Texture storages the device made from the frame before the slide was
+    // entered up to this one.
+    std::uint64_t storagesMade = 0;
 };
 
 class SlideSwitchTest : public player_test::WallpaperFixture {
@@ -63,8 +66,8 @@ protected:
         return quad_test::ReadSurface(*device, quad_test::BackBuffer(*device).Get());
     }
 
-    // Plays `cycles` rounds of the show, a few frames a slide: the switch,
-    // the middle of the fade-in and the middle of the hold, which is kept.
+    // Plays `cycles` rounds of the show, two frames a slide: the switch and
+    // the middle of the hold, which is kept.
     // `afterSwitch` runs right after each frame that entered a slide.
     std::vector<SlideFrame> PlayCycles(int cycles, const std::function<void(DS_SlideShow_Light&)>& afterSwitch = {})
     {
@@ -81,6 +84,7 @@ protected:
             for (std::size_t i = 0; i < slides.size(); ++i) {
                 const DS_SlideContainer& slide = *slides[i];
                 const double fadeIn = slide.fadeIn.value, hold = slide.hold.value, fadeOut = slide.fadeOut.value;
+                const std::uint64_t storagesBefore = device->TextureStoragesMade();
                 if (cycle > 0 || i > 0) {
                     Frame(start + 0.001);
                     EXPECT_EQ(show->CurrentIndex(), int(i));
@@ -88,10 +92,9 @@ protected:
                         afterSwitch(*show);
                     start += 0.001;
                 }
-                Frame(start + fadeIn / 2.0);
                 const double middle = start + fadeIn + hold / 2.0;
                 Frame(middle);
-                kept.push_back({int(i), middle, BackBufferPixels()});
+                kept.push_back({int(i), middle, BackBufferPixels(), device->TextureStoragesMade() - storagesBefore});
                 start += fadeIn + hold + fadeOut;
             }
         }
@@ -99,28 +102,38 @@ protected:
     }
 };
 
-// Restoring the whole document at every switch (every slide's surfaces and
-// shared targets) and restoring only the entered slide's give the same
-// frames, byte for byte, over two rounds of every demo slide.
-TEST_F(SlideSwitchTest, EnteringASlideRestoresWhatItDrawsAsAWholeResetWould)
+// Two rounds of every demo slide, played twice: once as the player plays
+// now (entering a slide restores what it draws through, render targets get
+// their storage when first drawn, from the pool where it can), once with
+// the whole document restored at every switch and every target made fresh.
+// The frames are the same, byte for byte; and once every slide has been
+// shown, a switch makes no texture storage at all.
+TEST_F(SlideSwitchTest, SwitchesDrawAsAWholeResetWithFreshTargetsAndMakeNoTextures)
 {
     StartDemo();
-    const std::vector<SlideFrame> scoped = PlayCycles(2);
+    const std::vector<SlideFrame> pooled = PlayCycles(2);
     wallpaper.StopScene();
 
+    device->SetRenderTargetPooling(false);
     StartDemo();
     // The resource manager's whole reset, as every switch ran it before.
     const std::vector<SlideFrame> whole = PlayCycles(2, [](DS_SlideShow_Light&) {
         ASSERT_NE(CurrentDocResManager(), nullptr);
         CurrentDocResManager()->OnResetDevice();
     });
+    device->SetRenderTargetPooling(true);
 
-    ASSERT_EQ(scoped.size(), whole.size());
-    ASSERT_GT(scoped.size(), 2u);
-    for (std::size_t i = 0; i < scoped.size(); ++i) {
-        SCOPED_TRACE("slide " + std::to_string(scoped[i].slide) + " at " + std::to_string(scoped[i].time) + " s");
-        EXPECT_TRUE(scoped[i].pixels == whole[i].pixels);
+    ASSERT_EQ(pooled.size(), whole.size());
+    ASSERT_GT(pooled.size(), 2u);
+    const std::size_t slides = pooled.size() / 2;
+    for (std::size_t i = 0; i < pooled.size(); ++i) {
+        SCOPED_TRACE("slide " + std::to_string(pooled[i].slide) + " at " + std::to_string(pooled[i].time) + " s");
+        EXPECT_TRUE(pooled[i].pixels == whole[i].pixels);
+        if (i >= slides) {
+            EXPECT_EQ(pooled[i].storagesMade, 0u);
+        }
     }
+    EXPECT_GT(whole.back().storagesMade, 0u) << "fresh targets make storage at every switch";
 }
 
 } // namespace
