@@ -4,6 +4,7 @@
 #include "render/objects/ABObjConstructor.h"
 #include "render/objects/RenderObject.h"
 #include "render/objects/RenderObjData.h"
+#include "render/resources/DocResManager.h"
 #include "render/timing/Timing.h"
 
 namespace {
@@ -113,6 +114,7 @@ void DS_SlideContainer::Save(ArchiveWriter ar) const
 
 void DS_SlideContainer::InitSlide()
 {
+    const LosableOwnerScope owner(this);
     if (m_pictureScene) {
         m_pictureScene->CreateDeviceObjects();
         m_pictureScene->ApplyView(QuadVertices::FromRect(0.0f, 0.0f, 1.0f, 1.0f));
@@ -129,6 +131,7 @@ void DS_SlideContainer::InitSlide()
 
 void DS_SlideContainer::Update(float slideTime)
 {
+    const LosableOwnerScope owner(this);
     if (m_pictureScene)
         m_pictureScene->UpdateCamera(slideTime);
     for (const auto& object : m_objects)
@@ -159,12 +162,19 @@ void DS_SlideContainer::ReleaseRenderTargets()
 {
     if (m_pictureScene)
         m_pictureScene->ReleaseRenderTargets();
+    if (DS_DocResManager* manager = CurrentDocResManager())
+        manager->ReleaseSlide(this);
 }
 
 void DS_SlideContainer::RestartObjects()
 {
+    const LosableOwnerScope owner(this);
     for (const auto& object : m_objects)
         object->Restart();
+    // The picture scene's reset restores the device states and what this
+    // slide's objects draw through; the other slides' surfaces are not on
+    // screen and wait until they are entered.
+    const DS_DocResManager::SlideEntry entry(CurrentDocResManager(), this);
     if (m_pictureScene)
         m_pictureScene->OnResetDevice();
 }
@@ -177,6 +187,7 @@ void DS_SlideContainer::EnableSounds(bool enabled)
 
 void DS_SlideContainer::RenderScene(bool noClear)
 {
+    const LosableOwnerScope owner(this);
     if (m_pictureScene)
         m_pictureScene->RenderFrame(m_objects, noClear);
 }

@@ -175,6 +175,7 @@ void DS_SlideShow_Light::SwitchSlide()
         light->SetCameraAnimated(true);
     m_currentSlide->RestartObjects();
     m_currentSlide->EnableSounds(true);
+    m_trimPending = true;
 }
 
 void DS_SlideShow_Light::GetTargetQuad(QuadVertices& out) const
@@ -197,6 +198,16 @@ void DS_SlideShow_Light::Render(bool perMonitor)
     m_currentSlide->DrawBars(perMonitor);
     if (m_transition)
         light->DrawColorQuad(m_transition.get());
+    TrimStorageAfterSwitch();
+}
+
+void DS_SlideShow_Light::TrimStorageAfterSwitch()
+{
+    if (!m_trimPending)
+        return;
+    m_trimPending = false;
+    if (gfx::Device* device = GetResourceDevice())
+        device->TrimRenderTargetPool(kPooledAfterSwitch);
 }
 
 void DS_SlideShow_Light::OnLostDevice()

@@ -13,6 +13,7 @@
 // timings (a zero or negative fade never overshoots into wrap-around), and
 // a show without slides draws black frames.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -76,10 +77,17 @@ public:
     // 0..1.
     static float ComputeCoverFactor(float e, float fadeIn, float hold, float fadeOut, int mode);
 
+    // What the device's pool of render-target storage keeps once a slide
+    // that was entered has drawn its first frame: the storage the slide
+    // left behind has served the new one by then; the rest, beyond this,
+    // is freed so that idle storage stays small.
+    static constexpr std::size_t kPooledAfterSwitch = std::size_t(32) << 20;
+
 private:
     void Start(double t);
     void Advance(double t);
     void MakeTransition();
+    void TrimStorageAfterSwitch();
 
     DS_SafePtr<DS_SlideContainer> m_currentSlide;
     std::vector<DS_SafePtr<DS_SlideContainer>> m_slides;
@@ -89,6 +97,8 @@ private:
     DS_SafePtr<RenderContext> m_renderContext;
     float m_coverFactor = 0.0f;
     bool m_started = false;
+    // A slide was entered and has not drawn yet: the pool is trimmed once it has.
+    bool m_trimPending = false;
 };
 
 // Installs the player's document classes: the slide show (this file), the

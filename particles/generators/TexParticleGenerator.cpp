@@ -119,12 +119,12 @@ void DS_TexParticleGenerator::PrepareMaskSurface()
     gfx::Device* device = GetResourceDevice();
     if (!manager || !device)
         return;
-    maskSurface = manager->GetSharedRenderTarget(identity);
-    if (!maskSurface)
-        return;
     const gfx::SurfaceDesc back = GetBackBufferDesc(*device);
     const auto width = static_cast<std::int32_t>(back.width);
     const auto height = static_cast<std::int32_t>(back.height);
+    maskSurface = manager->GetSharedRenderTarget(identity, width, height);
+    if (!maskSurface)
+        return;
     if (!maskSurface->IsValid() || maskSurface->Width() != width || maskSurface->Height() != height)
         maskSurface->Resize(width, height);
 }

@@ -220,15 +220,41 @@ gfx::Ref<gfx::Texture>& DS_DocResManager::GetGuidTexture(const GuidNameKey& key)
     return m_guidTextures[key];
 }
 
+RenderTargetPair* DS_DocResManager::FindSharedRenderTarget(const GuidNameKey& key)
+{
+    const auto found = m_sharedRenderTargets.find(key);
+    if (found == m_sharedRenderTargets.end())
+        return nullptr;
+    m_sharedTargetUsers[key].insert(CurrentLosableOwner());
+    return found->second.get();
+}
+
+RenderTargetPair* DS_DocResManager::MakeSharedRenderTarget(const GuidNameKey& key, std::int32_t width,
+                                                           std::int32_t height, bool seeded)
+{
+    auto pair = std::make_unique<RenderTargetPair>();
+    const auto seed = seeded ? m_guidTextures.find(key) : m_guidTextures.end();
+    pair->ResizeAndCopy(seed != m_guidTextures.end() ? seed->second.Get() : nullptr, width, height);
+    m_sharedTargetUsers[key].insert(CurrentLosableOwner());
+    return m_sharedRenderTargets.emplace(key, std::move(pair)).first->second.get();
+}
+
 RenderTargetPair* DS_DocResManager::GetSharedRenderTarget(const GuidNameKey& key)
 {
-    if (const auto found = m_sharedRenderTargets.find(key); found != m_sharedRenderTargets.end())
-        return found->second.get();
-    auto pair = std::make_unique<RenderTargetPair>();
-    const auto seed = m_guidTextures.find(key);
-    pair->ResizeAndCopy(seed != m_guidTextures.end() ? seed->second.Get() : nullptr, kSharedRenderTargetSize,
-                        kSharedRenderTargetSize);
-    return m_sharedRenderTargets.emplace(key, std::move(pair)).first->second.get();
+    if (RenderTargetPair* existing = FindSharedRenderTarget(key))
+        return existing;
+    return MakeSharedRenderTarget(key, kSharedRenderTargetSize, kSharedRenderTargetSize, true);
+}
+
+RenderTargetPair* DS_DocResManager::GetSharedRenderTarget(const GuidNameKey& key, std::int32_t width,
+                                                          std::int32_t height)
+{
+    const bool sharedSize = width == kSharedRenderTargetSize && height == kSharedRenderTargetSize;
+    if (sharedSize || width <= 0 || height <= 0)
+        return GetSharedRenderTarget(key);
+    if (RenderTargetPair* existing = FindSharedRenderTarget(key))
+        return existing;
+    return MakeSharedRenderTarget(key, width, height, false);
 }
 
 // ---------------------------------------------------------------- device loss
@@ -243,10 +269,55 @@ void DS_DocResManager::OnLostDevice()
 
 void DS_DocResManager::OnResetDevice()
 {
-    m_losables->NotifyReset();
+    if (m_enteringSlide)
+        m_losables->NotifyResetOf(*m_enteringSlide);
+    else
+        m_losables->NotifyReset();
     ForEachCachedEffect([](gfx::Effect& effect) { effect.OnResetDevice(); });
-    for (auto& [key, pair] : m_sharedRenderTargets)
-        pair->ResizeAndCopy(m_guidTextures[key].Get(), pair->Width(), pair->Height());
+    for (auto& [key, pair] : m_sharedRenderTargets) {
+        if (!m_enteringSlide || EnteredSlideUses(key))
+            ReseedSharedTarget(key, *pair);
+    }
+}
+
+void DS_DocResManager::ReseedSharedTarget(const GuidNameKey& key, RenderTargetPair& pair)
+{
+    const auto seed = m_guidTextures.find(key);
+    pair.ResizeAndCopy(seed != m_guidTextures.end() ? seed->second.Get() : nullptr, pair.Width(), pair.Height());
+}
+
+bool DS_DocResManager::EnteredSlideUses(const GuidNameKey& key) const
+{
+    const auto users = m_sharedTargetUsers.find(key);
+    if (users == m_sharedTargetUsers.end())
+        return true;
+    return users->second.contains(*m_enteringSlide) || users->second.contains(nullptr);
+}
+
+void DS_DocResManager::ReleaseSlide(LosableOwner slide)
+{
+    if (!slide)
+        return;
+    m_losables->NotifyLostOf(slide);
+    for (auto& [key, pair] : m_sharedRenderTargets) {
+        const auto users = m_sharedTargetUsers.find(key);
+        if (users != m_sharedTargetUsers.end() && users->second == std::set<LosableOwner>{slide})
+            pair->ReleaseTextures();
+    }
+}
+
+DS_DocResManager::SlideEntry::SlideEntry(DS_DocResManager* manager, LosableOwner slide) : m_manager(manager)
+{
+    if (!m_manager)
+        return;
+    m_previous = m_manager->m_enteringSlide;
+    m_manager->m_enteringSlide = slide;
+}
+
+DS_DocResManager::SlideEntry::~SlideEntry()
+{
+    if (m_manager)
+        m_manager->m_enteringSlide = m_previous;
 }
 
 // ---------------------------------------------------------------- writing and legacy records

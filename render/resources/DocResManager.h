@@ -38,6 +38,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -147,16 +149,46 @@ public:
     // The GUID texture slot of a picture effect (created empty when absent).
     gfx::Ref<gfx::Texture>& GetGuidTexture(const GuidNameKey& key);
     // The shared render target of a GUID: made at 512 x 512 on first
-    // request, seeded from the GUID's texture when there is one.
+    // request, seeded from the GUID's texture when there is one. The slide
+    // whose objects ask (CurrentLosableOwner) is noted as one of its users.
     RenderTargetPair* GetSharedRenderTarget(const GuidNameKey& key);
+    // The same for a caller that wants the pair at width x height: on first
+    // request it is made at that size straight away, unseeded, which is what
+    // a 512 x 512 pair resized at once would hold. At the shared size, or a
+    // size that is not positive, it is the call above.
+    RenderTargetPair* GetSharedRenderTarget(const GuidNameKey& key, std::int32_t width, std::int32_t height);
 
     // ---- device loss
     // Registered objects release, cached effects are told, shared render
     // targets release their textures.
     void OnLostDevice();
     // Registered objects rebuild, cached effects are told, shared render
-    // targets are made again at their own sizes and seeded again.
+    // targets are made again at their own sizes and seeded again. While a
+    // slide is being entered (SlideEntry) only what that slide uses is
+    // restored: its own losable objects, those of no slide, and the shared
+    // targets that it (or no slide) asked for.
     void OnResetDevice();
+
+    // The reset of a slide switch: while it lasts, OnResetDevice restores
+    // only what the entered slide uses. A slide switch resets the entered
+    // slide's surfaces and targets; the other slides' are not on screen
+    // and are restored when they are entered in turn.
+    class SlideEntry {
+    public:
+        SlideEntry(DS_DocResManager* manager, LosableOwner slide);
+        ~SlideEntry();
+        SlideEntry(const SlideEntry&) = delete;
+        SlideEntry& operator=(const SlideEntry&) = delete;
+
+    private:
+        DS_DocResManager* m_manager;
+        std::optional<LosableOwner> m_previous;
+    };
+
+    // A slide has left the screen: its losable objects, and the shared
+    // targets that only it asked for, let their textures go. Entering it
+    // again restores them (SlideEntry), as a switch always has.
+    void ReleaseSlide(LosableOwner slide);
 
     // ---- writing documents and legacy records
     // Copies the records of a link into the stored resources (writers call
@@ -190,6 +222,15 @@ public:
     const std::map<LinkKey, SpriteFrameInfo>& FrameLists() const { return m_frameLists; }
 
 private:
+    // Makes the pair of a GUID at width x height, seeded from its texture
+    // when `seeded`; the calling slide is noted as a user.
+    RenderTargetPair* MakeSharedRenderTarget(const GuidNameKey& key, std::int32_t width, std::int32_t height,
+                                             bool seeded);
+    RenderTargetPair* FindSharedRenderTarget(const GuidNameKey& key);
+    // Whether the slide being entered uses the shared target of `key`.
+    bool EnteredSlideUses(const GuidNameKey& key) const;
+    void ReseedSharedTarget(const GuidNameKey& key, RenderTargetPair& pair);
+
     template <typename Visit>
     void ForEachCachedEffect(Visit visit)
     {
@@ -218,6 +259,11 @@ private:
     std::map<LinkKey, TextureSetEntry> m_textureSets;                   // loaded pictures
     std::map<LinkKey, LoadedMesh> m_meshes;
     std::map<GuidNameKey, std::unique_ptr<RenderTargetPair>> m_sharedRenderTargets;
+    // The slides whose objects asked for each shared target (null: asked
+    // outside any slide, so every slide may use it).
+    std::map<GuidNameKey, std::set<LosableOwner>> m_sharedTargetUsers;
+    // The slide being entered, while a SlideEntry lasts.
+    std::optional<LosableOwner> m_enteringSlide;
     std::map<LinkKey, gfx::Ref<gfx::Effect>> m_effects;
     std::map<std::string, gfx::Ref<gfx::Effect>, std::less<>> m_builtinEffects;
     std::map<LinkKey, ResourceRecords> m_resourceRecords;               // every record known

@@ -5,39 +5,80 @@
 #include "platform/crt/Guid.h"
 #include "render/resources/DocResManager.h"
 
-void LosableRegistry::Set(const LinkKey& name, KXI_LosableObj* object)
+namespace {
+
+thread_local LosableOwner t_currentOwner = nullptr;
+
+} // namespace
+
+LosableOwnerScope::LosableOwnerScope(LosableOwner owner) : m_previous(t_currentOwner)
+{
+    t_currentOwner = owner;
+}
+
+LosableOwnerScope::~LosableOwnerScope()
+{
+    t_currentOwner = m_previous;
+}
+
+LosableOwner CurrentLosableOwner()
+{
+    return t_currentOwner;
+}
+
+void LosableRegistry::Set(const LinkKey& name, KXI_LosableObj* object, LosableOwner owner)
 {
     if (!object) {
         m_entries.erase(name);
         return;
     }
-    m_entries.emplace(name, object);
+    m_entries.emplace(name, Entry{object, owner});
 }
 
-template <class Call>
-void LosableRegistry::ForEachEntry(Call call)
+LosableOwner LosableRegistry::OwnerOf(const LinkKey& name) const
+{
+    const auto found = m_entries.find(name);
+    return found != m_entries.end() ? found->second.owner : nullptr;
+}
+
+template <class Select, class Call>
+void LosableRegistry::ForEachEntry(Select select, Call call)
 {
     // Objects may come and go while they are called: walk a snapshot of
     // the names and look each one up again.
     std::vector<LinkKey> names;
     names.reserve(m_entries.size());
-    for (const auto& entry : m_entries)
-        names.push_back(entry.first);
+    for (const auto& [name, entry] : m_entries) {
+        if (select(entry.owner))
+            names.push_back(name);
+    }
     for (const LinkKey& name : names) {
         const auto found = m_entries.find(name);
         if (found != m_entries.end())
-            call(*found->second);
+            call(*found->second.object);
     }
 }
 
 void LosableRegistry::NotifyLost()
 {
-    ForEachEntry([](KXI_LosableObj& object) { object.OnLostDevice(); });
+    ForEachEntry([](LosableOwner) { return true; }, [](KXI_LosableObj& object) { object.OnLostDevice(); });
 }
 
 void LosableRegistry::NotifyReset()
 {
-    ForEachEntry([](KXI_LosableObj& object) { object.OnResetDevice(); });
+    ForEachEntry([](LosableOwner) { return true; }, [](KXI_LosableObj& object) { object.OnResetDevice(); });
+}
+
+void LosableRegistry::NotifyLostOf(LosableOwner owner)
+{
+    ForEachEntry([owner](LosableOwner entryOwner) { return entryOwner == owner; },
+                 [](KXI_LosableObj& object) { object.OnLostDevice(); });
+}
+
+void LosableRegistry::NotifyResetOf(LosableOwner owner)
+{
+    ForEachEntry([owner](LosableOwner entryOwner) { return entryOwner == owner || entryOwner == nullptr; },
+                 [](KXI_LosableObj& object) { object.OnResetDevice(); });
 }
 
 LinkKey MakeGuidName()
@@ -68,5 +109,5 @@ void KXI_LosableObj::Register()
     if (!manager)
         return;
     m_registry = manager->LosableRegistryHandle();
-    manager->Losables().Set(m_name, this);
+    manager->Losables().Set(m_name, this, CurrentLosableOwner());
 }

@@ -10,6 +10,12 @@
 // that same registry when it is destroyed, whichever manager is current on
 // the thread by then. The registry may go first (its manager destroyed
 // before the object): the object then has nothing to leave.
+//
+// Each entry also records its owner: the slide whose objects were being made
+// or played on the thread when the object was made (LosableOwnerScope), or
+// none. A slide that is entered restores only what it owns (and what nobody
+// owns); a slide that is left lets its own objects' textures go. A real
+// device loss or reset still reaches every entry.
 
 #include <map>
 #include <memory>
@@ -18,30 +24,60 @@
 
 class KXI_LosableObj;
 
+// Who made a losable object: an opaque identity (a slide), null for none.
+using LosableOwner = const void*;
+
+// The owner the thread's new losable objects record while the scope lasts;
+// scopes nest, the previous owner comes back when one ends.
+class LosableOwnerScope {
+public:
+    explicit LosableOwnerScope(LosableOwner owner);
+    ~LosableOwnerScope();
+    LosableOwnerScope(const LosableOwnerScope&) = delete;
+    LosableOwnerScope& operator=(const LosableOwnerScope&) = delete;
+
+private:
+    LosableOwner m_previous;
+};
+
+// The owner new losable objects on this thread record (null outside scopes).
+LosableOwner CurrentLosableOwner();
+
 class LosableRegistry {
 public:
     LosableRegistry() = default;
     LosableRegistry(const LosableRegistry&) = delete;
     LosableRegistry& operator=(const LosableRegistry&) = delete;
 
-    // With an object, enters (name, object) unless the name is taken;
+    // With an object, enters (name, object, owner) unless the name is taken;
     // without one (null), removes the entry of that name.
-    void Set(const LinkKey& name, KXI_LosableObj* object);
+    void Set(const LinkKey& name, KXI_LosableObj* object, LosableOwner owner = nullptr);
 
     // KXI_LosableObj::OnLostDevice / OnResetDevice of every entry, in name
     // order. An object that leaves during the walk is not called after it
     // left; one that enters during the walk is not called.
     void NotifyLost();
     void NotifyReset();
+    // The same, for the entries of one owner only (reset: and those of no
+    // owner, which every slide may use), in name order.
+    void NotifyLostOf(LosableOwner owner);
+    void NotifyResetOf(LosableOwner owner);
 
     std::size_t Size() const { return m_entries.size(); }
     bool Contains(const LinkKey& name) const { return m_entries.contains(name); }
+    // The owner recorded for a name (null for none or an unknown name).
+    LosableOwner OwnerOf(const LinkKey& name) const;
 
 private:
-    template <class Call>
-    void ForEachEntry(Call call);
+    struct Entry {
+        KXI_LosableObj* object = nullptr;
+        LosableOwner owner = nullptr;
+    };
 
-    std::map<LinkKey, KXI_LosableObj*> m_entries;
+    template <class Select, class Call>
+    void ForEachEntry(Select select, Call call);
+
+    std::map<LinkKey, Entry> m_entries;
 };
 
 // A fresh name: the registry form of a new GUID as path, id 0.

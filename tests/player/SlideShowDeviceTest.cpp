@@ -27,6 +27,10 @@ protected:
     // kPictureLink, and each slide shows it.
     void Open(std::vector<SlideFields> slides)
     {
+        // The picture scenes' pairs are made at the size a device reset of
+        // the player sets; this fixture has no player.
+        savedSizing = g_RenderTargetSizing;
+        g_RenderTargetSizing = RenderTargetSizing{1, std::int32_t(width), std::int32_t(height)};
         const auto bytes = DocumentBytes(std::move(slides));
         MemoryArchive archive(bytes);
         archive.Reader().ReadWideString();
@@ -85,10 +89,12 @@ protected:
     void TearDown() override
     {
         document = SceneDocument();
+        g_RenderTargetSizing = savedSizing;
         DeviceFixture::TearDown();
     }
 
     SceneDocument document;
+    RenderTargetSizing savedSizing = g_RenderTargetSizing;
     DS_SlideShow_Light* show = nullptr;
 };
 

@@ -386,5 +386,103 @@ TEST_F(DocResManagerLoadingTest, SharedRenderTargetsAreMadeOnceAndSeededFromTheG
     EXPECT_EQ(pixels[10], 0xFF00FF00u);
 }
 
+// A pair wanted at another size is made at it at once and unseeded, as the
+// seeded 512 x 512 pair resized straight away held; the shared size keeps
+// the seed.
+TEST_F(DocResManagerLoadingTest, SharedTargetsAskedAtTheirSizeAreMadeAtIt)
+{
+    const std::uint8_t bytes[16] = {9};
+    const GuidNameKey key{crt::GuidFromBytes(bytes), u"", 0};
+    manager->GetGuidTexture(key) = LoadTextureFromMemory(SolidBmp(8, 8, 0x00FF00)).texture;
+    RenderTargetPair* pair = manager->GetSharedRenderTarget(key, 64, 32);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->Width(), 64);
+    EXPECT_EQ(pair->Height(), 32);
+    std::vector<std::uint32_t> pixels;
+    ASSERT_EQ(device->ReadPixels(pair->CurrentTexture()->SurfaceLevel(0).Get(), &pixels), gfx::kOk);
+    EXPECT_EQ(pixels[16 * 64 + 32], 0u);
+    EXPECT_EQ(manager->GetSharedRenderTarget(key, 128, 128), pair);
+
+    // A reset seeds it again at its own size.
+    manager->OnResetDevice();
+    ASSERT_EQ(device->ReadPixels(pair->CurrentTexture()->SurfaceLevel(0).Get(), &pixels), gfx::kOk);
+    EXPECT_EQ(pixels[16 * 64 + 32], 0xFF00FF00u);
+
+    const std::uint8_t sharedBytes[16] = {10};
+    const GuidNameKey sharedKey{crt::GuidFromBytes(sharedBytes), u"", 0};
+    manager->GetGuidTexture(sharedKey) = LoadTextureFromMemory(SolidBmp(8, 8, 0x00FF00)).texture;
+    RenderTargetPair* shared = manager->GetSharedRenderTarget(sharedKey, kSharedRenderTargetSize, kSharedRenderTargetSize);
+    ASSERT_EQ(device->ReadPixels(shared->CurrentTexture()->SurfaceLevel(0).Get(), &pixels), gfx::kOk);
+    EXPECT_EQ(pixels[256 * 512 + 256], 0xFF00FF00u);
+}
+
+// Shared targets follow the slides that asked for them: entering a slide
+// seeds again only the targets it (or no slide) uses; leaving one lets go
+// only the targets no other slide asked for.
+TEST_F(DocResManagerLoadingTest, SharedTargetsFollowTheSlidesThatUseThem)
+{
+    const int slideA = 0, slideB = 0;
+    const auto keyOf = [](std::uint8_t n) {
+        const std::uint8_t bytes[16] = {n};
+        return GuidNameKey{crt::GuidFromBytes(bytes), u"", 0};
+    };
+    const auto askedBy = [&](std::vector<const void*> slides, std::uint8_t n) {
+        const GuidNameKey key = keyOf(n);
+        manager->GetGuidTexture(key) = LoadTextureFromMemory(SolidBmp(8, 8, 0x00FF00)).texture;
+        RenderTargetPair* pair = nullptr;
+        for (const void* slide : slides) {
+            const LosableOwnerScope owner(slide);
+            pair = manager->GetSharedRenderTarget(key);
+        }
+        return pair;
+    };
+    RenderTargetPair* onlyA = askedBy({&slideA}, 20);
+    RenderTargetPair* both = askedBy({&slideA, &slideB}, 21);
+    RenderTargetPair* none = askedBy({nullptr}, 22);
+    RenderTargetPair* onlyB = askedBy({&slideB}, 23);
+
+    const auto centre = [&](RenderTargetPair* pair) -> std::uint32_t {
+        std::vector<std::uint32_t> pixels;
+        if (!pair->CurrentTexture() ||
+            device->ReadPixels(pair->CurrentTexture()->SurfaceLevel(0).Get(), &pixels) != gfx::kOk)
+            return 1; // no texture
+        return pixels[256 * 512 + 256];
+    };
+    // Drawing over every pair, so a seed copied again shows.
+    const auto paintAll = [&] {
+        for (RenderTargetPair* pair : {onlyA, both, none, onlyB}) {
+            if (!pair->HasTextures())
+                continue;
+            ASSERT_TRUE(pair->Begin(pair->CurrentTexture()));
+            device->Clear(0, nullptr, gfx::ClearFlags::Target, 0xFF0000FFu, 1.0f, 0);
+            pair->End();
+        }
+    };
+    paintAll();
+    manager->ReleaseSlide(&slideA);
+    EXPECT_FALSE(onlyA->HasTextures());
+    EXPECT_TRUE(both->HasTextures());
+    EXPECT_TRUE(none->HasTextures());
+    EXPECT_TRUE(onlyB->HasTextures());
+
+    {
+        const DS_DocResManager::SlideEntry entry(manager.get(), &slideB);
+        manager->OnResetDevice();
+    }
+    EXPECT_FALSE(onlyA->HasTextures()) << "slide A's own target waits until A is entered";
+    EXPECT_EQ(centre(both), 0xFF00FF00u);
+    EXPECT_EQ(centre(none), 0xFF00FF00u);
+    EXPECT_EQ(centre(onlyB), 0xFF00FF00u);
+
+    paintAll();
+    {
+        const DS_DocResManager::SlideEntry entry(manager.get(), &slideA);
+        manager->OnResetDevice();
+    }
+    EXPECT_EQ(centre(onlyA), 0xFF00FF00u);
+    EXPECT_EQ(centre(both), 0xFF00FF00u);
+    EXPECT_EQ(centre(onlyB), 0xFF0000FFu) << "slide B's own target is not touched";
+}
+
 } // namespace
 } // namespace docres_test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,76 @@ TEST(DocResManagerLosablesTest, CopiesRegisterOnTheirOwnAndObjectsMayLeaveDuring
     const bool victimTold = std::find(log.begin(), log.end(), "victim lost") != log.end();
     EXPECT_EQ(victimTold, victimName < destroyer.Name());
     EXPECT_EQ(manager.Losables().Size(), 3u);
+}
+
+// Objects made while a slide plays belong to it: entering a slide restores
+// its own objects and those of no slide, leaving it lets only its own go,
+// and a real device loss or reset still reaches everyone.
+TEST(DocResManagerLosablesTest, SlidesRestoreAndReleaseOnlyTheirOwnObjects)
+{
+    std::vector<std::string> log;
+    DS_DocResManager manager;
+    CurrentDocResManagerScope current(&manager);
+    const int slideA = 0, slideB = 0;
+    const auto madeBy = [&](const void* slide, std::string label) {
+        const LosableOwnerScope owner(slide);
+        return std::make_unique<LoggingLosable>(log, std::move(label));
+    };
+    const auto a = madeBy(&slideA, "a");
+    const auto b = madeBy(&slideB, "b");
+    const auto shared = madeBy(nullptr, "shared");
+    const auto nested = [&] {
+        const LosableOwnerScope outer(&slideA);
+        auto inner = madeBy(&slideB, "inner-b");
+        auto after = std::make_unique<LoggingLosable>(log, "after-a");
+        return std::make_pair(std::move(inner), std::move(after));
+    }();
+    EXPECT_EQ(CurrentLosableOwner(), nullptr);
+    EXPECT_EQ(manager.Losables().OwnerOf(nested.first->Name()), &slideB);
+    EXPECT_EQ(manager.Losables().OwnerOf(nested.second->Name()), &slideA);
+    // A copy belongs to the slide current when it is made.
+    const auto copy = [&] {
+        const LosableOwnerScope owner(&slideB);
+        return std::make_unique<LoggingLosable>(*a);
+    }();
+    EXPECT_EQ(manager.Losables().OwnerOf(copy->Name()), &slideB);
+
+    const auto sorted = [&] {
+        std::vector<std::string> out = log;
+        std::sort(out.begin(), out.end());
+        log.clear();
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        std::vector<std::string> told;
+    };
+    const std::vector<Case> cases = {
+        {"entering A",
+         [&] {
+             const DS_DocResManager::SlideEntry entry(&manager, &slideA);
+             manager.OnResetDevice();
+         },
+         {"a reset", "after-a reset", "shared reset"}},
+        {"leaving A", [&] { manager.ReleaseSlide(&slideA); }, {"a lost", "after-a lost"}},
+        {"entering B",
+         [&] {
+             const DS_DocResManager::SlideEntry entry(&manager, &slideB);
+             manager.OnResetDevice();
+         },
+         {"a reset", "b reset", "inner-b reset", "shared reset"}},
+        {"leaving nothing", [&] { manager.ReleaseSlide(nullptr); }, {}},
+        {"a real reset", [&] { manager.OnResetDevice(); },
+         {"a reset", "a reset", "after-a reset", "b reset", "inner-b reset", "shared reset"}},
+        {"a real loss", [&] { manager.OnLostDevice(); },
+         {"a lost", "a lost", "after-a lost", "b lost", "inner-b lost", "shared lost"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        EXPECT_EQ(sorted(), c.told);
+    }
 }
 
 } // namespace

@@ -1,0 +1,139 @@
+// Slide switches on the demo scene, played through the player's own frame:
+// entering a slide restores only what that slide draws through, and no
+// frame shows the difference from restoring the whole document at every
+// switch.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "objectmodel/SceneDocument.h"
+#include "platform/crt/Random.h"
+#include "platform/crt/WideString.h"
+#include "player/ResourceAdapters.h"
+#include "player/WallpaperPlayer.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/RenderTargetPair.h"
+#include "tests/player/PlayerTestSupport.h"
+#include "tests/render/QuadTestSupport.h"
+
+namespace {
+
+// Small frames: every slide's objects still draw, at a fraction of the cost.
+constexpr std::uint32_t kWidth = 192, kHeight = 108;
+
+struct SlideFrame {
+    int slide = -1;
+    double time = 0.0;
+    std::vector<std::uint32_t> pixels;
+    // Texture storages the device made from the frame before the slide was
+    // entered up to this one.
+    std::uint64_t storagesMade = 0;
+};
+
+class SlideSwitchTest : public player_test::WallpaperFixture {
+protected:
+    void SetUp() override
+    {
+        width = kWidth;
+        height = kHeight;
+        WallpaperFixture::SetUp();
+        player::InstallResourceFinders();
+    }
+
+    void StartDemo()
+    {
+        crt::srand(1);
+        wallpaper.SetMonitors({win::MonitorEntry{nullptr, win::RECT{0, 0, std::int32_t(width), std::int32_t(height)}}});
+        wallpaper.SetDeviceWindowSize(std::int32_t(width), std::int32_t(height));
+        wallpaper.DeviceReset(*device);
+        const kxi_string path = crt::FromUtf8(ORVANTA_DEMO_SCENE_FILE);
+        wallpaper.LoadScene([path] { return OpenDocumentFile(path); });
+    }
+
+    void Frame(double time)
+    {
+        wallpaper.FrameMove(time);
+        ASSERT_EQ(wallpaper.FrameRender(*device), S_OK);
+        device->Present();
+    }
+
+    std::vector<std::uint32_t> BackBufferPixels()
+    {
+        return quad_test::ReadSurface(*device, quad_test::BackBuffer(*device).Get());
+    }
+
+    // Plays `cycles` rounds of the show, two frames a slide: the switch and
+    // the middle of the hold, which is kept.
+    // `afterSwitch` runs right after each frame that entered a slide.
+    std::vector<SlideFrame> PlayCycles(int cycles, const std::function<void(DS_SlideShow_Light&)>& afterSwitch = {})
+    {
+        std::vector<SlideFrame> kept;
+        DS_SlideShow_Light* show = wallpaper.Scene();
+        EXPECT_NE(show, nullptr);
+        if (!show)
+            return kept;
+        const auto& slides = show->Slides();
+        double start = 0.0;
+        Frame(0.0);
+        start = -double(slides.front()->fadeIn.value);
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            for (std::size_t i = 0; i < slides.size(); ++i) {
+                const DS_SlideContainer& slide = *slides[i];
+                const double fadeIn = slide.fadeIn.value, hold = slide.hold.value, fadeOut = slide.fadeOut.value;
+                const std::uint64_t storagesBefore = device->TextureStoragesMade();
+                if (cycle > 0 || i > 0) {
+                    Frame(start + 0.001);
+                    EXPECT_EQ(show->CurrentIndex(), int(i));
+                    if (afterSwitch)
+                        afterSwitch(*show);
+                    start += 0.001;
+                }
+                const double middle = start + fadeIn + hold / 2.0;
+                Frame(middle);
+                kept.push_back({int(i), middle, BackBufferPixels(), device->TextureStoragesMade() - storagesBefore});
+                start += fadeIn + hold + fadeOut;
+            }
+        }
+        return kept;
+    }
+};
+
+// Two rounds of every demo slide, played twice: once as the player plays
+// now (entering a slide restores what it draws through, render targets get
+// their storage when first drawn, from the pool where it can), once with
+// the whole document restored at every switch and every target made fresh.
+// The frames are the same, byte for byte; and once every slide has been
+// shown, a switch makes no texture storage at all.
+TEST_F(SlideSwitchTest, SwitchesDrawAsAWholeResetWithFreshTargetsAndMakeNoTextures)
+{
+    StartDemo();
+    const std::vector<SlideFrame> pooled = PlayCycles(2);
+    wallpaper.StopScene();
+
+    device->SetRenderTargetPooling(false);
+    StartDemo();
+    // The resource manager's whole reset, as every switch ran it before.
+    const std::vector<SlideFrame> whole = PlayCycles(2, [](DS_SlideShow_Light&) {
+        ASSERT_NE(CurrentDocResManager(), nullptr);
+        CurrentDocResManager()->OnResetDevice();
+    });
+    device->SetRenderTargetPooling(true);
+
+    ASSERT_EQ(pooled.size(), whole.size());
+    ASSERT_GT(pooled.size(), 2u);
+    const std::size_t slides = pooled.size() / 2;
+    for (std::size_t i = 0; i < pooled.size(); ++i) {
+        SCOPED_TRACE("slide " + std::to_string(pooled[i].slide) + " at " + std::to_string(pooled[i].time) + " s");
+        EXPECT_TRUE(pooled[i].pixels == whole[i].pixels);
+        if (i >= slides) {
+            EXPECT_EQ(pooled[i].storagesMade, 0u);
+        }
+    }
+    EXPECT_GT(whole.back().storagesMade, 0u) << "fresh targets make storage at every switch";
+}
+
+} // namespace
