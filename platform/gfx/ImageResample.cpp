@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace gfx {
@@ -196,6 +197,12 @@ Image ResampleImage(const Image& image, std::uint32_t width, std::uint32_t heigh
     case ImageFilter::Box: return Filtered(image, width, height, true);
     default: return Filtered(image, width, height, false);
     }
+}
+
+Image ResampleImage(Image&& image, std::uint32_t width, std::uint32_t height, ImageFilter filter) {
+    // Every filter keeps an image of the size asked for as it is.
+    if (width == image.Width() && height == image.Height()) return std::move(image);
+    return ResampleImage(std::as_const(image), width, height, filter);
 }
 
 Image NextMipLevel(const Image& image, ImageFilter filter) {

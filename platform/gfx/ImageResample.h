@@ -25,6 +25,9 @@ std::optional<ImageFilter> FilterFromD3dx(std::uint32_t value, ImageFilter fallb
 
 // A8R8G8B8 (or X8R8G8B8) image sized to width x height; the same format out.
 Image ResampleImage(const Image& image, std::uint32_t width, std::uint32_t height, ImageFilter filter);
+// The same from an image no longer needed: one that already has the size is
+// moved out as it is, not copied.
+Image ResampleImage(Image&& image, std::uint32_t width, std::uint32_t height, ImageFilter filter);
 
 // The next smaller mip level (each side halved, at least 1).
 Image NextMipLevel(const Image& image, ImageFilter filter);

@@ -24,9 +24,35 @@ bool FileLevelsFit(const DecodedImage& picture, std::uint32_t width, std::uint32
     return top.Width() == width && top.Height() == height && top.PixelFormat() == format;
 }
 
-Image AsArgb(const Image& image) {
-    if (image.PixelFormat() == Format::A8R8G8B8 || image.PixelFormat() == Format::X8R8G8B8) return image;
+bool IsArgbLayout(const Image& image) {
+    return image.PixelFormat() == Format::A8R8G8B8 || image.PixelFormat() == Format::X8R8G8B8;
+}
+
+// The image as 0xAARRGGBB pixels: itself, moved, when it already is.
+Image TakeAsArgb(Image image) {
+    if (IsArgbLayout(image)) return image;
     return ConvertImage(image, Format::A8R8G8B8);
+}
+
+// The 0xAARRGGBB pixels of `level` for the next mip level to be made from:
+// the level itself when it holds them, else a conversion kept in `argb`.
+const Image& ArgbSource(const Image& level, Image& argb) {
+    if (IsArgbLayout(level)) return level;
+    argb = ConvertImage(level, Format::A8R8G8B8);
+    return argb;
+}
+
+// Appends a level made as 0xAARRGGBB pixels in the texture's format and
+// gives the pixels the next level is made from: the appended level itself
+// when it needed no conversion (moved in, not copied), else `argb`.
+const Image& AppendLevel(std::vector<Image>& levels, Image level, Format format, Image& argb) {
+    if (level.PixelFormat() == format) {
+        levels.push_back(std::move(level));
+        return levels.back();
+    }
+    levels.push_back(ConvertImage(level, format));
+    argb = std::move(level);
+    return argb;
 }
 
 }  // namespace
@@ -40,12 +66,12 @@ std::uint32_t NextPowerOfTwo(std::uint32_t n) {
 
 std::optional<TextureImage> PrepareTextureImage(std::span<const std::uint8_t> bytes, const TextureLoadOptions& options,
                                                 std::string& error) {
-    const auto picture = DecodeImage(bytes, error);
+    auto picture = DecodeImage(bytes, error);
     if (!picture) return std::nullopt;
-    return PrepareTextureImage(*picture, options, error);
+    return PrepareTextureImage(std::move(*picture), options, error);
 }
 
-std::optional<TextureImage> PrepareTextureImage(const DecodedImage& picture, const TextureLoadOptions& options,
+std::optional<TextureImage> PrepareTextureImage(DecodedImage picture, const TextureLoadOptions& options,
                                                 std::string& error) {
     const auto filter = FilterFromD3dx(options.filter, ImageFilter::Triangle);
     const auto mipFilter = FilterFromD3dx(options.mipFilter, ImageFilter::Box);
@@ -67,25 +93,22 @@ std::optional<TextureImage> PrepareTextureImage(const DecodedImage& picture, con
     const std::uint32_t levelCount = ResolveLevels(options.mipLevels, picture.info.mipLevels, width, height);
 
     TextureImage texture{picture.info, {}};
-    Image argb;  // the level last made, as 0xAARRGGBB, for the next one
+    Image argb;                       // a level's pixels as 0xAARRGGBB, when the texture's format is another
+    const Image* mipSource = nullptr; // the pixels the next level is made from
     if (FileLevelsFit(picture, width, height, format)) {
-        const std::size_t kept = std::min<std::size_t>(levelCount, picture.levels.size());
-        texture.levels.assign(picture.levels.begin(), picture.levels.begin() + static_cast<std::ptrdiff_t>(kept));
-        if (kept < levelCount) argb = AsArgb(texture.levels.back());
+        picture.levels.resize(std::min<std::size_t>(levelCount, picture.levels.size()));
+        texture.levels = std::move(picture.levels);
+        texture.levels.reserve(levelCount);
+        if (texture.levels.size() < levelCount) mipSource = &ArgbSource(texture.levels.back(), argb);
     } else {
-        const Image& top = picture.levels[0];
-        const bool isArgb = top.PixelFormat() == Format::A8R8G8B8 || top.PixelFormat() == Format::X8R8G8B8;
-        argb = ResampleImage(isArgb ? top : AsArgb(top), width, height, *filter);
-        // A single level of the picture's own format needs no second copy.
-        if (levelCount == 1 && argb.PixelFormat() == format)
-            texture.levels.push_back(std::move(argb));
-        else
-            texture.levels.push_back(ConvertImage(argb, format));
+        texture.levels.reserve(levelCount);
+        Image sized = ResampleImage(TakeAsArgb(std::move(picture.levels[0])), width, height, *filter);
+        mipSource = &AppendLevel(texture.levels, std::move(sized), format, argb);
     }
-    while (texture.levels.size() < levelCount) {
-        argb = NextMipLevel(argb, *mipFilter);
-        texture.levels.push_back(ConvertImage(argb, format));
-    }
+    // Each level is made before it is appended: the source it reads (maybe
+    // the last level) stays in place until then.
+    while (texture.levels.size() < levelCount)
+        mipSource = &AppendLevel(texture.levels, NextMipLevel(*mipSource, *mipFilter), format, argb);
     if (std::any_of(texture.levels.begin(), texture.levels.end(), [](const Image& level) { return level.Empty(); })) {
         error = "texture could not be made";
         return std::nullopt;

@@ -53,8 +53,10 @@ std::uint32_t NextPowerOfTwo(std::uint32_t n);
 std::optional<TextureImage> PrepareTextureImage(std::span<const std::uint8_t> bytes, const TextureLoadOptions& options,
                                                 std::string& error);
 
-// The same from an already decoded picture.
-std::optional<TextureImage> PrepareTextureImage(const DecodedImage& picture, const TextureLoadOptions& options,
+// The same from an already decoded picture. Its levels that the texture
+// takes as they are (the size and format asked for) are moved into it, not
+// copied: pass a picture no longer needed as an rvalue.
+std::optional<TextureImage> PrepareTextureImage(DecodedImage picture, const TextureLoadOptions& options,
                                                 std::string& error);
 
 }  // namespace gfx

@@ -4,10 +4,13 @@
 #include <atomic>
 #include <new>
 #include <string>
+#include <system_error>
 
 namespace {
 
 std::atomic<unsigned> g_pictureLoadThreads{0};
+std::mutex g_workerStarterMutex;
+PictureWorkerStarter g_workerStarter;
 thread_local PreparedPictures* t_preparedPictures = nullptr;
 
 // Pictures each worker may have prepared ahead of the one the loader waits
@@ -29,20 +32,60 @@ void SetPictureLoadThreads(unsigned threads)
     g_pictureLoadThreads.store(threads);
 }
 
+PictureWorkerStarter CurrentPictureWorkerStarter()
+{
+    std::lock_guard lock(g_workerStarterMutex);
+    if (g_workerStarter)
+        return g_workerStarter;
+    return [](std::function<void()> work) { return std::jthread(std::move(work)); };
+}
+
+void SetPictureWorkerStarterForTesting(PictureWorkerStarter starter)
+{
+    std::lock_guard lock(g_workerStarterMutex);
+    g_workerStarter = std::move(starter);
+}
+
 PreparedPictures::PreparedPictures(std::vector<std::span<const std::uint8_t>> pictures,
-                                   gfx::TextureLoadOptions options, unsigned threads)
-    : m_options(options), m_window(std::max(1u, threads) * kWindowPerThread)
+                                   gfx::TextureLoadOptions options, unsigned threads,
+                                   const PictureWorkerStarter& start)
+    : m_options(options), m_window(kWindowPerThread)
 {
     m_entries.reserve(pictures.size());
     for (const auto& bytes : pictures)
         m_entries.push_back(Entry{bytes, std::nullopt, false, false, false});
-    const std::size_t workers = std::min<std::size_t>(threads, m_entries.size());
-    m_workers.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { Work(); });
+    StartWorkers(std::min<std::size_t>(threads, m_entries.size()), start);
 }
 
 PreparedPictures::~PreparedPictures()
+{
+    Stop();
+}
+
+void PreparedPictures::StartWorkers(std::size_t count, const PictureWorkerStarter& start)
+{
+    m_workers.reserve(count);
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            m_workers.push_back(start([this] { Work(); }));
+            // The window grows with the workers that run, so each keeps
+            // one picture ahead however many started.
+            std::lock_guard lock(m_mutex);
+            m_window = m_workers.size() * kWindowPerThread;
+        }
+    } catch (const std::system_error&) {
+        // No more threads to be had: the load goes on with those started.
+        // Pictures no worker reaches are prepared by the loading thread.
+    } catch (...) {
+        // The destructor does not run for a constructor that throws: the
+        // started workers must not wait for a loader that never comes.
+        Stop();
+        throw;
+    }
+    m_changed.notify_all();
+}
+
+void PreparedPictures::Stop()
 {
     {
         std::lock_guard lock(m_mutex);

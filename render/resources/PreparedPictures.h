@@ -14,6 +14,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -29,12 +30,23 @@ unsigned PictureLoadThreads();
 void SetPictureLoadThreads(unsigned threads);
 inline constexpr unsigned kMaxPictureLoadThreads = 16;
 
+// Starts a thread that runs `work`, or throws std::system_error when the
+// system gives no thread (a process or memory limit), as std::jthread does.
+using PictureWorkerStarter = std::function<std::jthread(std::function<void()> work)>;
+
+// The starter picture workers are started with: std::jthread, unless a test
+// put another in its place (an empty one puts std::jthread back).
+PictureWorkerStarter CurrentPictureWorkerStarter();
+void SetPictureWorkerStarterForTesting(PictureWorkerStarter starter);
+
 class PreparedPictures {
 public:
     // Starts `threads` workers on `pictures` (the bytes must outlive this
-    // object), each prepared with `options`.
+    // object), each prepared with `options`. Workers the system cannot start
+    // are done without: those that started share the pictures, and with none
+    // the loading thread prepares each itself when it asks for it.
     PreparedPictures(std::vector<std::span<const std::uint8_t>> pictures, gfx::TextureLoadOptions options,
-                     unsigned threads);
+                     unsigned threads, const PictureWorkerStarter& start = CurrentPictureWorkerStarter());
     ~PreparedPictures();
     PreparedPictures(const PreparedPictures&) = delete;
     PreparedPictures& operator=(const PreparedPictures&) = delete;
@@ -54,6 +66,8 @@ private:
         bool passedOver = false;  // the loader took a later picture first
     };
 
+    void StartWorkers(std::size_t count, const PictureWorkerStarter& start);
+    void Stop();
     void Work();
     std::optional<gfx::TextureImage> Prepare(std::span<const std::uint8_t> bytes) const;
     std::size_t Find(std::span<const std::uint8_t> bytes) const;

@@ -4,26 +4,13 @@
 
 #include <cstdint>
 
+#include "ImageTestSupport.h"
+
 namespace gfx {
 namespace {
 
-// Noise with every channel and alpha varying, from a fixed sequence, so that
-// each output byte depends on every weight that makes it.
-Image NoisePicture(std::uint32_t width, std::uint32_t height) {
-    Image image(width, height, Format::A8R8G8B8);
-    std::uint32_t state = width * 7919u + height;
-    for (std::uint8_t& byte : image.Bytes()) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<std::uint8_t>(state >> 24);
-    }
-    return image;
-}
-
-std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (std::uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
-    return hash;
-}
+using testing::Fnv1a;
+using testing::NoisePicture;
 
 struct ResampleCase {
     std::uint32_t fromWidth, fromHeight, toWidth, toHeight;
@@ -57,6 +44,19 @@ TEST(ImageResampleTest, GivesTheSameBytesAsEver) {
         ASSERT_EQ(out.Height(), c.toHeight);
         EXPECT_EQ(Fnv1a(out.Bytes()), c.hash) << c.fromWidth << "x" << c.fromHeight << " to " << c.toWidth << "x"
                                               << c.toHeight << " filter " << static_cast<int>(c.filter);
+    }
+}
+
+// An image no longer needed that already has the size asked for is handed
+// on as it is, whatever the filter: its pixels are not copied.
+TEST(ImageResampleTest, MovesAnImageOfTheSizeAskedFor) {
+    for (ImageFilter filter : {ImageFilter::None, ImageFilter::Point, ImageFilter::Triangle, ImageFilter::Box}) {
+        Image image = NoisePicture(64, 32);
+        const std::uint64_t hash = Fnv1a(image.Bytes());
+        const std::uint8_t* pixels = image.Bytes().data();
+        const Image out = ResampleImage(std::move(image), 64, 32, filter);
+        EXPECT_EQ(out.Bytes().data(), pixels) << static_cast<int>(filter);
+        EXPECT_EQ(Fnv1a(out.Bytes()), hash) << static_cast<int>(filter);
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Picture fixtures for the loader tests: files encoded in memory with
-// stb_image_write, and GIFs written by hand (tests/support/GifFixture.h).
+// stb_image_write, GIFs written by hand (tests/support/GifFixture.h), and
+// noise pictures with a hash of their bytes for results that must not change.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,24 @@ inline std::vector<std::uint32_t> TwoHalves(int width, int height, std::uint32_t
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) pixels[std::size_t(y) * width + x] = x < width / 2 ? left : right;
     return pixels;
+}
+
+// Noise with every channel and alpha varying, from a fixed sequence, so that
+// each byte made from it depends on every weight that makes it.
+inline Image NoisePicture(std::uint32_t width, std::uint32_t height) {
+    Image image(width, height, Format::A8R8G8B8);
+    std::uint32_t state = width * 7919u + height;
+    for (std::uint8_t& byte : image.Bytes()) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    return image;
+}
+
+// FNV-1a over the bytes, carried on from `hash` to cover several runs.
+inline std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t hash = 14695981039346656037ull) {
+    for (std::uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+    return hash;
 }
 
 inline int ChannelDistance(std::uint32_t a, std::uint32_t b) {

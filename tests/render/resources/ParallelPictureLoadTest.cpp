@@ -1,12 +1,15 @@
 // The stored pictures of a document decoded on worker threads: the textures
 // are the same, texture for texture and byte for byte, as when one thread
-// decodes them in turn, and a document over the picture budget is refused
-// with the same message.
+// decodes them in turn (also when some or all of the workers cannot be
+// started), and a document over the picture budget is refused with the same
+// message.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern "C" {
@@ -26,6 +29,28 @@ public:
     ~PictureLoadThreadsGuard() { SetPictureLoadThreads(0); }
     PictureLoadThreadsGuard(const PictureLoadThreadsGuard&) = delete;
     PictureLoadThreadsGuard& operator=(const PictureLoadThreadsGuard&) = delete;
+};
+
+// Starts the first `started` picture workers as threads and refuses the rest
+// as a system out of threads does, for the guard's lifetime.
+class FailingWorkerStarterGuard {
+public:
+    explicit FailingWorkerStarterGuard(unsigned started)
+    {
+        SetPictureWorkerStarterForTesting([this, started](std::function<void()> work) {
+            if (m_asked++ >= started)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::jthread(std::move(work));
+        });
+    }
+    ~FailingWorkerStarterGuard() { SetPictureWorkerStarterForTesting({}); }
+    FailingWorkerStarterGuard(const FailingWorkerStarterGuard&) = delete;
+    FailingWorkerStarterGuard& operator=(const FailingWorkerStarterGuard&) = delete;
+
+    unsigned Asked() const { return m_asked; }
+
+private:
+    unsigned m_asked = 0;
 };
 
 std::uint8_t Channel(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
@@ -163,6 +188,26 @@ TEST_F(ParallelPictureLoadTest, WorkerThreadsMakeTheSameTexturesAsOneThread)
         for (const auto& [key, set] : alone.sets)
             EXPECT_TRUE(parallel.sets.at(key) == set) << crt::ToUtf8(key.path);
         EXPECT_EQ(parallel.guidTextures, alone.guidTextures);
+    }
+}
+
+// A system that gives fewer threads than asked (none, one, some): the load
+// neither hangs nor fails, and makes the textures one thread makes.
+TEST_F(ParallelPictureLoadTest, WorkersThatCannotStartLeaveTheSameTextures)
+{
+    const DocResManagerRecord record = ManyPictures();
+    const LoadedPictures alone = Load(record, 1);
+    constexpr unsigned kAsked = 4;
+    for (unsigned started : {0u, 1u, 3u}) {
+        SCOPED_TRACE(started);
+        FailingWorkerStarterGuard starter(started);
+        const LoadedPictures loaded = Load(record, kAsked);
+        // The refused start was asked for: the load did meet the failure.
+        EXPECT_EQ(starter.Asked(), started + 1);
+        ASSERT_EQ(loaded.sets.size(), alone.sets.size());
+        for (const auto& [key, set] : alone.sets)
+            EXPECT_TRUE(loaded.sets.at(key) == set) << crt::ToUtf8(key.path);
+        EXPECT_EQ(loaded.guidTextures, alone.guidTextures);
     }
 }
 
