@@ -78,5 +78,25 @@ TEST(ImagePngTest, ChecksumsAreNotEnforcedButBrokenDataIsRefused) {
     EXPECT_NE(error.find("damaged picture"), std::string::npos) << error;
 }
 
+// A chunk whose stated length is far beyond the file: libpng allocates a
+// chunk's stated length before reading it, so the decoder refuses the chunk
+// by name before libpng sees it, rather than allocating its length and then
+// running out of bytes.
+TEST(ImagePngTest, AChunkStatingAHugeLengthIsRefusedBeforeItIsAllocated) {
+    const std::vector<std::uint8_t> picture = WritePng({"RGB", 2, 8, false, false}, 13, 11);
+    constexpr std::size_t kAfterHeader = 8 + 12 + 13;  // the signature and the IHDR chunk
+    for (const char* type : {"iTXt", "tEXt", "zTXt", "iCCP", "sPLT"}) {
+        SCOPED_TRACE(type);
+        std::vector<std::uint8_t> png(picture.begin(), picture.begin() + kAfterHeader);
+        png.insert(png.end(), {0x50, 0x4C, 0x54, 0x19});  // about 1.3 GB
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0, 0});
+        png.insert(png.end(), picture.begin() + kAfterHeader, picture.end());
+        std::string error;
+        EXPECT_FALSE(DecodePng(png, error));
+        EXPECT_NE(error.find(std::string(type) + " chunk runs past the end"), std::string::npos) << error;
+    }
+}
+
 }  // namespace
 }  // namespace gfx
