@@ -1,9 +1,15 @@
-# ThreadSanitizer (-DORVANTA_TSAN=ON) for the code that shares state between
-# threads: the sound layer, whose mixer runs on SDL's audio thread, the
-# player that starts, stops and releases sounds on the main thread, and
-# their tests. The rest of the tree runs on the main thread alone and is
-# built plain, which keeps the build small; every program links the
-# sanitizer's runtime.
+# ThreadSanitizer (-DORVANTA_TSAN=ON) for the code that runs on more than one
+# thread, and their tests:
+#  - the sound layer, whose mixer runs on SDL's audio thread, and the player
+#    that starts, stops and releases sounds on the main thread;
+#  - the render resources, whose picture workers decode and size a
+#    document's pictures beside the loading thread, and the picture decoders
+#    of platform/gfx that run on those workers;
+#  - the window layer's single-instance claim, whose start-up watch answers
+#    other instances on a thread of its own while the main thread loads the
+#    scene, and the program that claims it (the player's process tests).
+# Everything else runs on the thread that calls it; it is built plain, which
+# keeps the build small, and every program links the sanitizer's runtime.
 if(NOT ORVANTA_TSAN)
   return()
 endif()
@@ -11,7 +17,10 @@ if(ORVANTA_SANITIZE OR ORVANTA_FUZZ)
   message(FATAL_ERROR "ORVANTA_TSAN does not combine with AddressSanitizer")
 endif()
 add_link_options(-fsanitize=thread)
-set(ORVANTA_TSAN_TARGETS platform_audio player test_platform_audio test_player_sound test_player_soak)
+set(ORVANTA_TSAN_TARGETS
+  platform_audio player test_platform_audio test_player_sound test_player_soak
+  render_resources platform_gfx test_render_resources
+  platform_win test_platform_win test_player_process)
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvanta_thread_sanitize_targets)
 function(orvanta_thread_sanitize_targets)
   foreach(target IN LISTS ORVANTA_TSAN_TARGETS)

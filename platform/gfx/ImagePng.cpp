@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +44,40 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// The largest block libpng may allocate. Its largest needs are a row of the
+// widest picture (8192 pixels of four 16-bit samples) and a colour profile or
+// text inflated from a compressed chunk: a block past this is refused, so a
+// small compressed chunk cannot inflate to gigabytes.
+constexpr png_alloc_size_t kMaxAllocationBytes = 8u << 20;
+
+png_voidp Allocate(png_structp, png_alloc_size_t size) { return size > kMaxAllocationBytes ? nullptr : std::malloc(size); }
+
+void Free(png_structp, png_voidp block) { std::free(block); }
+
+std::uint32_t BigEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// libpng reads every chunk before the picture data whole, into a block of
+// the length the chunk states, allocated before the chunk is read: a few
+// bytes that state a length near 2 GB would allocate it. Such a chunk cannot
+// be read from these bytes anyway, so it is refused here, with its name.
+// The picture data itself is read in small pieces whatever its length.
+bool ChunksBeforeDataFit(std::span<const std::uint8_t> bytes, std::string& error) {
+    constexpr std::size_t kSignatureBytes = 8, kChunkHeaderBytes = 8;
+    for (std::size_t at = kSignatureBytes; at + kChunkHeaderBytes <= bytes.size();) {
+        const std::uint32_t length = BigEndian32(&bytes[at]);
+        const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        if (type == "IDAT") return true;
+        if (length > bytes.size() - at - kChunkHeaderBytes) {
+            error = "damaged picture: its " + type + " chunk runs past the end of the picture";
+            return false;
+        }
+        at += kChunkHeaderBytes + length + 4;  // and the checksum
+    }
+    return true;
+}
+
 struct PngShape {
     std::uint32_t width = 0, height = 0;
     bool alpha = false;
@@ -83,9 +118,11 @@ bool ReadRows(PngReader& reader, png_bytepp rows) {
 }  // namespace
 
 std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string& error) {
+    if (!ChunksBeforeDataFit(bytes, error)) return std::nullopt;
     PngReader reader;
     reader.source = {bytes.data(), bytes.size(), 0};
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, &OnError, &OnWarning);
+    reader.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &reader, &OnError, &OnWarning, nullptr, &Allocate,
+                                          &Free);
     if (reader.png) reader.info = png_create_info_struct(reader.png);
     if (!reader.png || !reader.info) {
         error = "out of memory";

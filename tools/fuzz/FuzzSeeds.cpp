@@ -4,7 +4,9 @@
 #include "platform/gfx/Image.h"
 #include "platform/win/ResourcePack.h"
 #include "tests/support/BmpFixture.h"
+#include "tests/support/DocumentWriter.h"
 #include "tests/support/GifFixture.h"
+#include "tests/support/PngWriter.h"
 #include "tests/support/SampleDocuments.h"
 #include "tests/support/SoundWriter.h"
 #include "tests/support/XFileWriter.h"
@@ -16,10 +18,102 @@ std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), t
 
 std::uint32_t Gradient(std::uint32_t x, std::uint32_t y) { return (x * 0x20u) << 16 | (y * 0x20u) << 8 | 0x40u; }
 
+// A side of the PNG seeds: past 8, so that every pass of an interlaced
+// picture has pixels, and small enough that a fuzzer mutates it quickly.
+constexpr std::uint32_t kPngWidth = 13;
+constexpr std::uint32_t kPngHeight = 11;
+
+using png_writer::ExtraChunk;
+using png_writer::PngKind;
+
+// Every colour type at 8 and 16 bits (the palette and grey also at low
+// depths), transparency as a palette's alphas and as colour keys, and
+// interlacing: each takes another path through libpng's transforms.
+constexpr PngKind kPngKinds[] = {
+    {"grey-1bit", 0, 1, false, false},          {"grey-8bit", 0, 8, false, false},
+    {"grey-16bit", 0, 16, false, false},        {"grey-key", 0, 8, false, true},
+    {"rgb-8bit", 2, 8, false, false},           {"rgb-16bit", 2, 16, false, false},
+    {"rgb-16bit-key", 2, 16, false, true},      {"palette-1bit", 3, 1, false, false},
+    {"palette-4bit", 3, 4, false, false},       {"palette-8bit-alpha", 3, 8, false, true},
+    {"grey-alpha-8bit", 4, 8, false, false},    {"grey-alpha-16bit", 4, 16, false, false},
+    {"rgba-8bit", 6, 8, false, false},          {"rgba-16bit", 6, 16, false, false},
+    {"rgba-8bit-interlaced", 6, 8, true, false}, {"grey-16bit-interlaced", 0, 16, true, false},
+    {"palette-2bit-alpha-interlaced", 3, 2, true, true},
+};
+
+// An RGB picture with the ancillary chunks libpng reads for an RGB picture:
+// colour space, background, density, significant bits, time and text.
+std::vector<std::uint8_t> PngWithRgbChunks()
+{
+    using namespace std::string_view_literals;
+    const std::vector<ExtraChunk> chunks = {
+        {"gAMA", {0, 0, 0xB1, 0x8F}},
+        {"cHRM", {0, 0, 0x7A, 0x26, 0, 0, 0x80, 0x84, 0, 0, 0xFA, 0, 0, 0, 0x80, 0xE8,
+                  0, 0, 0x75, 0x30, 0, 0, 0xEA, 0x60, 0, 0, 0x3A, 0x98, 0, 0, 0x17, 0x70}},
+        {"sRGB", {0}},
+        {"sBIT", {5, 6, 5}},
+        {"bKGD", {0, 0x10, 0, 0x20, 0, 0x30}},
+        {"pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x13, 1}},
+        {"tIME", {0x07, 0xEA, 12, 12, 9, 30, 0}},
+        {"tEXt", Bytes("Title\0gradient"sv)},
+        {"iTXt", Bytes("Comment\0\0\0en\0Comment\0seed"sv)},
+    };
+    return png_writer::WritePng({"rgb", 2, 8, false, false}, kPngWidth, kPngHeight, chunks);
+}
+
+// A 2-bit palette picture with the chunks that refer to its palette.
+std::vector<std::uint8_t> PngWithPaletteChunks()
+{
+    const std::vector<ExtraChunk> chunks = {
+        {"bKGD", {2}},
+        {"hIST", {0, 1, 0, 2, 0, 3, 0, 4}},
+        {"sPLT", {'s', 'e', 'e', 'd', 0, 8, 0x10, 0x20, 0x30, 0xFF, 0, 1}},
+    };
+    return png_writer::WritePng({"palette", 3, 2, false, false}, kPngWidth, kPngHeight, chunks);
+}
+
+std::vector<Seed> PngSeeds(std::string_view target)
+{
+    std::vector<Seed> seeds;
+    for (const PngKind& kind : kPngKinds)
+        seeds.push_back({target, std::string(kind.what) + ".png", png_writer::WritePng(kind, kPngWidth, kPngHeight)});
+    seeds.push_back({target, "rgb-chunks.png", PngWithRgbChunks()});
+    seeds.push_back({target, "palette-chunks.png", PngWithPaletteChunks()});
+    // Cut inside the picture data: libpng runs out of bytes mid-row.
+    auto truncated = png_writer::WritePng({"rgba", 6, 8, true, false}, kPngWidth, kPngHeight);
+    truncated.resize(truncated.size() - 40);
+    seeds.push_back({target, "truncated.png", std::move(truncated), false});
+    return seeds;
+}
+
+// A document whose manager stores PNG pictures, as texture sets and as a
+// GUID texture: its read decodes them on the picture workers. The truncated
+// picture only leaves its texture missing; the document is still read.
+std::vector<std::uint8_t> DocumentWithPngPictures()
+{
+    DocResManagerRecord record;
+    std::int64_t id = 1;
+    for (const Seed& seed : PngSeeds("document")) {
+        ModuleResourceBlob picture(crt::FromUtf8(seed.fileName));
+        picture.SetBytes(seed.bytes);
+        record.textureSetRecords[{crt::FromUtf8(seed.fileName), id++}] = {picture};
+    }
+    const std::uint8_t guidBytes[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
+                                        0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    const GuidNameKey key{crt::GuidFromBytes(guidBytes), u"glow", 1};
+    ResourceBlob texture(u"glow.png");
+    texture.SetBytes(png_writer::WritePng({"rgba", 6, 8, false, false}, kPngWidth, kPngHeight));
+    record.guidTextures[key] = {key, texture};
+    DocumentWriter writer;
+    writer.Header().SlideShowBegin(0).Int(0).DocResManager(record);
+    return writer.Bytes();
+}
+
 void AddDocuments(std::vector<Seed>& seeds)
 {
     for (SampleDocument& sample : SampleDocuments())
         seeds.push_back({"document", sample.fileName, std::move(sample.bytes), sample.wellFormed});
+    seeds.push_back({"document", "png-pictures.vsd", DocumentWithPngPictures()});
 }
 
 std::vector<std::uint8_t> DdsWithLevels(gfx::Format format)
@@ -46,6 +140,8 @@ void AddPictures(std::vector<Seed>& seeds)
     seeds.push_back({"dds", "levels-argb.dds", dds});
     seeds.push_back({"dds", "levels-dxt1.dds", DdsWithLevels(gfx::Format::DXT1)});
     seeds.push_back({"dds", "levels-dxt5.dds", DdsWithLevels(gfx::Format::DXT5)});
+    for (Seed& png : PngSeeds("picture"))
+        seeds.push_back(std::move(png));
 }
 
 void AddMeshes(std::vector<Seed>& seeds)

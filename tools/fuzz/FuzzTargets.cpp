@@ -18,6 +18,7 @@
 #include "platform/gfx/TextureLoader.h"
 #include "platform/win/ResourcePack.h"
 #include "player/SlideShow.h"
+#include "render/resources/PreparedPictures.h"
 
 namespace fuzz {
 namespace {
@@ -25,6 +26,10 @@ namespace {
 // Inputs larger than this are opened only from memory: writing a file per
 // input would slow the fuzzer down more than the file path is worth.
 constexpr std::size_t kMaxFileInput = 4096;
+// Without a device a document's stored pictures are decoded only by the
+// picture workers, so the document entry always starts two of them, as the
+// player does on any machine with more than one core.
+constexpr unsigned kPictureLoadThreads = 2;
 // Frames decoded from a sound: enough to run the decoder past its header.
 constexpr std::size_t kSoundFrames = 4096;
 
@@ -83,6 +88,7 @@ void InstallReaders()
     static std::once_flag once;
     std::call_once(once, [] {
         InstallPlayerDocumentClasses();
+        SetPictureLoadThreads(kPictureLoadThreads);
         InstallProgramResourceFinder(&FindInputDocument);
     });
 }

@@ -29,7 +29,8 @@ struct Target {
 void InstallReaders();
 
 // A scene document, opened as the embedded document and, when small, as a
-// file; read when every way it was opened read it.
+// file; read when every way it was opened read it. Its stored pictures are
+// decoded on picture workers while it is read.
 Outcome ReadDocument(std::span<const std::uint8_t> bytes);
 // A picture through the texture loader; a GIF also as its frames.
 Outcome ReadPicture(std::span<const std::uint8_t> bytes);

@@ -6,12 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <functional>
 #include <memory>
 
 #include "platform/gfx/ImageCodec.h"
+#include "tests/support/PngWriter.h"
 
 extern "C" {
 #include <stb/stb_image.h>
@@ -20,105 +19,8 @@ extern "C" {
 namespace gfx {
 namespace {
 
-struct PngKind {
-    const char* what;
-    int colourType;  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
-    int depth;
-    bool interlaced;
-    bool transparency;  // a tRNS chunk
-};
-
-int SamplesPerPixel(int colourType) {
-    switch (colourType) {
-    case 2: return 3;
-    case 4: return 2;
-    case 6: return 4;
-    default: return 1;
-    }
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
-}
-
-void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
-    PutU32(out, std::uint32_t(data.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutU32(out, std::uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
-}
-
-// The sample of channel c at (x, y): varied so that every pixel differs.
-std::uint32_t Sample(std::uint32_t x, std::uint32_t y, int c, int depth) {
-    const std::uint32_t max = (1u << depth) - 1;
-    return (x * 37 + y * 101 + std::uint32_t(c) * 59 + x * y) % (max + 1);
-}
-
-// A row of the given pixels (x = first, first + step, ...) packed with a
-// leading filter byte 0.
-void PutRow(std::vector<std::uint8_t>& raw, const PngKind& kind, std::uint32_t y, std::uint32_t first,
-            std::uint32_t step, std::uint32_t width) {
-    raw.push_back(0);
-    const int samples = SamplesPerPixel(kind.colourType);
-    std::uint32_t bits = 0, used = 0;
-    for (std::uint32_t x = first; x < width; x += step)
-        for (int c = 0; c < samples; ++c) {
-            const std::uint32_t value = Sample(x, y, c, kind.depth);
-            if (kind.depth == 16) {
-                raw.push_back(std::uint8_t(value >> 8));
-                raw.push_back(std::uint8_t(value));
-                continue;
-            }
-            bits = bits << kind.depth | value;
-            used += std::uint32_t(kind.depth);
-            if (used == 8) raw.push_back(std::uint8_t(bits)), bits = used = 0;
-        }
-    if (used) raw.push_back(std::uint8_t(bits << (8 - used)));
-}
-
-std::vector<std::uint8_t> WritePng(const PngKind& kind, std::uint32_t width, std::uint32_t height) {
-    std::vector<std::uint8_t> raw;
-    if (!kind.interlaced) {
-        for (std::uint32_t y = 0; y < height; ++y) PutRow(raw, kind, y, 0, 1, width);
-    } else {
-        // Adam7: (first x, first y, x step, y step) of each pass.
-        const std::uint32_t passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-        for (const auto& p : passes)
-            if (p[0] < width)
-                for (std::uint32_t y = p[1]; y < height; y += p[3]) PutRow(raw, kind, y, p[0], p[2], width);
-    }
-    std::vector<std::uint8_t> packed(compressBound(uLong(raw.size())));
-    uLongf packedSize = uLongf(packed.size());
-    compress(packed.data(), &packedSize, raw.data(), uLong(raw.size()));
-    packed.resize(packedSize);
-
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> header;
-    PutU32(header, width);
-    PutU32(header, height);
-    header.insert(header.end(), {std::uint8_t(kind.depth), std::uint8_t(kind.colourType), 0, 0,
-                                 std::uint8_t(kind.interlaced ? 1 : 0)});
-    PutChunk(png, "IHDR", header);
-    if (kind.colourType == 3) {
-        std::vector<std::uint8_t> palette;
-        for (int i = 0; i < (1 << kind.depth); ++i)
-            palette.insert(palette.end(), {std::uint8_t(i * 53), std::uint8_t(255 - i * 17), std::uint8_t(i * 91)});
-        PutChunk(png, "PLTE", palette);
-    }
-    if (kind.transparency) {
-        std::vector<std::uint8_t> trns;
-        if (kind.colourType == 3)
-            for (int i = 0; i < (1 << kind.depth); ++i) trns.push_back(std::uint8_t(i * 71));
-        else
-            for (int c = 0; c < SamplesPerPixel(kind.colourType); ++c) trns.insert(trns.end(), {0, 1});
-        PutChunk(png, "tRNS", trns);
-    }
-    PutChunk(png, "IDAT", packed);
-    PutChunk(png, "IEND", {});
-    return png;
-}
+using png_writer::PngKind;
+using png_writer::WritePng;
 
 // The picture as stb_image decodes it, in the format its channel count gives.
 Image DecodeWithStb(const std::vector<std::uint8_t>& png) {
@@ -174,6 +76,26 @@ TEST(ImagePngTest, ChecksumsAreNotEnforcedButBrokenDataIsRefused) {
     truncated.resize(png.size() - 30);  // into the IDAT data
     EXPECT_FALSE(DecodePng(truncated, error));
     EXPECT_NE(error.find("damaged picture"), std::string::npos) << error;
+}
+
+// A chunk whose stated length is far beyond the file: libpng allocates a
+// chunk's stated length before reading it, so the decoder refuses the chunk
+// by name before libpng sees it, rather than allocating its length and then
+// running out of bytes.
+TEST(ImagePngTest, AChunkStatingAHugeLengthIsRefusedBeforeItIsAllocated) {
+    const std::vector<std::uint8_t> picture = WritePng({"RGB", 2, 8, false, false}, 13, 11);
+    constexpr std::size_t kAfterHeader = 8 + 12 + 13;  // the signature and the IHDR chunk
+    for (const char* type : {"iTXt", "tEXt", "zTXt", "iCCP", "sPLT"}) {
+        SCOPED_TRACE(type);
+        std::vector<std::uint8_t> png(picture.begin(), picture.begin() + kAfterHeader);
+        png.insert(png.end(), {0x50, 0x4C, 0x54, 0x19});  // about 1.3 GB
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0, 0});
+        png.insert(png.end(), picture.begin() + kAfterHeader, picture.end());
+        std::string error;
+        EXPECT_FALSE(DecodePng(png, error));
+        EXPECT_NE(error.find(std::string(type) + " chunk runs past the end"), std::string::npos) << error;
+    }
 }
 
 }  // namespace
