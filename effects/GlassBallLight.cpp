@@ -448,7 +448,7 @@ float DS_GlassBallLight::SharedPhase()
     return TurnClock().phase;
 }
 
-void DS_GlassBallLight::UpdateCamera(float time)
+void DS_GlassBallLight::UpdateCamera(double time)
 {
     DS_2D_Light::UpdateCamera(time);
     ApplyView(m_viewQuad);

@@ -65,7 +65,7 @@ public:
     void OnLostDevice() override;
     void DrawBorderBars(bool skip) override;
     void DrawBackground(bool noClear) override;
-    void UpdateCamera(float time) override;
+    void UpdateCamera(double time) override;
     void ApplyView(const QuadVertices& quad) override;
     void SetPictureMode(int pictureMode) override;
     bool NeedsRenderTarget() const override;

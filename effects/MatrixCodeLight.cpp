@@ -185,7 +185,7 @@ void DS_MatrixCodeLight::BuildLuminanceTable()
 
 // ---- the frame
 
-void DS_MatrixCodeLight::UpdateCamera(float newTime)
+void DS_MatrixCodeLight::UpdateCamera(double newTime)
 {
     time = newTime;
 }

@@ -54,7 +54,7 @@ public:
     void CreateDeviceObjects() override;
     void OnResetDevice() override;
     void DrawBackground(bool noClear) override;
-    void UpdateCamera(float time) override;
+    void UpdateCamera(double time) override;
     void SetPictureMode(int mode) override;
     HRESULT DrawTexturedQuad(TexturedQuad& texturedQuad) override;
     void OnResize() override;

@@ -127,7 +127,7 @@ void DS_SlideContainer::InitSlide()
     m_storedSounds.clear();
 }
 
-void DS_SlideContainer::Update(float slideTime)
+void DS_SlideContainer::Update(double slideTime)
 {
     if (m_pictureScene)
         m_pictureScene->UpdateCamera(slideTime);

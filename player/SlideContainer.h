@@ -57,7 +57,7 @@ public:
     // the descriptions are freed afterwards.
     void InitSlide();
     // The slide's clock: the camera, then the first list, then the second.
-    void Update(float slideTime);
+    void Update(double slideTime);
     void SetViewQuad(const QuadVertices& quad);
     void SetPictureMode(int mode);
     void OnLostDevice();

@@ -149,7 +149,7 @@ public:
     // The picture through the camera, without parallax, after clearing the
     // target (unless `noClear`).
     virtual void DrawBackground(bool noClear);
-    virtual void UpdateCamera(float time);
+    virtual void UpdateCamera(double time);
 
     // ---- views
     // Unless a view is pushed, the view quad := `quad`; the camera sets the

@@ -172,7 +172,7 @@ void KXI_BrownAnimation::AdvanceWandering(float localTime)
     particles.Update(wanderSpeed.Step());
 }
 
-void KXI_BrownAnimation::Update(float localTime)
+void KXI_BrownAnimation::Update(double localTime)
 {
     AdvanceWandering(localTime);
     BuildSquareQuads(particles, static_cast<float>(params.particleSize.value) * 0.01f);

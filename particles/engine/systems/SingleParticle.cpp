@@ -130,7 +130,7 @@ float KXI_StaticObject::TimelineLevel() const
     return timeline ? timeline->GetValue() : 1.0f;
 }
 
-void KXI_StaticObject::Update(float localTime)
+void KXI_StaticObject::Update(double localTime)
 {
     params.AdvanceTime(localTime);
     ApplyTimelineLevel();

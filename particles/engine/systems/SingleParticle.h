@@ -98,7 +98,7 @@ public:
     InnerParticleList::Handles Emit(float dt) override;
     // The block's clocks, the quad's colours at the timeline's level, the
     // turn, and batch 0's world matrix.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
 
     // The current timeline's level (1 without a timeline).
     float TimelineLevel() const;
