@@ -149,6 +149,8 @@ public:
     // The picture through the camera, without parallax, after clearing the
     // target (unless `noClear`).
     virtual void DrawBackground(bool noClear);
+    // One frame at slide time `time` (seconds, in double: a slide may stay
+    // on screen for weeks); overrides take their steps from it.
     virtual void UpdateCamera(double time);
 
     // ---- views

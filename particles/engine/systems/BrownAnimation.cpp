@@ -165,7 +165,7 @@ void KXI_BrownAnimation::FillBrownParticles()
     particles.Append(std::move(fresh));
 }
 
-void KXI_BrownAnimation::AdvanceWandering(float localTime)
+void KXI_BrownAnimation::AdvanceWandering(double localTime)
 {
     params.AdvanceTime(localTime);
     wanderSpeed.Advance(localTime);

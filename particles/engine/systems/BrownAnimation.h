@@ -93,5 +93,5 @@ public:
 
 protected:
     // The frame's clocks and wandering, without building quads.
-    void AdvanceWandering(float localTime);
+    void AdvanceWandering(double localTime);
 };

@@ -150,7 +150,7 @@ void KXI_StaticObject::ApplyTimelineLevel()
         RenderObject()->SetQuadCount(0, 0);
 }
 
-void KXI_StaticObject::AdvanceTurn(float localTime)
+void KXI_StaticObject::AdvanceTurn(double localTime)
 {
     if (turnSpeed.value == 0) {
         angle = 0.0f;

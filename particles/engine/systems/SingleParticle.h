@@ -104,7 +104,7 @@ public:
     float TimelineLevel() const;
     // Advances the turn by the turn clock's step (0.2 s at most, times the
     // speed); a stored turn speed of 0 puts the picture upright.
-    void AdvanceTurn(float localTime);
+    void AdvanceTurn(double localTime);
 
     // Degrees per second: value x kTurnSpeedScale; its clock times the turn.
     MediaSpeedParam turnSpeed;
