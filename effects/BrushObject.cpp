@@ -24,7 +24,7 @@ int DS_BrushObj::NeedsRenderTarget() const
     return m_effect->NeedsRenderTarget() != 0 ? 1 : 0;
 }
 
-void DS_BrushObj::Animate(float localTime)
+void DS_BrushObj::Animate(double localTime)
 {
     if (m_effect)
         m_effect->Update(localTime);

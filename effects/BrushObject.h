@@ -26,7 +26,7 @@ public:
     void Render(DS_ABRender& renderer) override;
     int NeedsRenderTarget() const override;
     // The clone's Update.
-    void Animate(float localTime) override;
+    void Animate(double localTime) override;
     int GetKind() const override { return DS_FX_Constructor::kKindImageEffect; }
 
     DS_FX_Constructor* Effect() const { return m_effect; }

@@ -51,7 +51,7 @@ std::unique_ptr<DS_FX_Constructor> DS_ExpandFX::Clone() const
     return std::make_unique<DS_ExpandFX>(*this);
 }
 
-void DS_ExpandFX::Update(float localTime)
+void DS_ExpandFX::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
     const float a = outward.Scaled();
@@ -165,7 +165,7 @@ std::unique_ptr<DS_FX_Constructor> DS_RotationFX::Clone() const
     return std::make_unique<DS_RotationFX>(*this);
 }
 
-void DS_RotationFX::Update(float localTime)
+void DS_RotationFX::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
     angle = (reverse.value != 0 ? -1.0f : 1.0f) * Phase();
@@ -233,7 +233,7 @@ std::unique_ptr<DS_FX_Constructor> DS_BendFX::Clone() const
     return std::make_unique<DS_BendFX>(*this);
 }
 
-void DS_BendFX::Update(float localTime)
+void DS_BendFX::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
     const float a = amplitudeA.Scaled();

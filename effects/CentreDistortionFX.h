@@ -49,7 +49,7 @@ public:
     std::string_view BuiltinEffectName() const override { return kBuiltinEffect; }
 
     // The clock, then the amplitude of the kind times the timeline level.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     void Apply(DS_ABRender& host) override;
 
     UINTSclaleTo<float> outward{0.005f, 0.0f, 50};
@@ -100,7 +100,7 @@ public:
     std::string_view BuiltinEffectName() const override { return kBuiltinEffect; }
 
     // The clock, then the angle: the phase, negated with the reverse flag.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     void Apply(DS_ABRender& host) override;
 
     // The 2 x 2 matrix "coord_transf" holds: the rotation by the current
@@ -129,7 +129,7 @@ public:
 
     void Attach(gfx::Ref<gfx::Texture>* holder) override { AttachWithGrid(holder); }
     // The clock, then the angle of the kind (the level is applied in Apply).
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     void Apply(DS_ABRender& host) override;
 
     UINTSclaleTo<float> amplitudeA{0.002f, 0.0f, 0};

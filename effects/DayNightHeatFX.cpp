@@ -90,7 +90,7 @@ void DS_HeatDistortion::Attach(gfx::Ref<gfx::Texture>* holder)
     bumpTexture = FirstTextureOfLink(CommonResImageLink(kCommonResHeatBumpPicture));
 }
 
-void DS_HeatDistortion::Update(float localTime)
+void DS_HeatDistortion::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
     shimmerSpeed.Advance(localTime);

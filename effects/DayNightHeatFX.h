@@ -66,7 +66,7 @@ public:
     // The base attach, the 2 x 2 grid and the bump picture 62.
     void Attach(gfx::Ref<gfx::Texture>* holder) override;
     // The effect clock, then the shimmer clock.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     void Apply(DS_ABRender& host) override;
 
     // The shimmer phase q.

@@ -308,7 +308,7 @@ void FakeLake2D::OnResize()
 
 // ---- drawing -----------------------------------------------------------------------
 
-void FakeLake2D::UpdateCamera(float time)
+void FakeLake2D::UpdateCamera(double time)
 {
     DS_2D_Light::UpdateCamera(time);
     speed.Advance(time);

@@ -94,7 +94,7 @@ public:
     void CreateDeviceObjects() override;
     void OnResetDevice() override;
     void DrawBackground(bool noClear) override;
-    void UpdateCamera(float time) override;
+    void UpdateCamera(double time) override;
     void OnResize() override;
     bool AddBoundingRect(BoundingRectList& rects) const override;
 

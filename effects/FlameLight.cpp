@@ -61,7 +61,7 @@ void FlameHeatDistortion::Resize(float width, float height)
         aspect = height / width;
 }
 
-void FlameHeatDistortion::Update(float time)
+void FlameHeatDistortion::Update(double time)
 {
     if (!effect)
         return;
@@ -192,7 +192,7 @@ void DS_FlameLight::DrawBorderBars(bool skip)
         device->SetRenderState(gfx::RenderState::AlphaBlendEnable, gfx::kTrue);
 }
 
-void DS_FlameLight::UpdateCamera(float time)
+void DS_FlameLight::UpdateCamera(double time)
 {
     fire.Update(time);
     m_camera.Update(time);

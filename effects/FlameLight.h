@@ -49,7 +49,7 @@ public:
     void Resize(float width, float height);
     // The haze clock at time t (kept within one unit of phase, after which
     // the offset repeats), then its inputs; nothing without an effect.
-    void Update(float time);
+    void Update(double time);
     // Sets the inputs again (another user of the effect may have changed
     // them since Update), "Background" := the finished frame and draws it
     // over the haze quad through the host. False, nothing drawn, without an
@@ -91,7 +91,7 @@ public:
     void OnResetDevice() override;
     void DrawBorderBars(bool skip) override;
     void DrawBackground(bool noClear) override;
-    void UpdateCamera(float time) override;
+    void UpdateCamera(double time) override;
     // Heat flag 1.
     bool NeedsRenderTarget() const override;
     void OnResize() override;

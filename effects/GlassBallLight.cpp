@@ -59,7 +59,7 @@ constexpr std::array<BallVertex, 4> kStandCorners{{
 // The turning clock every glass ball shares.
 struct SharedTurnClock {
     float phase = 0.0f;
-    float previous = 0.0f;
+    double previous = 0.0;
     bool started = false;
 };
 
@@ -448,14 +448,14 @@ float DS_GlassBallLight::SharedPhase()
     return TurnClock().phase;
 }
 
-void DS_GlassBallLight::UpdateCamera(float time)
+void DS_GlassBallLight::UpdateCamera(double time)
 {
     DS_2D_Light::UpdateCamera(time);
     ApplyView(m_viewQuad);
     ApplyTurn(time);
 }
 
-void DS_GlassBallLight::ApplyTurn(float time)
+void DS_GlassBallLight::ApplyTurn(double time)
 {
     if (turnMode.value == kNoTurn) {
         m_swing = 0.0f;
@@ -466,7 +466,7 @@ void DS_GlassBallLight::ApplyTurn(float time)
         clock.previous = time;
         clock.started = true;
     }
-    clock.phase += (time - clock.previous) * turnSpeed.Scaled() * 0.0625f;
+    clock.phase += static_cast<float>(time - clock.previous) * turnSpeed.Scaled() * 0.0625f;
     if (turnMode.value == kScrollOneWay || turnMode.value == kScrollOtherWay) {
         m_swing = 0.0f;
         const float s = clock.phase * (turnMode.value == kScrollOneWay ? -0.5f : 0.5f);

@@ -65,7 +65,7 @@ public:
     void OnLostDevice() override;
     void DrawBorderBars(bool skip) override;
     void DrawBackground(bool noClear) override;
-    void UpdateCamera(float time) override;
+    void UpdateCamera(double time) override;
     void ApplyView(const QuadVertices& quad) override;
     void SetPictureMode(int pictureMode) override;
     bool NeedsRenderTarget() const override;
@@ -125,7 +125,7 @@ public:
 private:
     void FitBackdrop(const QuadVertices& quad);
     void PlaceBars(float left, float right, float top, float bottom, float scaledWidth, float scaledHeight);
-    void ApplyTurn(float time);
+    void ApplyTurn(double time);
     void Compose(gfx::Device& device, RenderContext& context);
     void DrawFallback(gfx::Device& device, RenderContext& context, gfx::Texture* scene);
     void DrawBallStrip(gfx::Device& device, gfx::VertexBuffer* buffer) const;

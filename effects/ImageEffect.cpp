@@ -138,7 +138,7 @@ void DS_FX_Constructor::RebuildQuadMesh()
     FillGridFromCorners(grid, corners[0], corners[1], corners[2], corners[3]);
 }
 
-void DS_FX_Constructor::Update(float localTime)
+void DS_FX_Constructor::Update(double localTime)
 {
     speed.Advance(localTime);
     speed.WrapTotal(PhasePeriod());

@@ -97,7 +97,7 @@ public:
     gfx::Ref<gfx::Texture>* GetTextureHolder() { return &mask; }
     // The effect clock at local time t (seconds), kept within one phase
     // period when the effect has one.
-    virtual void Update(float localTime);
+    virtual void Update(double localTime);
     // The phase after which the effect looks the same again; 0 for an
     // effect that never repeats. An embedded effect (of a light) runs for as
     // long as its slide is shown, for weeks perhaps: a phase that repeats is

@@ -122,7 +122,7 @@ void DS_StretchFX::Attach(gfx::Ref<gfx::Texture>* holder)
     BuildRegionGrid();
 }
 
-void DS_StretchFX::Update(float localTime)
+void DS_StretchFX::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
     const float a = amplitudeA.Scaled();

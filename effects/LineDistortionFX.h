@@ -69,7 +69,7 @@ public:
     // The centre, the lines, then the grid.
     void Attach(gfx::Ref<gfx::Texture>* holder) override;
     // The clock, then the amplitude of the kind times the timeline level.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     void Apply(DS_ABRender& host) override;
 
     MediaParamT<std::int32_t> kind;

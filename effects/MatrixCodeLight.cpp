@@ -185,7 +185,7 @@ void DS_MatrixCodeLight::BuildLuminanceTable()
 
 // ---- the frame
 
-void DS_MatrixCodeLight::UpdateCamera(float newTime)
+void DS_MatrixCodeLight::UpdateCamera(double newTime)
 {
     time = newTime;
 }
@@ -224,7 +224,7 @@ void DS_MatrixCodeLight::WriteQuad(QuadBatchVertex* v, const GlyphQuad& quad)
     v[3] = {right, top, 0.0f, colour, quad.uRight, quad.vTop};
 }
 
-void DS_MatrixCodeLight::FillBatches(float t)
+void DS_MatrixCodeLight::FillBatches(double t)
 {
     m_camera.Update(t);
     if (!cursor || (m_stepped && t == m_stepTime))

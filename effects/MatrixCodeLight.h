@@ -54,7 +54,7 @@ public:
     void CreateDeviceObjects() override;
     void OnResetDevice() override;
     void DrawBackground(bool noClear) override;
-    void UpdateCamera(float time) override;
+    void UpdateCamera(double time) override;
     void SetPictureMode(int mode) override;
     HRESULT DrawTexturedQuad(TexturedQuad& texturedQuad) override;
     void OnResize() override;
@@ -69,7 +69,7 @@ public:
     void BuildLuminanceTable();
     // One simulation step and the quads filled from it, unless the time has
     // not changed since the last step.
-    void FillBatches(float time);
+    void FillBatches(double time);
     // The glyph pass over whatever the tint mode drew.
     void DrawGlyphs();
 
@@ -97,7 +97,7 @@ public:
     std::unique_ptr<GlyphCursor> cursor;
     GlyphGridSettings settings;
     std::unique_ptr<std::vector<float>> luminance;
-    float time = 0.0f;
+    double time = 0.0;
 
 private:
     void ResizeQuads();
@@ -106,5 +106,5 @@ private:
 
     gfx::Ref<gfx::Texture> m_glyphTexture;
     bool m_stepped = false;
-    float m_stepTime = 0.0f;
+    double m_stepTime = 0.0;
 };

@@ -48,7 +48,7 @@ void DS_PatternBrush::LoadPattern()
     pattern.Init(entry);
 }
 
-void DS_PatternBrush::Update(float localTime)
+void DS_PatternBrush::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
     const float phase = Phase();

@@ -50,7 +50,7 @@ public:
     // The pattern of the link from the current document: its texture set
     // for a module link (".dll"), else its picture; frame 0.
     void LoadPattern();
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     void Apply(DS_ABRender& host) override;
 
     // The tagged reader of the "DS_PatternBrush" level.

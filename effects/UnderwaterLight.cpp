@@ -40,7 +40,7 @@ void FakeUndervater::CreateDeviceObjects()
     underwater.Attach(&noMask);
 }
 
-void FakeUndervater::UpdateCamera(float time)
+void FakeUndervater::UpdateCamera(double time)
 {
     m_camera.Update(time);
     underwater.Update(time);

@@ -30,7 +30,7 @@ public:
 
     void CreateDeviceObjects() override;
     void DrawBorderBars(bool skip) override;
-    void UpdateCamera(float time) override;
+    void UpdateCamera(double time) override;
     // Always: the effect reads the finished frame.
     bool NeedsRenderTarget() const override;
 

@@ -69,7 +69,7 @@ void DS_WaterFX::Attach(gfx::Ref<gfx::Texture>* holder)
     DS_FX_Constructor::Attach(holder);
 }
 
-void DS_WaterFX::Update(float localTime)
+void DS_WaterFX::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
     const float a = kBumpTurnRate * Phase();
@@ -161,7 +161,7 @@ std::unique_ptr<DS_FX_Constructor> DS_MoveFX::Clone() const
     return std::make_unique<DS_MoveFX>(*this);
 }
 
-void DS_MoveFX::Update(float localTime)
+void DS_MoveFX::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
     const float a = magnitude.Scaled();

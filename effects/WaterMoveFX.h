@@ -50,7 +50,7 @@ public:
     // Takes the current frame of the bump picture, then the base attach.
     void Attach(gfx::Ref<gfx::Texture>* holder) override;
     // The clock, then the bump transform turned by 4.5 x phase.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     void Apply(DS_ABRender& host) override;
 
     // direction := (1, 0) turned by the angle.
@@ -90,7 +90,7 @@ public:
     std::string_view BuiltinEffectName() const override { return kBuiltinEffect; }
 
     // The clock, then the shift for the kind at the timeline's level.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     void Apply(DS_ABRender& host) override;
 
     MediaParamT<std::int32_t> kind;

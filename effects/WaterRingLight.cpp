@@ -230,7 +230,7 @@ void DS_WaterRingLight::OnLostDevice()
 
 // ---- the clock ------------------------------------------------------------------------
 
-void DS_WaterRingLight::UpdateCamera(float time)
+void DS_WaterRingLight::UpdateCamera(double time)
 {
     DS_2D_Light::UpdateCamera(time);
     if (m_lastDropTime > time)

@@ -59,7 +59,7 @@ public:
     void OnLostDevice() override;
     void DrawBorderBars(bool skip) override;
     void DrawBackground(bool noClear) override;
-    void UpdateCamera(float time) override;
+    void UpdateCamera(double time) override;
     void ApplyView(const QuadVertices& quad) override;
     void SetPictureMode(int pictureMode) override;
     HRESULT DrawColorQuad(ScreenQuad* screenQuad) override;
@@ -103,7 +103,7 @@ public:
     const math::Matrix& WaterCamera() const { return m_waterCamera; }
     const math::Matrix& WaterView() const { return m_view; }
     const gfx::Material& WaterMaterial() const { return m_material; }
-    float LastDropTime() const { return m_lastDropTime; }
+    double LastDropTime() const { return m_lastDropTime; }
     // The world transform of the last water draw.
     const math::Matrix& LastWaterWorld() const { return m_lastWaterWorld; }
     // The water's world matrix for the context's world x view `m`.
@@ -122,6 +122,6 @@ private:
     math::Matrix m_projection;
     math::Matrix m_lastWaterWorld;
     gfx::Material m_material;
-    float m_lastDropTime = 0.0f;
+    double m_lastDropTime = 0.0;
     int m_modeBeforePass = PicturePosition::kFit;
 };

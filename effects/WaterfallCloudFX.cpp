@@ -51,7 +51,7 @@ void DS_WaterfallFX::Attach(gfx::Ref<gfx::Texture>* holder)
     AttachWithGrid(holder);
 }
 
-void DS_WaterfallFX::Update(float localTime)
+void DS_WaterfallFX::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
     const float p = Phase();

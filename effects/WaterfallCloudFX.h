@@ -65,7 +65,7 @@ public:
     void Attach(gfx::Ref<gfx::Texture>* holder) override;
     // The clock, then each layer's shift and translucency and the noise's
     // shift.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     void Apply(DS_ABRender& host) override;
 
     UINTSclaleTo<float> translucency{-0.01f, 1.0f, 0};

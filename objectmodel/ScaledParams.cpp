@@ -16,11 +16,11 @@ std::uint8_t ScaledFloatToByte(float scaled)
     return static_cast<std::uint8_t>(static_cast<int>(scaled));
 }
 
-void MediaSpeedParam::Advance(float absoluteTime)
+void MediaSpeedParam::Advance(double absoluteTime)
 {
     if (absoluteTime < m_last)
         m_last = absoluteTime;
-    m_step = absoluteTime - m_last;
+    m_step = static_cast<float>(absoluteTime - m_last);
     m_last = absoluteTime;
     if (m_step > kMaxStep)
         m_step = kMaxStep;

@@ -111,7 +111,9 @@ public:
 };
 
 // A speed factor with its own clock: Advance() turns absolute times into
-// steps scaled by the factor.
+// steps scaled by the factor. The last time is kept in double, so that a
+// step after weeks of slide time is still a frame's length; the step and
+// the total are float.
 class MediaSpeedParam : public UINTSclaleTo<float> {
 public:
     static constexpr float kMaxStep = 0.2f;
@@ -120,14 +122,14 @@ public:
 
     // A time that goes back counts as no time; a gap longer than kMaxStep
     // counts as kMaxStep; the step is multiplied by the factor.
-    void Advance(float absoluteTime);
+    void Advance(double absoluteTime);
 
     // Back to the start: the total (phase) and the last time become 0; the
     // last step stays.
     void ResetClock()
     {
         m_total = 0.0f;
-        m_last = 0.0f;
+        m_last = 0.0;
     }
     // Brings the total back within one `period` (keeping its sign), for a
     // clock whose user repeats itself after that period: a total left to
@@ -137,12 +139,12 @@ public:
 
     float Step() const { return m_step; }
     float Total() const { return m_total; }
-    float Last() const { return m_last; }
+    double Last() const { return m_last; }
 
 private:
     float m_step = 0.0f;
     float m_total = 0.0f;
-    float m_last = 0.0f;
+    double m_last = 0.0;
 };
 
 // 1 - value / 100: the factor a jitter percentage leaves.

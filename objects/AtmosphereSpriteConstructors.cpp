@@ -286,7 +286,7 @@ void DS_LightingConstructor::UpdateSprite(SpriteParticle& sprite)
     // Two time bases: a flash flickers by the animation clock, a wait is
     // measured in frame time (lastObjectTime, the time of this frame).
     const float now = animationClock;
-    const float frameTime = lastObjectTime;
+    const double frameTime = lastObjectTime;
     if (sprite.alpha != 0.0f) {
         sprite.alpha -= kFlashFadeRate * animationStep;
         if (now - sprite.timer > kFlickerInterval) {

@@ -12,7 +12,7 @@
 #include "render/resources/DocResManager.h"
 #include "render/objects/ViewObjCtrl.h"
 
-float g_SceneTime3D = 0.0f;
+double g_SceneTime3D = 0.0;
 
 using namespace mesh_matrices;
 
@@ -109,8 +109,8 @@ DS_SreamAnim::DS_SreamAnim(const StreamAnimParams& params) : m_params(&params)
 
 void DS_SreamAnim::StepStream()
 {
-    const float time = g_SceneTime3D;
-    step = std::fabs(time - lastTime);
+    const double time = g_SceneTime3D;
+    step = static_cast<float>(std::fabs(time - lastTime));
     if (!(step <= kMaxStreamStep)) // also an undefined step
         step = kMaxStreamStep;
     lastTime = time;
@@ -148,7 +148,8 @@ void DS_SreamAnim::StepStream()
     // Drift change 0 never changes the drift (an infinite period).
     const std::uint32_t change = p.driftChange.value;
     if (change != 0 &&
-        (time - lastDriftChangeTime) * static_cast<float>(p.speed.value) * 0.1f > 100.0f / static_cast<float>(change)) {
+        static_cast<float>(time - lastDriftChangeTime) * static_cast<float>(p.speed.value) * 0.1f >
+            100.0f / static_cast<float>(change)) {
         lastDriftChangeTime = time;
         if (IsOdd(crt::rand()))
             driftFactor = DrawRandomUnit() * 2.0f - 1.0f;
@@ -157,8 +158,8 @@ void DS_SreamAnim::StepStream()
 
 void DS_SreamAnim::RestartClock()
 {
-    lastTime = 0.0f;
-    lastDriftChangeTime = 0.0f;
+    lastTime = 0.0;
+    lastDriftChangeTime = 0.0;
 }
 
 void DS_SreamAnim::Apply(TransformNode& node)
@@ -263,7 +264,7 @@ void DS_3D_in_2D_array::Restart()
     m_batch.header.RestartAnimations();
 }
 
-void DS_3D_in_2D_array::Animate(float localTime)
+void DS_3D_in_2D_array::Animate(double localTime)
 {
     g_SceneTime3D = localTime;
     m_batch.header.UpdateWorld(nullptr);

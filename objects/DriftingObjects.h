@@ -36,7 +36,7 @@ class DS_3D_in_2D_array;
 
 // The time of the drifting item being animated; each item sets it right
 // before it updates its nodes, on the one thread that animates the scene.
-extern float g_SceneTime3D;
+extern double g_SceneTime3D;
 
 // The most copies one drifting item makes, whatever its count says.
 inline constexpr std::uint32_t kMaxDriftingCopies = 16383;
@@ -107,9 +107,10 @@ public:
 
     math::Matrix translation;
     float driftFactor = 0.0f;
-    float lastDriftChangeTime = 0.0f;
+    // Times of the item's clock, in double like the clock itself.
+    double lastDriftChangeTime = 0.0;
     float speedFactor = 0.0f;
-    float lastTime = 0.0f;
+    double lastTime = 0.0;
     float step = 0.0f;
 
 protected:
@@ -148,7 +149,7 @@ public:
     // The timeline and the copies' clocks restart; the copies keep their
     // places and turns.
     void Restart() override;
-    void Animate(float localTime) override;
+    void Animate(double localTime) override;
 
     // The texture and mesh of the description's blobs, from the current
     // resource manager's cache.

@@ -99,7 +99,7 @@ void DS_FishConstructor::Swim(SpriteParticle& sprite)
     }
 
     // lastObjectTime is the time this frame was stepped to.
-    const float frameTime = lastObjectTime;
+    const double frameTime = lastObjectTime;
     if (frameTime - sprite.timer > kSpeedChangeInterval) {
         sprite.timer = frameTime;
         if ((crt::rand() & 1) != 0) {

@@ -106,7 +106,7 @@ void DS_3DObjArray::Restart()
         tree.root->RestartAnimations();
 }
 
-void DS_3DObjArray::Animate(float localTime)
+void DS_3DObjArray::Animate(double localTime)
 {
     m_description->AdvanceAnimationClock(localTime);
     for (MeshObjectTree& tree : m_trees)

@@ -83,7 +83,7 @@ public:
 
     // Advances the animation clock that the controllers read (step, total,
     // last time) to the local time `time`.
-    void AdvanceAnimationClock(float time) { StepAnimationClock(time); }
+    void AdvanceAnimationClock(double time) { StepAnimationClock(time); }
 
     MediaParamT<std::uint32_t> count{1};
     MediaParamT<std::uint32_t> size;
@@ -104,7 +104,7 @@ public:
     // controllers measure on it.
     void Restart() override;
     // Advances the animation clock, then updates every tree in order.
-    void Animate(float localTime) override;
+    void Animate(double localTime) override;
     // The description's hit test of the point.
     bool HitTest(int x, int y) override;
 

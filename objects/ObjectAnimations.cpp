@@ -101,7 +101,7 @@ void DS_StaticAnimation::BuildGeometry(DS_ParticlesObj& target)
     frames = LoadFirstPictureFrames(*this);
 }
 
-void DS_StaticAnimation::Step(float localTime, DS_ParticlesObj&)
+void DS_StaticAnimation::Step(double localTime, DS_ParticlesObj&)
 {
     frameSpeed.Advance(localTime);
     if (reverse.value != 0)
@@ -204,7 +204,7 @@ void DS_BrownAnimation::BuildGeometry(DS_ParticlesObj& target)
     target.ResizeLayer(0, 0);
 }
 
-void DS_BrownAnimation::Step(float localTime, DS_ParticlesObj& target)
+void DS_BrownAnimation::Step(double localTime, DS_ParticlesObj& target)
 {
     frameSpeed.Advance(localTime);
     frames.StepForward(frameSpeed.Total());
@@ -326,7 +326,7 @@ void DS_PathAnimtion::BuildGeometry(DS_ParticlesObj& target)
         state.current = state.previous = PointAt(0);
 }
 
-void DS_PathAnimtion::Step(float localTime, DS_ParticlesObj& target)
+void DS_PathAnimtion::Step(double localTime, DS_ParticlesObj& target)
 {
     moveSpeed.Advance(localTime);
     frameSpeed.Advance(localTime);

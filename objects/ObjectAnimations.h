@@ -50,7 +50,7 @@ public:
     void Save(ArchiveWriter ar) const override;
 
     // The frame clock, then the picture's frame to its total.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     void BuildGeometry(DS_ParticlesObj& target) override;
     // The quad through "Blend_Normal"; nothing without an effect or a
     // texture.
@@ -85,7 +85,7 @@ public:
     void Save(ArchiveWriter ar) const override;
 
     // Frames, the base clock and processes, SyncCount, BuildCopies.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     // The region (the whole picture for an unplaced object), no copies, one
     // layer; the copies are made by the next Step.
     void BuildGeometry(DS_ParticlesObj& target) override;
@@ -144,7 +144,7 @@ public:
     void Save(ArchiveWriter ar) const override;
 
     // The move clock, the frames, then BuildPathQuad.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     // An unplaced object gets a path across the picture's middle; the walk
     // starts at the first point.
     void BuildGeometry(DS_ParticlesObj& target) override;

@@ -284,7 +284,7 @@ void DS_ScrollingTex::BuildQuad()
     mech->SetQuadCount(0, 1);
 }
 
-void DS_ScrollingTex::Update(float localTime)
+void DS_ScrollingTex::Update(double localTime)
 {
     speed.Advance(localTime);
     params.AdvanceTime(localTime);

@@ -130,7 +130,7 @@ public:
     // axis. No quad without a text picture of some size.
     void BuildQuad() override;
     // The clock, the colour at the timeline's level, then the scroll.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     // The text pass at the offset (no backing picture).
     void Render(DS_ABRender& renderer, int& counter) override;
 

@@ -129,7 +129,7 @@ void DS_SlideContainer::InitSlide()
     m_storedSounds.clear();
 }
 
-void DS_SlideContainer::Update(float slideTime)
+void DS_SlideContainer::Update(double slideTime)
 {
     const LosableOwnerScope owner(this);
     if (m_pictureScene)

@@ -57,7 +57,9 @@ public:
     // the descriptions are freed afterwards.
     void InitSlide();
     // The slide's clock: the camera, then the first list, then the second.
-    void Update(float slideTime);
+    // Seconds from the slide's start, in double: a slide that stays keeps
+    // counting for as long as the player runs.
+    void Update(double slideTime);
     void SetViewQuad(const QuadVertices& quad);
     void SetPictureMode(int mode);
     void OnLostDevice();

@@ -112,7 +112,7 @@ void DS_SlideShow_Light::Update(double t)
     else if (m_slides.size() >= 2)
         Advance(t);
     if (m_currentSlide)
-        m_currentSlide->Update(static_cast<float>(t - m_slideStart));
+        m_currentSlide->Update(t - m_slideStart);
 }
 
 void DS_SlideShow_Light::Start(double t)

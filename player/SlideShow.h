@@ -43,7 +43,7 @@ public:
     // Advances the show to absolute time `t` (seconds). The show keeps the
     // absolute time in double, so that a player running for weeks still
     // hands each slide its own time (from 0 at its start) with the
-    // precision of a frame step.
+    // precision of a frame step, also a slide that stays for good.
     virtual void Update(double t);
     // Draws the current slide and the transition; `perMonitor` for a pass
     // inside one monitor of several.

@@ -271,7 +271,7 @@ void DS_WAV_Constructor::Stop()
         buffer->Stop();
 }
 
-void DS_WAV_Constructor::Update(float)
+void DS_WAV_Constructor::Update(double)
 {
     if (!buffer)
         return;
@@ -394,7 +394,7 @@ void DS_MP3_Constructor::DrainEvents()
     }
 }
 
-void DS_MP3_Constructor::Update(float)
+void DS_MP3_Constructor::Update(double)
 {
     if (!graph || !source)
         return;
@@ -435,7 +435,7 @@ void DS_Sound::SetEnabled(int value)
     DS_ABObj::SetEnabled(value);
 }
 
-void DS_Sound::Animate(float localTime)
+void DS_Sound::Animate(double localTime)
 {
     if (IsEnabled() && m_sound)
         m_sound->Update(localTime);

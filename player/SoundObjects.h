@@ -71,7 +71,7 @@ public:
     virtual void Start() = 0;
     virtual void Stop() = 0;
     // One frame: plays or stops as the current timeline's state says.
-    virtual void Update(float time) = 0;
+    virtual void Update(double time) = 0;
     virtual std::unique_ptr<DS_Sound_Ctrl> Clone() const = 0;
     // The length Start would find, in hundredths of a second, read from the
     // data without loading it for playing; 0 when it cannot be played. For
@@ -109,7 +109,7 @@ public:
 
     void Start() override;
     void Stop() override;
-    void Update(float time) override;
+    void Update(double time) override;
     std::unique_ptr<DS_Sound_Ctrl> Clone() const override;
     std::int32_t MeasureLength() const override;
     // The preview picture; with `play`, the sound first plays once from its
@@ -146,7 +146,7 @@ public:
 
     void Start() override;
     void Stop() override;
-    void Update(float time) override;
+    void Update(double time) override;
     std::unique_ptr<DS_Sound_Ctrl> Clone() const override;
     std::int32_t MeasureLength() const override;
 
@@ -173,7 +173,7 @@ public:
     // Disabling stops the sound at once.
     void SetEnabled(int enabled) override;
     // While enabled, the clone's Update.
-    void Animate(float localTime) override;
+    void Animate(double localTime) override;
 
     DS_Sound_Ctrl* Sound() const { return m_sound; }
 

@@ -184,7 +184,7 @@ void DS_CustomAirBrush::RebuildAtCurrentLevel()
     RebuildBrushQuads();
 }
 
-void DS_CustomAirBrush::Step(float localTime, DS_ParticlesObj&)
+void DS_CustomAirBrush::Step(double localTime, DS_ParticlesObj&)
 {
     frameSpeed.Advance(localTime);
     FrameSequence::Step(frames, frameSpeed.Total());

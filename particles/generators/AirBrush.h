@@ -57,7 +57,7 @@ public:
     // Layer 0 through the masked draw with the first texture.
     void Render(DS_ABRender& renderer, DS_ParticlesObj& target) override;
     // Painted dabs do not move.
-    void Step(float, DS_ParticlesObj&) override {}
+    void Step(double, DS_ParticlesObj&) override {}
     bool IsNonBrush() const override { return false; }
 
     MediaParamT<std::uint32_t> brushSize{0};
@@ -94,7 +94,7 @@ public:
     void BuildGeometry(DS_ParticlesObj& target) override;
     // The frame clock and the frames; the quads again when the timeline
     // level changed.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     // Layer 0 through the masked draw with the current frame (nothing
     // without one).
     void Render(DS_ABRender& renderer, DS_ParticlesObj& target) override;

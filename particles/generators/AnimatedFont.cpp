@@ -140,7 +140,7 @@ void DS_AnimatedFont::SetLineTransform(DS_ParticlesObj& target)
     }
 }
 
-void DS_AnimatedFont::Step(float localTime, DS_ParticlesObj&)
+void DS_AnimatedFont::Step(double localTime, DS_ParticlesObj&)
 {
     frameSpeed.Advance(localTime);
     for (SpriteFrameInfo& picture : glyphPictures)

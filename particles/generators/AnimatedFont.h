@@ -44,7 +44,7 @@ public:
     // the glyph quads and the line transform.
     void BuildGeometry(DS_ParticlesObj& target) override;
     // The frame clock, then every glyph picture to its total.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     // Glyph by glyph: its current frame on stage 0, its quad alone.
     void Render(DS_ABRender& renderer, DS_ParticlesObj& target) override;
     bool NeedsBackground() const override { return false; }

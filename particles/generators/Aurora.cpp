@@ -76,7 +76,7 @@ void DS_Aurora::AddParticleAt(const math::Vec3& point, const DabStroke&)
     dabs.push_back(std::move(dab));
 }
 
-void DS_Aurora::Step(float localTime, DS_ParticlesObj&)
+void DS_Aurora::Step(double localTime, DS_ParticlesObj&)
 {
     for (WaveParams& wave : waves)
         wave.speed.Advance(localTime);

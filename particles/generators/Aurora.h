@@ -41,7 +41,7 @@ public:
     void Save(ArchiveWriter ar) const override;
 
     // The three wave clocks, then the curtain.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     // Layer 0 through the joined mask, then the composite.
     void Render(DS_ABRender& renderer, DS_ParticlesObj& target) override;
     // The textured geometry, one empty layer, the mask surface.

@@ -125,7 +125,7 @@ void DS_Bling::AddParticleAt(const math::Vec3& point, const DabStroke& stroke)
     dabs.push_back(std::move(dab));
 }
 
-void DS_Bling::Step(float localTime, DS_ParticlesObj& target)
+void DS_Bling::Step(double localTime, DS_ParticlesObj& target)
 {
     lifeSpeed.Advance(localTime);
     spinSpeed.Advance(localTime);
@@ -220,7 +220,7 @@ void DS_TwinklingStars::AddParticleAt(const math::Vec3& point, const DabStroke& 
     dabs.push_back(std::move(dab));
 }
 
-void DS_TwinklingStars::Step(float localTime, DS_ParticlesObj&)
+void DS_TwinklingStars::Step(double localTime, DS_ParticlesObj&)
 {
     twinkleSpeed.Advance(localTime);
     const float dt = twinkleSpeed.Step();

@@ -39,7 +39,7 @@ public:
     void Save(ArchiveWriter ar) const override;
 
     // Both clocks, the sparkles' life, then both layers.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     // Layers 0 and 1 through the joined mask, then the composite.
     void Render(DS_ABRender& renderer, DS_ParticlesObj& target) override;
     // The textured geometry, two empty layers, the mask surface; every
@@ -81,7 +81,7 @@ public:
     void Save(ArchiveWriter ar) const override;
 
     // The clock, every dab's processes, then the quads.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     // The airbrush geometry; every dab twinkles about its present scale.
     void BuildGeometry(DS_ParticlesObj& target) override;
     // A star at the point with scale stroke.size and a random opacity of

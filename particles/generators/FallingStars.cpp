@@ -124,7 +124,7 @@ void DS_FallingStars::BuildGeometry(DS_ParticlesObj& target)
         target.ResizeLayer(layer, 0);
 }
 
-void DS_FallingStars::Step(float localTime, DS_ParticlesObj& target)
+void DS_FallingStars::Step(double localTime, DS_ParticlesObj& target)
 {
     DS_ParticleGenerator::Step(localTime, target);
     SpawnStars();

@@ -67,7 +67,7 @@ public:
     void Save(ArchiveWriter ar) const override;
 
     // Clock, stars, then trails; new trail particles and stars; the layers.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     void Render(DS_ABRender& renderer, DS_ParticlesObj& target) override;
     // Region, mask surface, no stars, four empty layers.
     void BuildGeometry(DS_ParticlesObj& target) override;

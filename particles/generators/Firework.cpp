@@ -61,7 +61,7 @@ void DS_Firework::FireBurst()
         LaunchRocket(life);
 }
 
-void DS_Firework::Step(float localTime, DS_ParticlesObj& target)
+void DS_Firework::Step(double localTime, DS_ParticlesObj& target)
 {
     AdvanceOriginClock(localTime);
     const float dt = OriginDt();

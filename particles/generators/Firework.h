@@ -33,7 +33,7 @@ public:
     DS_Firework();
 
     // Origin clock; rockets, then sparks; new sparks; bursts; the layers.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     void Render(DS_ABRender& renderer, DS_ParticlesObj& target) override;
     // Mask surface, placement, no rockets, two empty layers.
     void BuildGeometry(DS_ParticlesObj& target) override;

@@ -183,7 +183,7 @@ std::unique_ptr<KXI_RenderObj> DS_LightningGN::CreateExtraRenderObject()
 void DS_LightningGN::Restart()
 {
     DS_StringGenerator::Restart();
-    lastTime = 0.0f;
+    lastTime = 0.0;
 }
 
 void DS_LightningGN::BuildGeometry(DS_ParticlesObj& target)
@@ -196,7 +196,7 @@ void DS_LightningGN::BuildGeometry(DS_ParticlesObj& target)
         target.ResizeLayer(layer, 0);
 }
 
-void DS_LightningGN::Step(float localTime, DS_ParticlesObj& target)
+void DS_LightningGN::Step(double localTime, DS_ParticlesObj& target)
 {
     lastTime = localTime;
     if (CurrentTimelineState(*this) == kTimingOff) {
@@ -314,7 +314,7 @@ float DS_LightningGN::Level(float b) const
     case kTimingFalling:
         return v * v;
     case kTimingOn: {
-        const double noise = SumPerlinOctaves(kFlickerOctaves, double(lastTime) * kFlickerTimeScale, kFlickerPeriod,
+        const double noise = SumPerlinOctaves(kFlickerOctaves, lastTime * kFlickerTimeScale, kFlickerPeriod,
                                               kFlickerPersistence);
         return 1.0f - static_cast<float>(noise + 1.0) * flicker.Scaled() * 0.5f;
     }

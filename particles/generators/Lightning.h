@@ -87,7 +87,7 @@ public:
     // Last time := 0; the generated flag stays.
     void Restart() override;
     // Last time := t; a new bolt when the timeline has left off; the layers.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     void Render(DS_ABRender& renderer, DS_ParticlesObj& target) override;
     // Textures and effect, the first bolt, the mask surface, three layers.
     void BuildGeometry(DS_ParticlesObj& target) override;
@@ -125,7 +125,7 @@ public:
     MediaParamT<std::uint32_t> glowWidth;
     MediaParamT<std::int32_t> randomFlag;
     BoltPath bolt;
-    float lastTime = 0.0f;
+    double lastTime = 0.0;
     std::uint8_t generated = 0;
 
 private:

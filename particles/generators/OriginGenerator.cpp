@@ -96,7 +96,7 @@ void DS_ParticleOriginGenerator::ReadOriginSection(ArchiveReader ar)
     ReadStaticSection(ar);
 }
 
-void DS_ParticleOriginGenerator::Step(float localTime, DS_ParticlesObj&)
+void DS_ParticleOriginGenerator::Step(double localTime, DS_ParticlesObj&)
 {
     AdvanceOriginClock(localTime);
     AdvanceLaunches(OriginDt());

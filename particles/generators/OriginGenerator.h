@@ -81,7 +81,7 @@ public:
     void Save(ArchiveWriter ar) const override;
 
     // The origin clock, then AdvanceLaunches with its step.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     // A new record: the launch lifetime, the position, a velocity of 100 x a
     // direction of the sector; no steps.
     virtual LaunchRecord MakeLaunch();
@@ -90,7 +90,7 @@ public:
     // launches what the accumulated time and the rate ask for.
     void AdvanceLaunches(float dt);
     // The origin clock: the step clamped to 0.2 s times the origin speed.
-    void AdvanceOriginClock(float localTime) { originSpeed.Advance(localTime); }
+    void AdvanceOriginClock(double localTime) { originSpeed.Advance(localTime); }
     float OriginDt() const { return originSpeed.Step(); }
     float OriginTotal() const { return originSpeed.Total(); }
 

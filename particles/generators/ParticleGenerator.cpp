@@ -78,7 +78,7 @@ std::unique_ptr<KXI_RenderObj> DS_ParticleGenerator::CreateRenderObject()
     return std::make_unique<DS_ParticlesObj>(Clone());
 }
 
-void DS_ParticleGenerator::Step(float localTime, DS_ParticlesObj&)
+void DS_ParticleGenerator::Step(double localTime, DS_ParticlesObj&)
 {
     speed.Advance(localTime);
     UpdateGenParticles(Dt(), emitters);

@@ -50,7 +50,7 @@ public:
     // Draws the object's layers.
     virtual void Render(DS_ABRender& renderer, DS_ParticlesObj& target) = 0;
     // Advances the clock, then both lists (emitters first).
-    virtual void Step(float localTime, DS_ParticlesObj& target);
+    virtual void Step(double localTime, DS_ParticlesObj& target);
     // Sizes and fills the render object's layers once, when it is made.
     virtual void BuildGeometry(DS_ParticlesObj& target) = 0;
     // A query no generator gives a meaning: false.
@@ -70,7 +70,7 @@ public:
 
     float Dt() const { return speed.Step(); }
     float Total() const { return speed.Total(); }
-    float LastTime() const { return speed.Last(); }
+    double LastTime() const { return speed.Last(); }
 
     UINTSclaleTo<float> lifetime;
     PerSecondCounter emissionRate;

@@ -27,7 +27,7 @@ int DS_ParticlesObj::NeedsRenderTarget() const
     return IsEnabled() && m_generator && m_generator->NeedsBackground() ? 1 : 0;
 }
 
-void DS_ParticlesObj::Animate(float localTime)
+void DS_ParticlesObj::Animate(double localTime)
 {
     if (m_generator)
         m_generator->Step(localTime, *this);

@@ -41,7 +41,7 @@ public:
     void Render(DS_ABRender& renderer) override;
     // 1 while enabled and the generator reads the picture drawn so far.
     int NeedsRenderTarget() const override;
-    void Animate(float localTime) override;
+    void Animate(double localTime) override;
     // Every rectangle of every layer, layer by layer. Returns false.
     bool AddBoundingRect(BoundingRectList& list) const override;
 

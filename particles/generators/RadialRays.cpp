@@ -119,7 +119,7 @@ std::unique_ptr<KXI_RenderObj> DS_RadialRays::CreateExtraRenderObject()
     return CreateRenderObject();
 }
 
-void DS_RadialRays::Step(float localTime, DS_ParticlesObj&)
+void DS_RadialRays::Step(double localTime, DS_ParticlesObj&)
 {
     rotationSpeed.Advance(localTime);
     const float total = rotationSpeed.Total();

@@ -54,7 +54,7 @@ public:
     void Save(ArchiveWriter ar) const override;
 
     // Advances the rotation clock with the object's local time.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     // Rebuilds the fan, then draws it through the mask.
     void Render(DS_ABRender& renderer, DS_ParticlesObj& target) override;
     // Textures, effect, mask surface, one layer, the first fan.

@@ -97,7 +97,7 @@ std::unique_ptr<DS_ParticleGenerator> DS_Plant::Clone() const
     return std::make_unique<DS_Plant>(*this);
 }
 
-void DS_Plant::Step(float localTime, DS_ParticlesObj&)
+void DS_Plant::Step(double localTime, DS_ParticlesObj&)
 {
     swaySpeed.Advance(localTime);
 }

@@ -61,7 +61,7 @@ public:
     void Save(ArchiveWriter ar) const override;
 
     // Advances the sway clock only.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     // The quad through "Main"; nothing without an effect or a texture.
     void Render(DS_ABRender& renderer, DS_ParticlesObj& target) override;
     // The quad is drawn straight over the picture, which it never reads.

@@ -48,7 +48,7 @@ void DS_Smoke::BuildGeometry(DS_ParticlesObj& target)
         AdvanceLaunches(kPreRunStep);
 }
 
-void DS_Smoke::Step(float localTime, DS_ParticlesObj& target)
+void DS_Smoke::Step(double localTime, DS_ParticlesObj& target)
 {
     AdvanceOriginClock(localTime);
     AdvanceLaunches(OriginDt());

@@ -31,7 +31,7 @@ public:
     void Save(ArchiveWriter ar) const override;
 
     // The origin clock, the puffs, then layer 0.
-    void Step(float localTime, DS_ParticlesObj& target) override;
+    void Step(double localTime, DS_ParticlesObj& target) override;
     void Render(DS_ABRender& renderer, DS_ParticlesObj& target) override;
     // Placement, one empty layer, then the pre-run.
     void BuildGeometry(DS_ParticlesObj& target) override;

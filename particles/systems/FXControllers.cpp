@@ -121,7 +121,7 @@ void DS_FXObj::Render(DS_ABRender& renderer)
     renderer.DrawColoredWithEffect(Quads(), *effect);
 }
 
-void DS_FXObj::Animate(float time)
+void DS_FXObj::Animate(double time)
 {
     StepSprites(time);
     FillVertices(Controller());

@@ -116,7 +116,7 @@ public:
     // parameters; nothing without an effect.
     void Render(DS_ABRender& renderer) override;
     // The clocks, every sprite, then the quads.
-    void Animate(float time) override;
+    void Animate(double time) override;
 
     DS_BaseFXCtrl& EffectController() const { return *m_fx; }
 

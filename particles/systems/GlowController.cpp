@@ -98,7 +98,7 @@ int DS_GlowingObj::NeedsRenderTarget() const
     return m_glow->HeldEffect() && m_target && m_target->IsValid() ? 1 : 0;
 }
 
-void DS_GlowingObj::Animate(float time)
+void DS_GlowingObj::Animate(double time)
 {
     m_glow->PrepareFrame();
     StepSprites(time);

@@ -79,7 +79,7 @@ public:
 
     void Render(DS_ABRender& renderer) override;
     int NeedsRenderTarget() const override;
-    void Animate(float time) override;
+    void Animate(double time) override;
     // Glowing objects take no part in the text export.
     void OnSpriteCommand(FrameTextWriter& record, int value) override;
 

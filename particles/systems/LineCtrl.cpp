@@ -404,7 +404,7 @@ void KXI_StaticLineCtrl::AttachRenderObject(KXI_ParticleSystemMech* mech)
     heads.Create({500.0f, 500.0f, 0.0f});
 }
 
-void KXI_StaticLineCtrl::Update(float localTime)
+void KXI_StaticLineCtrl::Update(double localTime)
 {
     speed.Advance(localTime);
     params.AdvanceTime(localTime);

@@ -195,7 +195,7 @@ public:
     // effect and surface, two batches, and the head at (500, 500).
     void AttachRenderObject(KXI_ParticleSystemMech* mech) override;
     // The clock and the particle block's time; the subclasses build the strip.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     // The line emits nothing: its one particle is the head.
     InnerParticleList::Handles Emit(float dt) override;
 

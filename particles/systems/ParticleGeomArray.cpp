@@ -114,7 +114,7 @@ void ParticleGeomArray::ResizeSprites(std::uint32_t count)
         m_sprites.pop_back();
 }
 
-void ParticleGeomArray::StepSprites(float time)
+void ParticleGeomArray::StepSprites(double time)
 {
     m_controller->StepClocks(time);
     for (const auto& sprite : m_sprites)

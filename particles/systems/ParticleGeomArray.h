@@ -70,7 +70,7 @@ protected:
     // batch does not hold exactly that many quads.
     std::uint32_t WritableQuadCount() const;
     // The controller's clocks, then every sprite's update in list order.
-    void StepSprites(float time);
+    void StepSprites(double time);
     // The picture frame shown now (the text export starts a key segment
     // when it changes); 0 for arrays without picture animation.
     virtual std::int32_t PictureFrameIndex() const { return 0; }

@@ -37,7 +37,7 @@ std::unique_ptr<KXI_ParticleSystemCtrl> KXI_GrovingLine::Clone() const
     return std::make_unique<KXI_GrovingLine>(*this);
 }
 
-void KXI_GrovingLine::Update(float localTime)
+void KXI_GrovingLine::Update(double localTime)
 {
     KXI_StaticLineCtrl::Update(localTime);
     const TimelineReading timeline = ReadTimeline(timing);
@@ -109,7 +109,7 @@ void KXI_SlidingLine::StartRun(float phaseLength)
     RestartHead(travel > 0.0f ? phaseLength * path.length / travel : 0.0f);
 }
 
-void KXI_SlidingLine::Update(float localTime)
+void KXI_SlidingLine::Update(double localTime)
 {
     KXI_StaticLineCtrl::Update(localTime);
     const TimelineReading timeline = ReadTimeline(timing);

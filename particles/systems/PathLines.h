@@ -36,7 +36,7 @@ public:
     void ReadBody(ArchiveReader ar, std::int32_t version);
     void Save(ArchiveWriter ar) const override;
     std::unique_ptr<KXI_ParticleSystemCtrl> Clone() const override;
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     float GetSizeAt(float x) const override;
     float GetAlphaAt(float x) const override;
 
@@ -59,7 +59,7 @@ public:
     void ReadBody(ArchiveReader ar, std::int32_t version);
     void Save(ArchiveWriter ar) const override;
     std::unique_ptr<KXI_ParticleSystemCtrl> Clone() const override;
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     float GetSizeAt(float x) const override;
     float GetAlphaAt(float x) const override;
 

@@ -102,7 +102,7 @@ void DS_RayOfLight::CreateRay()
     ray.velocity = {left ? -drift : drift, 0.0f, 0.0f};
 }
 
-void DS_RayOfLight::Update(float localTime)
+void DS_RayOfLight::Update(double localTime)
 {
     speed.Advance(localTime);
     const float dt = speed.Step();

@@ -46,7 +46,7 @@ public:
     // 80 % of the picture with its upper edge narrowed to 60 %.
     void AttachRenderObject(KXI_ParticleSystemMech* mech) override;
     // Two steps of the rays, new rays, then their quads into batch 0.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     // Tops the rays up to the count, straight into the list.
     InnerParticleList::Handles Emit(float dt) override;
 

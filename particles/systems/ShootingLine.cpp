@@ -244,7 +244,7 @@ void KXI_ShootingLine::BuildRibbons(std::int32_t quads)
     mech->SetQuadCount(1, written);
 }
 
-void KXI_ShootingLine::Update(float localTime)
+void KXI_ShootingLine::Update(double localTime)
 {
     speed.Advance(localTime);
     params.AdvanceTime(localTime);

@@ -87,7 +87,7 @@ void DS_SpriteArrayObj::Restart()
         sprite->ClearTimers();
 }
 
-void DS_SpriteArrayObj::Animate(float time)
+void DS_SpriteArrayObj::Animate(double time)
 {
     DS_ParticleSystemCtrl& controller = Controller();
     controller.spriteEvent = 0;

@@ -30,7 +30,7 @@ public:
     void Render(DS_ABRender& renderer) override;
     // The timing and the controller restart; the sprites' timers clear.
     void Restart() override;
-    void Animate(float time) override;
+    void Animate(double time) override;
     // The view rectangle follows the picture size.
     void OnResize() override;
     bool HitTest(int x, int y) override;

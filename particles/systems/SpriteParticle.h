@@ -52,8 +52,10 @@ struct SpriteParticle {
     math::Vec3 axisY{0.0f, 1.0f, 0.0f};
     // Opacity multiplier 0..1.
     float alpha = 1.0f;
-    // Time of the last random event and the seconds until the next one.
-    float timer = 0.0f;
+    // Time of the last random event (in double: some families measure it on
+    // the object's frame time, which grows with the slide's age) and the
+    // seconds until the next one.
+    double timer = 0.0;
     float interval = 0.0f;
     // The screen edge whose rule holds the sprite, -1 for none.
     std::int32_t edgeState = -1;

@@ -183,7 +183,7 @@ void KXI_WavingLine::PlaceHead(InnerParticle& head) const
     head.position += math::Vec3{-d.y * side + d.x * forward, d.x * side + d.y * forward, d.z * forward};
 }
 
-void KXI_WavingLine::Update(float localTime)
+void KXI_WavingLine::Update(double localTime)
 {
     speed.Advance(localTime);
     BuildWave(speed.Total());

@@ -59,7 +59,7 @@ public:
     void Restart() override;
     int CountScreenPasses() const override;
     void AttachRenderObject(KXI_ParticleSystemMech* mech) override;
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     void Render(DS_ABRender& renderer, int& counter) override;
     InnerParticleList::Handles Emit(float dt) override;
 

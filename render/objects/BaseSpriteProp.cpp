@@ -205,14 +205,14 @@ float DS_BaseSpriteProp::TimingValue() const
     return ClampedLevel(timing.CurrentTimeline()->GetValue());
 }
 
-void DS_BaseSpriteProp::StepClocks(float time)
+void DS_BaseSpriteProp::StepClocks(double time)
 {
     StepAnimationClock(time);
 
     // A time that went back restarts the object clock from there.
     if (time < lastObjectTime)
         lastObjectTime = time;
-    float step = time - lastObjectTime;
+    auto step = static_cast<float>(time - lastObjectTime);
     if (!(step <= kMaxClockStep)) // also an undefined step
         step = kMaxClockStep;
     lastObjectTime = time;

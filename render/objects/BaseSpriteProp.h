@@ -82,7 +82,7 @@ public:
 
     // Advances the animation clock and the object clock to absolute time
     // `time` (seconds). Called once per frame by the sprite render objects.
-    void StepClocks(float time);
+    void StepClocks(double time);
     // Turns the pictures of a version 1 record into image links (needs the
     // current resource manager when there is anything to turn); the legacy
     // data is emptied. Nothing happens once the sprite image has a path.
@@ -134,7 +134,7 @@ public:
     // the last step.
     float objectStep = 0.0f;
     float objectClock = 0.0f;
-    float lastObjectTime = 0.0f;
+    double lastObjectTime = 0.0;
     // Set by some sprite families when a sprite bounces, turns or is reborn.
     // Not stored.
     std::uint8_t spriteEvent = 0;

@@ -68,12 +68,13 @@ KXI_SmartTiming* KXI_RenderObj::GetTiming()
     return m_description ? &m_description->timing : nullptr;
 }
 
-void KXI_RenderObj::Update(float globalTime)
+void KXI_RenderObj::Update(double globalTime)
 {
     if (!m_description)
         return;
     KXI_SmartTiming& timing = m_description->timing;
-    float delta = globalTime - timing.lastGlobalTime;
+    // The step is made in double, then kept as a frame's step in float.
+    auto delta = static_cast<float>(globalTime - timing.lastGlobalTime);
     timing.lastGlobalTime = globalTime;
 
     KXI_Timing* timeline = timing.CurrentTimeline();

@@ -53,15 +53,16 @@ public:
     virtual void Restart();
     // The description's timing, or null without a description.
     virtual KXI_SmartTiming* GetTiming();
-    // Moves the object to its local time (the object clock).
-    virtual void Animate(float localTime) = 0;
+    // Moves the object to its local time (the object clock), in double: an
+    // object takes its step from the difference with its own last time.
+    virtual void Animate(double localTime) = 0;
 
     // Gives the description a GUID when it has none (or may not keep the
     // one it has) and enters this object in the registry under it.
     void RegisterInstance();
     // One frame at absolute time `globalTime` (seconds): advances the
     // timeline and the object clock, then animates.
-    void Update(float globalTime);
+    void Update(double globalTime);
     // Lets the current timeline find the objects it follows; called once
     // the scene's render objects exist.
     void ResolveTimingLinks();

@@ -138,7 +138,7 @@ void DS_ViewObjCtrl::Restart()
 {
     animationStep = 0.0f;
     animationClock = 0.0f;
-    lastAnimationTime = 0.0f;
+    lastAnimationTime = 0.0;
 }
 
 void DS_ViewObjCtrl::GetViewQuad(QuadVertices& out) const
@@ -193,9 +193,9 @@ void DS_ViewObjCtrl::RandomPointInViewInset(math::Vec3& out, float halfWidth, fl
     out.z = 0.0f;
 }
 
-void DS_ViewObjCtrl::StepAnimationClock(float time)
+void DS_ViewObjCtrl::StepAnimationClock(double time)
 {
-    float step = std::fabs(time - lastAnimationTime);
+    auto step = static_cast<float>(std::fabs(time - lastAnimationTime));
     if (!(step <= kMaxClockStep)) // also an undefined step
         step = kMaxClockStep;
     lastAnimationTime = time;

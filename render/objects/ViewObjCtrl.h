@@ -78,16 +78,16 @@ public:
     float topFraction = 0.0f;
     float bottomFraction = 1.0f;
     // The animation clock: the last step, the running total and the time of
-    // the last step.
+    // the last step (in double, as the object clock it follows).
     float animationStep = 0.0f;
     float animationClock = 0.0f;
-    float lastAnimationTime = 0.0f;
+    double lastAnimationTime = 0.0;
 
 protected:
     // Advances the animation clock to absolute time `time`: the step is
     // |time - last| (a jump back counts forward), at most 0.2 s, times
     // rate x 0.02.
-    void StepAnimationClock(float time);
+    void StepAnimationClock(double time);
 
 private:
     // Attaches the edge observers after computing the edges.

@@ -18,12 +18,12 @@ constexpr double kPathShare = 0.8;
 // Progress 0..1 of a move from `start` to `end` at `now`, eased with a half
 // cosine. A move of no length (or one whose end is not a number) is
 // complete at once: the camera jumps to its target.
-float EasedProgress(float now, float start, float end)
+float EasedProgress(double now, double start, double end)
 {
-    const float span = end - start;
+    const auto span = static_cast<float>(end - start);
     if (!(span > 0.0f) || !std::isfinite(span))
         return 1.0f;
-    return (1.0f - std::cos(kPi * (now - start) / span)) / 2.0f;
+    return (1.0f - std::cos(kPi * static_cast<float>(now - start) / span)) / 2.0f;
 }
 
 math::Vec3 Interpolate(const math::Vec3& from, const math::Vec3& to, float t)
@@ -202,8 +202,8 @@ math::Vec3 DSM_Camera::PictureCentre() const
 
 void DSM_Camera::Restart()
 {
-    startTime = 0.0f;
-    endTime = 0.0f;
+    startTime = 0.0;
+    endTime = 0.0;
     startScale = 1.0f;
     targetScale = 1.0f;
     currentPoint = 0;
@@ -219,11 +219,11 @@ void DSM_Camera::Restart()
     forward = true;
 }
 
-void DSM_Camera::Update(float time)
+void DSM_Camera::Update(double time)
 {
     if (time < lastTime)
         lastTime = time;
-    step = time - lastTime;
+    step = static_cast<float>(time - lastTime);
     lastTime = time;
     if (step > kMaxStep)
         step = kMaxStep;
@@ -252,7 +252,7 @@ void DSM_Camera::Update(float time)
         context->SetCameraView(pictureWidth, pictureHeight, centre, scale, true);
 }
 
-void DSM_Camera::NextTarget(float now)
+void DSM_Camera::NextTarget(double now)
 {
     startCentre = targetCentre;
     startScale = targetScale;
@@ -263,7 +263,7 @@ void DSM_Camera::NextTarget(float now)
         NextPathTarget(now);
 }
 
-void DSM_Camera::NextRandomTarget(float now)
+void DSM_Camera::NextRandomTarget(double now)
 {
     if (crt::rand() % 2 == 0) {
         endTime = now + kRestSeconds;
@@ -282,7 +282,7 @@ void DSM_Camera::NextRandomTarget(float now)
     endTime = rt * kDriftSpreadSeconds + kMinDriftSeconds + now;
 }
 
-void DSM_Camera::NextPathTarget(float now)
+void DSM_Camera::NextPathTarget(double now)
 {
     const std::size_t count = path.points.size();
     // The path may have been shortened under the camera; it then rests.

@@ -84,9 +84,9 @@ public:
     // Advances the clock by the frame's step and, while animated, eases the
     // centre and scale along the current move, handing them to the thread's
     // render context.
-    void Update(float time);
+    void Update(double time);
     // Ends the current move at `now` and chooses the next one.
-    void NextTarget(float now);
+    void NextTarget(double now);
 
     // The zoom as used: the stored percentage's factor, at least kMinZoom.
     float ZoomFactor() const;
@@ -99,10 +99,11 @@ public:
     // Its float multiplies the clock's steps (50 -> 1.0).
     MediaSpeedParam speed;
 
-    // The camera's clock.
+    // The camera's clock: the frame's step, and in double the running total
+    // and the time of the last update, which grow with the slide's age.
     float step = 0.0f;
-    float localTime = 0.0f;
-    float lastTime = 0.0f;
+    double localTime = 0.0;
+    double lastTime = 0.0;
 
     MediaParamTB<int> animate{0};
     // Stored and copied with the camera; nothing in the player draws it.
@@ -117,8 +118,8 @@ public:
     math::Vec3 targetCentre;
     float startScale = 1.0f;
     float targetScale = 1.0f;
-    float startTime = 0.0f;
-    float endTime = 0.0f;
+    double startTime = 0.0;
+    double endTime = 0.0;
     // The picture size last handed to SetView.
     std::uint32_t pictureWidth = 0;
     std::uint32_t pictureHeight = 0;
@@ -131,7 +132,7 @@ public:
     float scale = 1.0f;
 
 private:
-    void NextRandomTarget(float now);
-    void NextPathTarget(float now);
+    void NextRandomTarget(double now);
+    void NextPathTarget(double now);
     math::Vec3 PictureCentre() const;
 };

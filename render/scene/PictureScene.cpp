@@ -260,7 +260,7 @@ void DS_2D_Light::PopView()
     ApplyCameraView(m_pushedViewMode, false);
 }
 
-void DS_2D_Light::UpdateCamera(float time)
+void DS_2D_Light::UpdateCamera(double time)
 {
     m_camera.Update(time);
 }

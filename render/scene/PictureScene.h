@@ -149,7 +149,9 @@ public:
     // The picture through the camera, without parallax, after clearing the
     // target (unless `noClear`).
     virtual void DrawBackground(bool noClear);
-    virtual void UpdateCamera(float time);
+    // One frame at slide time `time` (seconds, in double: a slide may stay
+    // on screen for weeks); overrides take their steps from it.
+    virtual void UpdateCamera(double time);
 
     // ---- views
     // Unless a view is pushed, the view quad := `quad`; the camera sets the

@@ -23,7 +23,7 @@ constexpr int kStateOfPhase[] = {
     kTimingOff,     // after
 };
 
-WindowPhase PhaseAt(const KXI_DependedTimeLine::Window& window, float time)
+WindowPhase PhaseAt(const KXI_DependedTimeLine::Window& window, double time)
 {
     if (time > window.end)
         return WindowPhase::kAfter;
@@ -108,7 +108,7 @@ KXI_Timing* KXI_DependedTimeLine::LinkedTimeline() const
     return m_linked ? m_linked->CurrentTimeline() : nullptr;
 }
 
-float KXI_DependedTimeLine::Advance(float time)
+double KXI_DependedTimeLine::Advance(double time)
 {
     if (mode.value != kDelayedWindow)
         return time;
@@ -128,7 +128,7 @@ float KXI_DependedTimeLine::Advance(float time)
     return time;
 }
 
-void KXI_DependedTimeLine::OpenWindow(float time)
+void KXI_DependedTimeLine::OpenWindow(double time)
 {
     m_window.fadeInStart = time + PickRandomPercent(delay);
     m_window.onStart = m_window.fadeInStart + fadeIn.Scaled();
@@ -165,14 +165,14 @@ int KXI_DependedTimeLine::GetState() const
 
 float KXI_DependedTimeLine::WindowLevel() const
 {
-    const float u = m_windowTime;
+    const double u = m_windowTime;
     switch (PhaseAt(m_window, u)) {
     case WindowPhase::kRising:
-        return (u - m_window.fadeInStart) / (m_window.onStart - m_window.fadeInStart);
+        return static_cast<float>((u - m_window.fadeInStart) / (m_window.onStart - m_window.fadeInStart));
     case WindowPhase::kOn:
         return 1.0f;
     case WindowPhase::kFalling:
-        return 1.0f - (u - m_window.fadeOutStart) / (m_window.end - m_window.fadeOutStart);
+        return static_cast<float>(1.0 - (u - m_window.fadeOutStart) / (m_window.end - m_window.fadeOutStart));
     default:
         return 0.0f;
     }

@@ -43,10 +43,10 @@ public:
 
     // The times of a delayed window, in the absolute time of the advances.
     struct Window {
-        float fadeInStart = 0.0f;
-        float onStart = 0.0f;
-        float fadeOutStart = 0.0f;
-        float end = 0.0f;
+        double fadeInStart = 0.0;
+        double onStart = 0.0;
+        double fadeOutStart = 0.0;
+        double end = 0.0;
     };
 
     KXI_DependedTimeLine();
@@ -60,7 +60,7 @@ public:
     void ResolveLinks() override;
     // Opens and closes the window in mode 1; changes nothing otherwise (the
     // local clock does not run in any mode). Returns `time`.
-    float Advance(float time) override;
+    double Advance(double time) override;
     float GetValue() const override;
     int GetState() const override;
 
@@ -78,13 +78,13 @@ public:
 private:
     // The current timeline of the linked object, or null when unlinked.
     KXI_Timing* LinkedTimeline() const;
-    void OpenWindow(float time);
+    void OpenWindow(double time);
     float WindowLevel() const;
     int WindowState() const;
 
     bool m_windowOpen = false;
     Window m_window;
-    float m_windowTime = 0.0f; // the time of the last mode-1 advance
+    double m_windowTime = 0.0; // the time of the last mode-1 advance
     int m_previousLinkedState = kTimingOff;
 
     // The linked object's timing (not owned) and the registry generation at

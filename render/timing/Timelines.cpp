@@ -76,33 +76,33 @@ void KXI_RandomTimeLine::Reset()
     m_currentOnLength = PickRandomPercent(onLength);
 }
 
-float KXI_RandomTimeLine::Advance(float time)
+double KXI_RandomTimeLine::Advance(double time)
 {
     AdvanceClock(time);
-    const float clock = m_localClock;
+    const double clock = m_localClock;
     if (clock > m_phaseEnd) {
         EnterNextPhase(clock);
         return clock;
     }
     if (m_state == kTimingRising)
-        m_level = 1.0f - (m_phaseEnd - clock) * m_rate;
+        m_level = 1.0f - static_cast<float>(m_phaseEnd - clock) * m_rate;
     else if (m_state == kTimingFalling)
-        m_level = (m_phaseEnd - clock) * m_rate;
+        m_level = static_cast<float>(m_phaseEnd - clock) * m_rate;
     return clock;
 }
 
-void KXI_RandomTimeLine::StartFade(float clock, float length)
+void KXI_RandomTimeLine::StartFade(double clock, float length)
 {
     m_phaseEnd = clock + length;
     // A fade too short to move the clock keeps the previous rate: the
     // level it gives is never used, the next advance ends the fade.
     if (m_phaseEnd != clock)
-        m_rate = 1.0f / (m_phaseEnd - clock);
+        m_rate = 1.0f / static_cast<float>(m_phaseEnd - clock);
 }
 
 // One transition per advance. Each new phase is measured from the current
 // clock, so time that a long step carries past a phase end is dropped.
-void KXI_RandomTimeLine::EnterNextPhase(float clock)
+void KXI_RandomTimeLine::EnterNextPhase(double clock)
 {
     switch (m_state) {
     case kTimingOn:
@@ -138,7 +138,7 @@ float KXI_RandomTimeLine::GetPhaseProgress() const
     // An on phase of no length is over as soon as it starts.
     if (!(m_currentOnLength > 0.0f))
         return 1.0f;
-    return 1.0f - (m_phaseEnd - m_localClock) / m_currentOnLength;
+    return 1.0f - static_cast<float>(m_phaseEnd - m_localClock) / m_currentOnLength;
 }
 
 float KXI_RandomTimeLine::GetLength() const
@@ -193,7 +193,7 @@ void KXI_ManualTimeLine::SwitchOff()
     m_currentIntervalLength = 0.0f;
 }
 
-float KXI_ManualTimeLine::Advance(float time)
+double KXI_ManualTimeLine::Advance(double time)
 {
     AdvanceClock(time);
     const float periodSeconds = period.Scaled();

@@ -45,7 +45,7 @@ public:
     void ReadBody(ArchiveReader ar, std::int32_t version);
 
     // Returns the local clock, not the time given.
-    float Advance(float time) override;
+    double Advance(double time) override;
     // Back to off with level 0 at clock 0, with a fresh on length drawn.
     void Reset() override;
     float GetPhaseProgress() const override;
@@ -54,7 +54,7 @@ public:
     // Takes the owner's default fade-in, on length and fade-out.
     void LoadParams(const KXI_SmartTiming& owner) override;
 
-    float PhaseEnd() const { return m_phaseEnd; }
+    double PhaseEnd() const { return m_phaseEnd; }
     float CurrentOnLength() const { return m_currentOnLength; }
 
     PercentPair offLength{100, 100};
@@ -64,11 +64,11 @@ public:
 
 private:
     // Leaves the current phase for the next one, measured from `clock`.
-    void EnterNextPhase(float clock);
+    void EnterNextPhase(double clock);
     // Starts a fade of `length` seconds at `clock`.
-    void StartFade(float clock, float length);
+    void StartFade(double clock, float length);
 
-    float m_phaseEnd = 0.0f;
+    double m_phaseEnd = 0.0; // on the local clock
     float m_rate = 0.0f; // 1 / the length of the current fade
     float m_currentOnLength = 0.0f;
 };
@@ -84,7 +84,7 @@ public:
     void ReadBody(ArchiveReader ar, std::int32_t version);
 
     // Returns the cycle time, not the time given.
-    float Advance(float time) override;
+    double Advance(double time) override;
     void Reset() override;
     // The length of the interval found by the last advance, or 0.
     float GetLength() const override;

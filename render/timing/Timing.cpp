@@ -24,7 +24,7 @@ void KXI_Timing::Save(ArchiveWriter ar) const
 
 void KXI_Timing::ResolveLinks() {}
 
-float KXI_Timing::Advance(float time)
+double KXI_Timing::Advance(double time)
 {
     AdvanceClock(time);
     return time;
@@ -59,11 +59,11 @@ void KXI_Timing::SetIntParam(int) {}
 
 void KXI_Timing::LoadParams(const KXI_SmartTiming&) {}
 
-void KXI_Timing::AdvanceClock(float time)
+void KXI_Timing::AdvanceClock(double time)
 {
     if (time < m_lastTime)
         m_lastTime = time;
-    float step = time - m_lastTime;
+    auto step = static_cast<float>(time - m_lastTime);
     m_lastTime = time;
     if (step > kMaxStep)
         step = kMaxStep;
@@ -73,8 +73,8 @@ void KXI_Timing::AdvanceClock(float time)
 
 void KXI_Timing::ResetClock()
 {
-    m_localClock = 0.0f;
-    m_lastTime = 0.0f;
+    m_localClock = 0.0;
+    m_lastTime = 0.0;
 }
 
 void WriteTimingRecordHeader(ArchiveWriter ar, std::u16string_view className, std::int32_t version)

@@ -54,8 +54,10 @@ public:
     // exist. Nothing to find in the base.
     virtual void ResolveLinks();
     // Takes the absolute time of the frame (seconds) and moves the timeline
-    // on. Returns a time: the base returns `time` itself.
-    virtual float Advance(float time);
+    // on. Returns a time: the base returns `time` itself. Absolute times and
+    // the local clock are kept in double: a slide left on screen for weeks
+    // still steps them by a frame's length; steps are float.
+    virtual double Advance(double time);
     // Starts the timeline over: the local clock and the last time go to 0.
     virtual void Reset();
     // The level, 0 (off) to 1 (on).
@@ -73,8 +75,8 @@ public:
     // created by a change of kind. Nothing in the base.
     virtual void LoadParams(const KXI_SmartTiming& owner);
 
-    float LocalClock() const { return m_localClock; }
-    float LastTime() const { return m_lastTime; }
+    double LocalClock() const { return m_localClock; }
+    double LastTime() const { return m_lastTime; }
     float LastStep() const { return m_step; }
 
     // Multiplies every step. No stored record holds it, so in a scene read
@@ -85,14 +87,14 @@ protected:
     // The clock step every timeline shares: a time that goes back restarts
     // from that time, the step is clamped to kMaxStep and multiplied by the
     // speed, and the local clock advances by it.
-    void AdvanceClock(float time);
+    void AdvanceClock(double time);
     void ResetClock();
 
     int m_state = kTimingOn;
     float m_level = 1.0f;
     float m_step = 0.0f;
-    float m_localClock = 0.0f;
-    float m_lastTime = 0.0f;
+    double m_localClock = 0.0;
+    double m_lastTime = 0.0;
 };
 
 // The `KXI_Timing` section that ends every timeline record: class name and

@@ -90,9 +90,10 @@ public:
     float defaultFadeIn = 0.5f;
     float defaultOnLength = 1.0f;
     float defaultFadeOut = 0.5f;
-    // Kept for the render object's clock.
-    float lastGlobalTime = 0.0f;
-    float objectClock = 0.0f;
+    // Kept for the render object's clock, in double: both grow with the
+    // slide's age and must still tell apart times a frame apart after weeks.
+    double lastGlobalTime = 0.0;
+    double objectClock = 0.0;
 
 private:
     static bool IsKind(int kind) { return kind >= 0 && kind < kKindCount; }

@@ -41,7 +41,7 @@ bool OnBar(std::uint32_t x, std::uint32_t y)
 class PhaseTimeline : public KXI_Timing {
 public:
     PhaseTimeline(float length, int state) : m_phase(length) { m_state = state; m_level = 1.0f; }
-    float Advance(float time) override { return time; }
+    double Advance(double time) override { return time; }
     float GetLength() const override { return m_phase; }
 
 private:

@@ -42,7 +42,7 @@ class ProbeObject : public DS_ABObj {
 public:
     explicit ProbeObject(std::unique_ptr<DS_ABObj_Constructor> description) : DS_ABObj(std::move(description)) {}
     void Render(DS_ABRender&) override {}
-    void Animate(float) override {}
+    void Animate(double) override {}
     void Restart() override
     {
         g_probeEvents.events.push_back("restart " + Name());

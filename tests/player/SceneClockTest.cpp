@@ -2,12 +2,17 @@
 // a slide shown again keeps the random motion of its butterflies and
 // drifting leaves, and a player whose clock reads 30 days hands the scene
 // frame steps as fine as the timer's, while the lake, a scrolling text and
-// tumbling leaves still move every frame.
+// tumbling leaves still move every frame. A slide that stays on screen for
+// weeks (a show of one slide, or a slide that fades in and stays ahead of
+// another) still hands every object, its camera and its picture scene each
+// frame's step whole, thirty days into the slide.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "effects/FakeLake2D.h"
@@ -16,6 +21,7 @@
 #include "objects/MeshAnimationControllers.h"
 #include "objects/MeshObjectCtrl.h"
 #include "objects/TextDescriptions.h"
+#include "particles/engine/core/ParticleSystemCtrl.h"
 #include "player/WallpaperPlayer.h"
 #include "render/timing/TimingSmart.h"
 #include "tests/player/PlayerTestSupport.h"
@@ -23,6 +29,8 @@
 #include "tests/support/BmpFixture.h"
 #include "tests/support/LightWriter.h"
 #include "tests/support/MeshObjectWriter.h"
+#include "tests/support/ParticleSampleDocuments.h"
+#include "tests/support/ParticleWriter.h"
 #include "tests/support/TextObjectWriter.h"
 
 namespace {
@@ -30,6 +38,8 @@ namespace {
 constexpr double kThirtyDays = 30.0 * 24.0 * 3600.0;
 // The shortest frame period the settings offer.
 constexpr double kFrameStep = 0.010;
+// How far a step may be from the frame step as a clock receives it.
+constexpr double kStepTolerance = 1e-6;
 const LinkKey kBackground{u"pictures\\meadow.bmp", 61};
 
 template <class T>
@@ -110,6 +120,8 @@ std::vector<std::uint8_t> Finish(DocumentWriter& w)
     ModuleResourceBlob picture(kBackground.path);
     picture.SetBytes(bmp_fixture::BmpPicture(200, 150, [](std::uint32_t, std::uint32_t) { return 0x305030u; }));
     record.textureSetRecords[kBackground] = {picture};
+    record.frames[{kSampleDotPicture, kSampleDotId}] = {
+        StoredFrame{bmp_fixture::BmpPicture(4, 4, [](std::uint32_t, std::uint32_t) { return 0xFFFFFFu; }), 0.0f}};
     w.DocResManager(record);
     return w.Bytes();
 }
@@ -296,5 +308,164 @@ TEST_F(SceneClockTest, AfterThirtyDaysFrameStepsStayFineAndEverythingStillMoves)
         leafWorld = leaf.world;
     }
 }
+
+picture_scene_writer::LightFields LakeLight()
+{
+    picture_scene_writer::LightFields light;
+    light.backgroundPath = std::u16string(kBackground.path);
+    light.backgroundId = kBackground.id;
+    // A camera that travels a path of short moves, so it moves every frame.
+    light.camera.mode = 2;
+    light.camera.pathWidth = 200;
+    light.camera.pathHeight = 150;
+    light.camera.points = {{1, 60.0f, 50.0f, 0.0f, 2.0f, 110}, {1, 140.0f, 100.0f, 0.0f, 2.0f, 130}};
+    return light;
+}
+
+// The lake with a scrolling text, tumbling and drifting leaves, and a
+// particle field.
+void WriteLakeSlide(DocumentWriter& w, int mode)
+{
+    w.Section(u"DS_SlideContainer", 6).Int(mode).Float(0.5f).Float(0.5f).Float(10.0f).Int(0).WideString(u"Lake");
+    light_writer::FakeLakeFields lake;
+    lake.light = LakeLight();
+    light_writer::WriteFakeLake(w, lake);
+    w.Count(3);
+
+    text_writer::WriteScrollingTextDescription(w, ScrollingText());
+    mesh_object_writer::WriteDriftingArray(w, WanderingLeaves());
+    particle_writer::WriteFieldSystem(w, SampleField(u"Sparks", 3));
+    w.Count(0);
+}
+
+std::vector<std::uint8_t> OneSlideShow()
+{
+    DocumentWriter w;
+    w.Header().SlideShowBegin(1);
+    WriteLakeSlide(w, 0);
+    return Finish(w);
+}
+
+// The lake slide stays for good once it has faded in; the empty slide after
+// it never comes.
+std::vector<std::uint8_t> SlideThatStaysAheadOfAnother()
+{
+    DocumentWriter w;
+    w.Header().SlideShowBegin(2);
+    WriteLakeSlide(w, 1);
+    w.Section(u"DS_SlideContainer", 6).Int(0).Float(0.5f).Float(0.5f).Float(1.0f).Int(0).WideString(u"Never");
+    light_writer::FakeLakeFields empty;
+    empty.light = LakeLight();
+    light_writer::WriteFakeLake(w, empty);
+    w.Count(0);
+    w.Count(0);
+    return Finish(w);
+}
+
+// One clock of the scene: the time it last took, as it holds it.
+struct Clock {
+    std::string name;
+    std::function<double()> lastTime;
+};
+
+// What moves on screen: a fingerprint that changes whenever it moves.
+struct Motion {
+    std::string name;
+    std::function<std::vector<float>()> state;
+};
+
+class LongStayTest : public SceneClockTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(LongStayTest, ThirtyDaysIntoTheSlideEveryFrameStepArrivesWhole)
+{
+    const bool staysAheadOfAnother = GetParam();
+    Load(staysAheadOfAnother ? SlideThatStaysAheadOfAnother() : OneSlideShow());
+    // The show starts, then the machine comes back thirty days later: every
+    // clock of the slide now holds a time thirty days from its start.
+    Frame(0.0);
+    Frame(kThirtyDays);
+    ASSERT_EQ(wallpaper.Scene()->CurrentIndex(), 0);
+    DS_SlideContainer& slide = *wallpaper.Scene()->CurrentSlide();
+    auto* lake = dynamic_cast<FakeLake2D*>(slide.PictureScene());
+    auto* text = DescriptionOf<DS_ScrollingTextConstructor>(slide);
+    const std::vector<DS_3D_in_2D_array*> leafArrays = ObjectsOfType<DS_3D_in_2D_array>(slide);
+    auto* sparks = DescriptionOf<KXI_ParticleSystemCtrl>(slide);
+    ASSERT_TRUE(lake && text && sparks && leafArrays.size() == 1);
+    DS_3D_in_2D_array* leaves = leafArrays.front();
+    ASSERT_GE(double(slide.Objects().front()->Description()->timing.lastGlobalTime), kThirtyDays);
+
+    std::vector<Clock> clocks = {
+        {"camera", [lake] { return double(lake->Camera().lastTime); }},
+        {"lake", [lake] { return double(lake->speed.Last()); }},
+        {"text", [text] { return double(text->lastAnimationTime); }},
+        {"text object clock", [text] { return double(text->lastObjectTime); }},
+        {"sparks", [sparks] { return double(sparks->speed.Last()); }},
+    };
+    for (const auto& object : slide.Objects()) {
+        const KXI_SmartTiming* timing = &object->Description()->timing;
+        clocks.push_back({"object clock", [timing] { return double(timing->objectClock); }});
+        clocks.push_back({"timing", [timing] { return double(timing->lastGlobalTime); }});
+        clocks.push_back({"timeline", [timing] { return double(timing->CurrentTimeline()->LastTime()); }});
+    }
+    for (const TransformNode* copy : leaves->Batch().header.Children()) {
+        const auto* leaf = static_cast<const DS_SreamAnim*>(copy->Animation());
+        clocks.push_back({"leaf", [leaf] { return double(leaf->lastTime); }});
+    }
+
+    const TransformNode* leaf = leaves->Batch().header.Children().front();
+    const std::vector<Motion> motions = {
+        {"the lake's ripples turn",
+         [lake] {
+             const math::Matrix m = lake->BumpMatrix();
+             return std::vector<float>{m.m[0][0], m.m[1][0]};
+         }},
+        {"the text scrolls",
+         [text] {
+             const std::array<float, 2> shift = text->Shift();
+             return std::vector<float>(shift.begin(), shift.end());
+         }},
+        {"the leaf tumbles",
+         [leaf] { return std::vector<float>{leaf->world.m[0][0], leaf->world.m[0][1], leaf->world.m[3][0]}; }},
+        {"the sparks fly",
+         [sparks] {
+             std::vector<float> positions;
+             for (const ParticleHandle& particle : sparks->particles.Particles())
+                 positions.insert(positions.end(), {particle->position.x, particle->position.y});
+             return positions;
+         }},
+        {"the camera travels",
+         [lake] {
+             const math::Vec3 centre = lake->Camera().centre;
+             return std::vector<float>{centre.x, centre.y};
+         }},
+    };
+
+    std::vector<double> last;
+    for (const Clock& clock : clocks)
+        last.push_back(clock.lastTime());
+    std::vector<std::vector<float>> seen;
+    for (const Motion& motion : motions)
+        seen.push_back(motion.state());
+    for (int frame = 1; frame <= 25; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        Frame(kThirtyDays + frame * kFrameStep);
+        for (std::size_t i = 0; i < clocks.size(); ++i) {
+            const double now = clocks[i].lastTime();
+            EXPECT_NEAR(now - last[i], kFrameStep, kStepTolerance) << "the step the " << clocks[i].name << " receives";
+            last[i] = now;
+        }
+        for (std::size_t i = 0; i < motions.size(); ++i) {
+            std::vector<float> state = motions[i].state();
+            EXPECT_NE(state, seen[i]) << motions[i].name;
+            seen[i] = std::move(state);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LongStays, LongStayTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("SlideThatStaysAheadOfAnother")
+                                               : std::string("ShowOfOneSlide");
+                         });
 
 } // namespace

@@ -42,7 +42,7 @@ public:
     using DS_ABObj::DS_ABObj;
     static inline int s_passes = 0;
 
-    void Animate(float) override {}
+    void Animate(double) override {}
     void Render(DS_ABRender&) override
     {
         gfx::Device* device = GetResourceDevice();

@@ -173,7 +173,7 @@ public:
         if (m_draw)
             m_draw(renderer);
     }
-    void Animate(float) override {}
+    void Animate(double) override {}
     int NeedsRenderTarget() const override { return m_renderTargets; }
 
 private:

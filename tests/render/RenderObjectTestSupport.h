@@ -52,7 +52,7 @@ public:
     }
 
     void Render(DS_ABRender&) override { ++renders; }
-    void Animate(float localTime) override { animatedTimes.push_back(localTime); }
+    void Animate(double localTime) override { animatedTimes.push_back(static_cast<float>(localTime)); }
     int NeedsRenderTarget() const override { return m_renderTargets; }
 
     int renders = 0;

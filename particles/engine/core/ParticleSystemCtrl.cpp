@@ -97,7 +97,7 @@ void KXI_ParticleSystemCtrl::AdvanceParticles(float dt)
     SpreadNewParticles(fresh, dt);
 }
 
-void KXI_ParticleSystemCtrl::Update(float localTime)
+void KXI_ParticleSystemCtrl::Update(double localTime)
 {
     speed.Advance(localTime);
     params.AdvanceTime(localTime);
@@ -267,7 +267,7 @@ int KXI_ParticleSystemMech::NeedsRenderTarget() const
     return IsEnabled() ? m_controller->CountScreenPasses() : 0;
 }
 
-void KXI_ParticleSystemMech::Animate(float localTime)
+void KXI_ParticleSystemMech::Animate(double localTime)
 {
     m_controller->Update(localTime);
 }

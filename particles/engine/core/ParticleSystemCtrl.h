@@ -71,7 +71,7 @@ public:
     // texture link. Subclasses then give the render object its batches.
     virtual void AttachRenderObject(KXI_ParticleSystemMech* mech);
     // One frame at the object's local time.
-    virtual void Update(float localTime);
+    virtual void Update(double localTime);
     // The glow and the particles of batch 0.
     virtual void Render(DS_ABRender& renderer, int& counter);
     virtual std::unique_ptr<KXI_ParticleSystemCtrl> Clone() const = 0;
@@ -118,7 +118,7 @@ public:
     void Render(DS_ABRender& renderer) override;
     void RenderTo(DS_ABRender& renderer, int& counter) override;
     int NeedsRenderTarget() const override;
-    void Animate(float localTime) override;
+    void Animate(double localTime) override;
 
     // `count` empty batches.
     void ResizeBatches(std::size_t count);

@@ -126,7 +126,7 @@ void ParticleSystemParams::LoadEffect(std::string_view builtinEffect)
     glowSurface.SetEffect(glowEffect.Get());
 }
 
-void ParticleSystemParams::AdvanceTime(float t)
+void ParticleSystemParams::AdvanceTime(double t)
 {
     textureClock.Advance(t);
     spinClock.Advance(t);

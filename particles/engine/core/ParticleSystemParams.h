@@ -68,7 +68,7 @@ public:
     void LoadEffect(std::string_view builtinEffect = kBuiltinEffect);
     // The texture and spin clocks to local time `t`, then the textures'
     // frames to the texture clock.
-    void AdvanceTime(float t);
+    void AdvanceTime(double t);
 
     // Sprite cell, main routine, colour routine, random values and spin,
     // start rotation, oscillations, vibrations and physics of a new particle.

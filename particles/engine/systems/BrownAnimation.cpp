@@ -165,14 +165,14 @@ void KXI_BrownAnimation::FillBrownParticles()
     particles.Append(std::move(fresh));
 }
 
-void KXI_BrownAnimation::AdvanceWandering(float localTime)
+void KXI_BrownAnimation::AdvanceWandering(double localTime)
 {
     params.AdvanceTime(localTime);
     wanderSpeed.Advance(localTime);
     particles.Update(wanderSpeed.Step());
 }
 
-void KXI_BrownAnimation::Update(float localTime)
+void KXI_BrownAnimation::Update(double localTime)
 {
     AdvanceWandering(localTime);
     BuildSquareQuads(particles, static_cast<float>(params.particleSize.value) * 0.01f);

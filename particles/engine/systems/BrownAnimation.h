@@ -72,7 +72,7 @@ public:
     // The base attach, one empty batch, then the wandering particles.
     void AttachRenderObject(KXI_ParticleSystemMech* mech) override;
     // The block's clocks, the own clock, every particle stepped, squares.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     // The base restart (pre-run or empty), then the list brought back to
     // the count.
     void Restart() override;
@@ -93,5 +93,5 @@ public:
 
 protected:
     // The frame's clocks and wandering, without building quads.
-    void AdvanceWandering(float localTime);
+    void AdvanceWandering(double localTime);
 };

@@ -50,7 +50,7 @@ void KXI_Firefly::AttachRenderObject(KXI_ParticleSystemMech* mech)
     FillBrownParticles();
 }
 
-void KXI_Firefly::Update(float localTime)
+void KXI_Firefly::Update(double localTime)
 {
     AdvanceWandering(localTime);
     KXI_ParticleSystemMech* mech = RenderObject();

@@ -41,7 +41,7 @@ public:
     void AttachRenderObject(KXI_ParticleSystemMech* mech) override;
     // The wandering, the fireflies' quads into batch 1, the trail stepped
     // around them and its quads into batch 0.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     // The trail, then the fireflies, each with its glow.
     void Render(DS_ABRender& renderer, int& counter) override;
 

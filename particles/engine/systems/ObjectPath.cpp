@@ -134,7 +134,7 @@ void KXI_SigleObjectPath::WriteQuad(QuadBatchVertex* quad, const math::Vec3& pos
     WriteQuadAround(quad, position, w, h);
 }
 
-void KXI_SigleObjectPath::Update(float localTime)
+void KXI_SigleObjectPath::Update(double localTime)
 {
     params.AdvanceTime(localTime);
     // A path without points has nothing to stand on: the quad count is 0.

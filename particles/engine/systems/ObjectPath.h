@@ -81,7 +81,7 @@ public:
     // points).
     void AttachRenderObject(KXI_ParticleSystemMech* mech) override;
     // The block's clocks, one step of the walk, the quad rewritten.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
     // Back to the first point; no pre-run.
     void Restart() override;
 

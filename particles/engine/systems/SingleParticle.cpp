@@ -130,7 +130,7 @@ float KXI_StaticObject::TimelineLevel() const
     return timeline ? timeline->GetValue() : 1.0f;
 }
 
-void KXI_StaticObject::Update(float localTime)
+void KXI_StaticObject::Update(double localTime)
 {
     params.AdvanceTime(localTime);
     ApplyTimelineLevel();
@@ -150,7 +150,7 @@ void KXI_StaticObject::ApplyTimelineLevel()
         RenderObject()->SetQuadCount(0, 0);
 }
 
-void KXI_StaticObject::AdvanceTurn(float localTime)
+void KXI_StaticObject::AdvanceTurn(double localTime)
 {
     if (turnSpeed.value == 0) {
         angle = 0.0f;

@@ -98,13 +98,13 @@ public:
     InnerParticleList::Handles Emit(float dt) override;
     // The block's clocks, the quad's colours at the timeline's level, the
     // turn, and batch 0's world matrix.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
 
     // The current timeline's level (1 without a timeline).
     float TimelineLevel() const;
     // Advances the turn by the turn clock's step (0.2 s at most, times the
     // speed); a stored turn speed of 0 puts the picture upright.
-    void AdvanceTurn(float localTime);
+    void AdvanceTurn(double localTime);
 
     // Degrees per second: value x kTurnSpeedScale; its clock times the turn.
     MediaSpeedParam turnSpeed;

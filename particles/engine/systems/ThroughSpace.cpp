@@ -81,7 +81,7 @@ InnerParticleList::Handles KXI_ThroughSpaceCtrl::Emit(float dt)
     return {};
 }
 
-void KXI_ThroughSpaceCtrl::Update(float localTime)
+void KXI_ThroughSpaceCtrl::Update(double localTime)
 {
     speedClock.Advance(localTime);
     rotationClock.Advance(localTime);

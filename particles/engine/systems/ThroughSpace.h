@@ -57,7 +57,7 @@ public:
     InnerParticleList::Handles Emit(float dt) override;
     // Both clocks, the block's clocks, the double step, the turn of the
     // field and the quads.
-    void Update(float localTime) override;
+    void Update(double localTime) override;
 
     // The perspective quads of the particles into batch 0.
     void BuildDepthQuads();

@@ -37,7 +37,7 @@ int KXI_PtclSys_Mesh::NeedsRenderTarget() const
     return IsEnabled() ? m_root->CountScreenPasses() : 0;
 }
 
-void KXI_PtclSys_Mesh::Animate(float localTime)
+void KXI_PtclSys_Mesh::Animate(double localTime)
 {
     m_root->UpdateTree(localTime, *this);
 }

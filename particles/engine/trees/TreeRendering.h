@@ -44,7 +44,7 @@ public:
     void Render(DS_ABRender& renderer) override;
     void RenderTo(DS_ABRender& renderer, int& counter) override;
     int NeedsRenderTarget() const override;
-    void Animate(float localTime) override;
+    void Animate(double localTime) override;
     int GetKind() const override;
 
     // `count` batches: new ones empty, surplus ones released.

@@ -59,7 +59,7 @@ void KXI_PSTree_Root::ForEachParticle(KXI_PSTree_Node& node)
     node.SpawnFrom(rootParticle);
 }
 
-void KXI_PSTree_Root::UpdateTree(float t, KXI_PtclSys_Mesh& mesh)
+void KXI_PSTree_Root::UpdateTree(double t, KXI_PtclSys_Mesh& mesh)
 {
     speed.Advance(t);
     const float step = speed.Step();

@@ -72,7 +72,7 @@ public:
     virtual std::unique_ptr<KXI_PSTree_Root> Clone() const;
 
     // One frame at the object's local time `t` (seconds).
-    void UpdateTree(float t, KXI_PtclSys_Mesh& mesh);
+    void UpdateTree(double t, KXI_PtclSys_Mesh& mesh);
     // Every child's Render in reverse list order.
     void RenderTree(KXI_PtclSys_Mesh& mesh, DS_ABRender& renderer, int& counter);
     // Screen passes of all leaves (one per leaf with glow mode 2).
@@ -83,7 +83,7 @@ public:
     // The tree clock.
     float Step() const { return speed.Step(); }
     float TotalTime() const { return speed.Total(); }
-    float LastTime() const { return speed.Last(); }
+    double LastTime() const { return speed.Last(); }
 
     DS_HLSLEffectFile effectLink;
     MediaParamT<math::Vec3> offset;

@@ -36,7 +36,7 @@ public:
         m_progress = progress;
         m_length = length;
     }
-    float Advance(float time) override { return time; }
+    double Advance(double time) override { return time; }
     float GetPhaseProgress() const override { return m_progress; }
     float GetLength() const override { return m_length; }
 

@@ -62,7 +62,7 @@ public:
         m_state = state;
         m_level = level;
     }
-    float Advance(float time) override { return time; }
+    double Advance(double time) override { return time; }
 };
 
 // Installs a FixedTimeline as the description's current timeline.

@@ -33,7 +33,7 @@ public:
         m_level = level;
         m_length = length;
     }
-    float Advance(float time) override { return time; }
+    double Advance(double time) override { return time; }
     float GetLength() const override { return m_length; }
 
 private:

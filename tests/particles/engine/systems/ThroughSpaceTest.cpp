@@ -25,7 +25,7 @@ using particle_writer::ThroughSpaceFields;
 class LevelTimeline : public KXI_Timing {
 public:
     explicit LevelTimeline(float level) { m_level = level; }
-    float Advance(float time) override { return time; }
+    double Advance(double time) override { return time; }
 };
 
 std::unique_ptr<KXI_ThroughSpaceCtrl> ReadFlight(const ThroughSpaceFields& fields)
