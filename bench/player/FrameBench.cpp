@@ -307,6 +307,7 @@ void BM_DemoSlideSwitch1080p(benchmark::State& state)
     DemoScenePlayer& demo = *shared;
     const int index = int(state.range(0));
     const int left = (index + kDemoSlides - 1) % kDemoSlides;
+    std::uint64_t storages = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // The previous slide's benchmark leaves the show on slide `left`.
@@ -314,11 +315,15 @@ void BM_DemoSlideSwitch1080p(benchmark::State& state)
             demo.EnterSlide(left);
         const double end = demo.SlideEnd();
         demo.Frame(end - kFrameStep);
+        const std::uint64_t storagesBefore = demo.device->TextureStoragesMade();
         state.ResumeTiming();
         demo.EnterSlide(index);
         demo.wallpaper.FrameRender(*demo.device);
         demo.device->Present();
+        storages += demo.device->TextureStoragesMade() - storagesBefore;
     }
+    // Texture storages the switch frame made (the pool's reuses not counted).
+    state.counters["storages"] = benchmark::Counter(double(storages), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_DemoSlideSwitch1080p)
     ->DenseRange(0, kDemoSlides - 1)
