@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -307,6 +308,18 @@ void BM_DemoSlideSwitch1080p(benchmark::State& state)
     DemoScenePlayer& demo = *shared;
     const int index = int(state.range(0));
     const int left = (index + kDemoSlides - 1) % kDemoSlides;
+    // Warm-up: the first switch into a slide in the process also pays for
+    // what is made once for good (the rasteriser compiles the slide's
+    // shaders at their first draws); its wall time is reported apart.
+    if (demo.wallpaper.Scene()->CurrentIndex() != left)
+        demo.EnterSlide(left);
+    demo.Frame(demo.SlideEnd() - kFrameStep);
+    const auto coldStart = std::chrono::steady_clock::now();
+    demo.EnterSlide(index);
+    demo.wallpaper.FrameRender(*demo.device);
+    demo.device->Present();
+    const std::chrono::duration<double, std::milli> cold = std::chrono::steady_clock::now() - coldStart;
+    state.counters["first_ms"] = cold.count();
     std::uint64_t storages = 0;
     for (auto _ : state) {
         state.PauseTiming();
