@@ -61,6 +61,16 @@ endfunction()
 # the compiler's diagnostics alone: no code, no link. PRECOMPILE names the
 # framework's headers, which every source of the program includes: parsed
 # once per program instead of once per source.
+#
+# With ORVANTA_UNITY_TESTS (the sanitizer builds of scripts/test) the
+# program's SOURCES are compiled in batches of ORVANTA_UNITY_BATCH, each batch
+# as one translation unit: the framework's headers and templates are then
+# parsed, instantiated and instrumented once per batch instead of once per
+# source, which halves the sanitizer build's largest share. Sources added to
+# the program later (generated or borrowed from tools) are compiled alone.
+# The sources of one program therefore keep their file-local names apart;
+# every other build, the clang pass among them, still compiles each source
+# on its own, so none relies on what an earlier one included.
 function(orvanta_test_program target)
   cmake_parse_arguments(ARG "" "" "SOURCES;PRECOMPILE" ${ARGN})
   if(ORVANTA_TESTS_CHECK_ONLY)
@@ -71,9 +81,25 @@ function(orvanta_test_program target)
     add_executable(${target} ${ARG_SOURCES})
   endif()
   list(LENGTH ARG_SOURCES count)
-  if(ARG_PRECOMPILE AND count GREATER 2)
+  if(ORVANTA_UNITY_TESTS AND NOT ORVANTA_TESTS_CHECK_ONLY)
+    orvanta_unity_batches(${target} ${ARG_SOURCES})
+  elseif(ARG_PRECOMPILE AND count GREATER 2)
     target_precompile_headers(${target} PRIVATE ${ARG_PRECOMPILE})
   endif()
+endfunction()
+
+set(ORVANTA_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a test program with ORVANTA_UNITY_TESTS")
+
+# Puts the given sources of target into unity groups of ORVANTA_UNITY_BATCH,
+# in their listed order; the target's other sources stay out of them.
+function(orvanta_unity_batches target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(index 0)
+  foreach(source IN LISTS ARGN)
+    math(EXPR batch "${index} / ${ORVANTA_UNITY_BATCH}")
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${target}_${batch}")
+    math(EXPR index "${index} + 1")
+  endforeach()
 endfunction()
 
 # What the test programs' sources share: the test framework and the standard

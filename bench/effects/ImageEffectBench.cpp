@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
+constexpr std::uint32_t kImageEffectWidth = 1920, kImageEffectHeight = 1080;
 
 // A renderer that only counts the draws.
 class CountingHost : public DS_ABRender {
@@ -53,8 +53,8 @@ public:
     void SwitchRenderTarget(int&) override {}
     gfx::Texture* GetTargetTexture() override { return nullptr; }
     TexturedQuad& GetBackgroundQuad() override { return quad; }
-    std::uint32_t GetWidth() const override { return kWidth; }
-    std::uint32_t GetHeight() const override { return kHeight; }
+    std::uint32_t GetWidth() const override { return kImageEffectWidth; }
+    std::uint32_t GetHeight() const override { return kImageEffectHeight; }
 
     TexturedQuad quad;
     long draws = 0;
@@ -139,14 +139,14 @@ BENCHMARK(BM_RoadBEffectFrame)->Arg(0)->Arg(1);
 // The picture, a mask under an effect's key, and the slide's seven effects.
 std::uint32_t Lagoon(std::uint32_t, std::uint32_t y)
 {
-    const std::uint32_t shade = 80 + (y * 150) / kHeight;
-    return y > kHeight * 2 / 3 ? (0x20u << 16) | (shade << 8) | 0xB0u : (shade << 16) | (shade << 8) | 0xE0u;
+    const std::uint32_t shade = 80 + (y * 150) / kImageEffectHeight;
+    return y > kImageEffectHeight * 2 / 3 ? (0x20u << 16) | (shade << 8) | 0xB0u : (shade << 16) | (shade << 8) | 0xE0u;
 }
 
 void StorePicture(DS_DocResManager& manager, const LinkKey& link)
 {
     ModuleResourceBlob stored(u"lagoon.bmp");
-    stored.SetBytes(bmp_fixture::BmpPicture(kWidth, kHeight, Lagoon));
+    stored.SetBytes(bmp_fixture::BmpPicture(kImageEffectWidth, kImageEffectHeight, Lagoon));
     DocResManagerRecord record;
     record.textureSetRecords[link] = {stored};
     DocumentWriter writer;
@@ -164,7 +164,7 @@ std::unique_ptr<DS_2D_Light> MakeLagoonLight(HeadlessScene& scene)
     StorePicture(*scene.manager, kLagoonPicture);
     auto light = std::make_unique<DS_2D_Light>();
     light->BackgroundLink().StorePathAndId(kLagoonPicture.path, kLagoonPicture.id);
-    g_RenderTargetSizing = RenderTargetSizing{1, std::int32_t(kWidth), std::int32_t(kHeight)};
+    g_RenderTargetSizing = RenderTargetSizing{1, std::int32_t(kImageEffectWidth), std::int32_t(kImageEffectHeight)};
     light->CreateDeviceObjects();
     QuadVertices view;
     view.FillTarget(*scene.device);
@@ -194,7 +194,7 @@ void TimeSlideFrames(benchmark::State& state, gfx::Device& device, DS_2D_Light& 
 
 void BM_ImageEffectSlideFrame1080p(benchmark::State& state)
 {
-    HeadlessScene scene(kWidth, kHeight);
+    HeadlessScene scene(kImageEffectWidth, kImageEffectHeight);
     if (!scene.device) {
         state.SkipWithError("no headless device");
         return;
@@ -291,7 +291,7 @@ BENCHMARK_TEMPLATE(BM_DistortionEffectFrame, DS_CloudFX);
 // 16 layers with its noise pass, radial waves and a vortex on the lake.
 void BM_WaterfallSlideFrame1080p(benchmark::State& state)
 {
-    HeadlessScene scene(kWidth, kHeight);
+    HeadlessScene scene(kImageEffectWidth, kImageEffectHeight);
     if (!scene.device) {
         state.SkipWithError("no headless device");
         return;
@@ -299,7 +299,7 @@ void BM_WaterfallSlideFrame1080p(benchmark::State& state)
     const LinkKey picture = kLagoonPicture;
     const std::unique_ptr<DS_2D_Light> light = MakeLagoonLight(scene);
 
-    const float w = float(kWidth), h = float(kHeight);
+    const float w = float(kImageEffectWidth), h = float(kImageEffectHeight);
     const auto regionOf = [](DS_FX_Constructor& fx, float x0, float y0, float x1, float y1) {
         const math::Vec3 corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x0, y1, 0}, {x1, y1, 0}};
         for (int i = 0; i < 4; ++i)

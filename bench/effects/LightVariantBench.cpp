@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
+constexpr std::uint32_t kLightVariantWidth = 1920, kLightVariantHeight = 1080;
 
 // Resolution 1 gives the default 128 x 96 cells on a 40 x 30 plane,
 // resolution 3 the 65536-cell cap (226 x 288).
@@ -63,7 +63,7 @@ std::unique_ptr<DS_2D_Light> MakeVariant(int variant)
 
 void BM_LightVariantFrame1080p(benchmark::State& state)
 {
-    headless_bench::Headless headless(state, kWidth, kHeight);
+    headless_bench::Headless headless(state, kLightVariantWidth, kLightVariantHeight);
     if (!headless.device)
         return;
     // The grey light's picture, taken over by the variant.

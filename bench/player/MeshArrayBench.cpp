@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::uint32_t kWidth = 800, kHeight = 600;
-constexpr int kWarmUpFrames = 1;
+constexpr int kMeshArrayWarmUpFrames = 1;
 
 void WriteHugeMeshArraySlide(DocumentWriter& w, DocResManagerRecord& record)
 {
@@ -33,7 +33,7 @@ void BM_HugeMeshArrayFrame800x600(benchmark::State& state)
     slide_bench::SlidePlayer slide(WriteHugeMeshArraySlide, 1, "mesh-array", kWidth, kHeight);
     if (!slide.Ready(state))
         return;
-    slide.WarmUp(kWarmUpFrames, kWarmUpFrames);
+    slide.WarmUp(kMeshArrayWarmUpFrames, kMeshArrayWarmUpFrames);
     for (auto _ : state)
         slide.Frame();
 }

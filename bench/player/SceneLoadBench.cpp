@@ -21,14 +21,14 @@
 
 namespace {
 
-constexpr std::uint32_t kFrameWidth = 1920, kFrameHeight = 1080;
+constexpr std::uint32_t kLoadFrameWidth = 1920, kLoadFrameHeight = 1080;
 
 void BM_DemoSceneLoad(benchmark::State& state)
 {
     InstallPlayerDocumentClasses();
     player::InstallResourceFinders();
     std::string error;
-    auto device = gfx::CreateHeadlessDevice(kFrameWidth, kFrameHeight, &error);
+    auto device = gfx::CreateHeadlessDevice(kLoadFrameWidth, kLoadFrameHeight, &error);
     if (!device) {
         state.SkipWithError(error.c_str());
         return;
@@ -38,8 +38,8 @@ void BM_DemoSceneLoad(benchmark::State& state)
     const kxi_string path = crt::FromUtf8(ORVANTA_DEMO_SCENE_FILE);
     const auto load = [&] {
         auto wallpaper = std::make_unique<player::WallpaperPlayer>();
-        wallpaper->SetMonitors({win::MonitorEntry{nullptr, win::RECT{0, 0, kFrameWidth, kFrameHeight}}});
-        wallpaper->SetDeviceWindowSize(kFrameWidth, kFrameHeight);
+        wallpaper->SetMonitors({win::MonitorEntry{nullptr, win::RECT{0, 0, kLoadFrameWidth, kLoadFrameHeight}}});
+        wallpaper->SetDeviceWindowSize(kLoadFrameWidth, kLoadFrameHeight);
         wallpaper->DeviceReset(*device);
         wallpaper->LoadScene([path] { return OpenDocumentFile(path); });
         return wallpaper;

@@ -55,7 +55,7 @@ int Blue(std::uint32_t pixel)
 
 // Pixels inside `rect` where the two frames differ by more than `tolerance`
 // in any channel.
-int DifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, const PixelRect& rect,
+int FireHeatReadbackDifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, const PixelRect& rect,
                     int tolerance)
 {
     int count = 0;
@@ -217,9 +217,9 @@ TEST_F(FireHeatReadbackTest, HeatShimmerMovesTheStripesInItsRegionAndChangesWith
         SCOPED_TRACE(testing::Message() << "time " << c.time);
         c.pixels = FrameAt(heat, c.time);
         ExpectUnchangedOutside(c.pixels, reference, kHeatRect);
-        EXPECT_GT(DifferingPixels(c.pixels, reference, kHeatRect, 0x20), 40) << "the stripes moved";
+        EXPECT_GT(FireHeatReadbackDifferingPixels(c.pixels, reference, kHeatRect, 0x20), 40) << "the stripes moved";
     }
-    EXPECT_GT(DifferingPixels(frames[0].pixels, frames[1].pixels, kHeatRect, 0x20), 40)
+    EXPECT_GT(FireHeatReadbackDifferingPixels(frames[0].pixels, frames[1].pixels, kHeatRect, 0x20), 40)
         << "the shimmer moved between the two times";
 }
 

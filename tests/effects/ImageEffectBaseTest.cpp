@@ -22,10 +22,10 @@ public:
     }
 };
 
-class TestLineEffect : public DS_LineBased {
+class BaseTestLineEffect : public DS_LineBased {
 public:
     void Apply(DS_ABRender&) override {}
-    std::unique_ptr<DS_FX_Constructor> Clone() const override { return std::make_unique<TestLineEffect>(*this); }
+    std::unique_ptr<DS_FX_Constructor> Clone() const override { return std::make_unique<BaseTestLineEffect>(*this); }
 };
 
 TEST(ImageEffectClockTest, UpdateClampsTheStepAndRestartReturnsToPhaseZero)
@@ -153,14 +153,14 @@ TEST(ImageEffectBaseTest, CentringByKeepIdAndTheLinesThroughTheCentre)
     context.pictureHeight = 100.0f;
     CurrentRenderContextScope contextScope(&context);
 
-    TestLineEffect stored;
+    BaseTestLineEffect stored;
     stored.centre.value = {30.0f, 40.0f, 0.0f};
     stored.keepId = 1;
     stored.Attach(stored.GetTextureHolder());
     EXPECT_EQ(stored.centre.value.x, 30.0f);
     EXPECT_EQ(stored.centre.value.y, 40.0f);
 
-    TestLineEffect fresh;
+    BaseTestLineEffect fresh;
     fresh.centre.value = {30.0f, 40.0f, 0.0f};
     fresh.keepId = 0;
     fresh.Attach(fresh.GetTextureHolder());

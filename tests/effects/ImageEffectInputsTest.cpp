@@ -20,14 +20,14 @@ namespace image_effect_test {
 namespace {
 
 // A timeline held at one level.
-class FixedLevel : public KXI_Timing {
+class ImageEffectInputsFixedLevel : public KXI_Timing {
 public:
-    explicit FixedLevel(float level) { m_level = level; }
+    explicit ImageEffectInputsFixedLevel(float level) { m_level = level; }
 };
 
-void SetLevel(DS_FX_Constructor& fx, float level)
+void ImageEffectInputsSetLevel(DS_FX_Constructor& fx, float level)
 {
-    fx.timing.SetTimeline(std::make_unique<FixedLevel>(level));
+    fx.timing.SetTimeline(std::make_unique<ImageEffectInputsFixedLevel>(level));
 }
 
 // Runs the clock in steps of at most 0.2 s to local time `t`.
@@ -185,7 +185,7 @@ TEST_F(ImageEffectInputsTest, WavesVectorsFollowAngleAndReverseFlag)
                           {90, 0, {0.0f, 1.0f}, {1.0f, 0.0f}}};
     DS_WavesFX fx;
     Attached(fx);
-    SetLevel(fx, 0.5f);
+    ImageEffectInputsSetLevel(fx, 0.5f);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.angle << " " << c.reverse);
         fx.angle.SetValue(c.angle, nullptr);
@@ -237,7 +237,7 @@ TEST_F(ImageEffectInputsTest, LightTwoTechniquesAndRenderTargetAnswers)
     fx.colour.value = 0x00FF8000; // blue 255, green 128, red 0
     fx.strength.SetValue(50, nullptr);
     fx.flickerMode.value = 0;
-    SetLevel(fx, 0.5f);
+    ImageEffectInputsSetLevel(fx, 0.5f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.blendMode);
         fx.blendMode.value = c.blendMode;
@@ -326,7 +326,7 @@ TEST_F(ImageEffectInputsTest, MoveDirectionForEachKindAndLevelZero)
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " b " << c.second << " level " << c.level);
         fx.kind.value = c.kind;
         fx.secondMagnitude.SetValue(c.second, nullptr);
-        SetLevel(fx, c.level);
+        ImageEffectInputsSetLevel(fx, c.level);
         fx.Restart();
         fx.Update(0.0f);
         fx.Apply(host);
@@ -388,7 +388,7 @@ TEST_F(PatternInputsTest, MixColourAlphaIsTheLevelOnlyInTimingModeOne)
     DS_PatternBrush fx;
     Attached(fx);
     GivePattern(fx, 8, 8, 1, 0);
-    SetLevel(fx, 0.25f);
+    ImageEffectInputsSetLevel(fx, 0.25f);
     for (std::int32_t mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
         fx.timing.clockMode.value = mode;

@@ -21,9 +21,9 @@ using namespace picture_scene_test;
 
 constexpr std::uint32_t kWhiteRgb = 0xFFFFFF;
 
-class FixedLevel : public KXI_Timing {
+class ImageEffectReadbackFixedLevel : public KXI_Timing {
 public:
-    explicit FixedLevel(float level) { m_level = level; }
+    explicit ImageEffectReadbackFixedLevel(float level) { m_level = level; }
 };
 
 // A test effect that draws only its grid over the region (the top-left
@@ -75,17 +75,17 @@ protected:
 
 // The picture as the stretched light shows it: 2 x 4 target pixels per
 // picture pixel.
-std::uint32_t PictureAt(std::uint32_t x, std::uint32_t y)
+std::uint32_t ImageEffectReadbackPictureAt(std::uint32_t x, std::uint32_t y)
 {
     return StripesColour(x / 2, y / 4);
 }
 
 // Rows away from the stripes' lower edge, where filtered lookups blend.
-void ExpectPicture(const std::vector<std::uint32_t>& pixels)
+void ImageEffectReadbackExpectPicture(const std::vector<std::uint32_t>& pixels)
 {
     for (std::uint32_t y : {4u, 12u, 20u, 44u, 52u, 60u})
         for (std::uint32_t x = 4; x < kTargetSize; x += 8)
-            EXPECT_TRUE(ShowsRgb(At(pixels, x, y), PictureAt(x, y)))
+            EXPECT_TRUE(ShowsRgb(At(pixels, x, y), ImageEffectReadbackPictureAt(x, y)))
                 << "(" << x << ", " << y << ") shows " << Hex(At(pixels, x, y));
 }
 
@@ -103,7 +103,7 @@ TEST_F(ImageEffectReadbackTest, AtLevelZeroOrStrengthZeroThePictureIsUnchanged)
     overlay.colour.value = 0x0000FF;
     overlay.blendMode.value = 1;
     for (DS_FX_Constructor* fx : std::initializer_list<DS_FX_Constructor*>{&move, &waves, &brighten, &overlay})
-        fx->timing.SetTimeline(std::make_unique<FixedLevel>(0.0f));
+        fx->timing.SetTimeline(std::make_unique<ImageEffectReadbackFixedLevel>(0.0f));
     struct Case {
         const char* what;
         DS_FX_Constructor* fx;
@@ -111,7 +111,7 @@ TEST_F(ImageEffectReadbackTest, AtLevelZeroOrStrengthZeroThePictureIsUnchanged)
     for (const Case& c : {Case{"move", &move}, Case{"waves", &waves}, Case{"light", &brighten},
                           Case{"underwater", &underwater}, Case{"light II", &overlay}}) {
         SCOPED_TRACE(c.what);
-        ExpectPicture(Frame({c.fx}));
+        ImageEffectReadbackExpectPicture(Frame({c.fx}));
     }
 }
 
@@ -322,7 +322,7 @@ TEST_F(ImageEffectReadbackTest, AModeOneEffectWithoutAnEffectLeavesThePictureVis
     DS_MoveFX fx;
     fx.mode.value = 1;
     fx.effectLink = DS_HLSLEffectFile(12345, kCommonResModule);
-    ExpectPicture(Frame({&fx}));
+    ImageEffectReadbackExpectPicture(Frame({&fx}));
 }
 
 TEST_F(ImageEffectReadbackTest, RestoringTheCompositeKeepsThePictureAroundAGridOnlyEffect)

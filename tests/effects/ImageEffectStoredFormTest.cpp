@@ -253,7 +253,7 @@ TEST(ImageEffectStoredFormTest, MoveVersionsOneAndTwoConvertKindAndSecondMagnitu
 // What each class saves reads back as the same values (the writers mirror
 // the readers, version by version).
 template <class T>
-std::unique_ptr<T> SavedAndRead(const T& fx)
+std::unique_ptr<T> ImageEffectStoredFormSavedAndRead(const T& fx)
 {
     RecordingArchive archive;
     fx.Save(ArchiveWriter(archive));
@@ -269,7 +269,7 @@ TEST(ImageEffectStoredFormTest, WhatEachClassSavesReadsBack)
     pattern.key.name = u"named";
     pattern.region.corners[3].value = {5.0f, 6.0f, 7.0f};
     pattern.phaseOffset.SetValue(12, nullptr);
-    const auto pattern2 = SavedAndRead(pattern);
+    const auto pattern2 = ImageEffectStoredFormSavedAndRead(pattern);
     ASSERT_TRUE(pattern2);
     EXPECT_EQ(pattern2->patternLink.Id(), 4);
     EXPECT_EQ(pattern2->angle.value, 30u);
@@ -282,7 +282,7 @@ TEST(ImageEffectStoredFormTest, WhatEachClassSavesReadsBack)
     DS_BackgroundCopy copy;
     copy.rectangle.centreY.value = 33;
     copy.flagX.value = 1;
-    const auto copy2 = SavedAndRead(copy);
+    const auto copy2 = ImageEffectStoredFormSavedAndRead(copy);
     ASSERT_TRUE(copy2);
     EXPECT_EQ(copy2->rectangle.centreY.value, 33);
     EXPECT_EQ(copy2->flagX.value, 1);
@@ -290,7 +290,7 @@ TEST(ImageEffectStoredFormTest, WhatEachClassSavesReadsBack)
     DS_WavesFX waves;
     waves.reverse.value = 1;
     waves.wavelength.SetValue(70, nullptr);
-    const auto waves2 = SavedAndRead(waves);
+    const auto waves2 = ImageEffectStoredFormSavedAndRead(waves);
     ASSERT_TRUE(waves2);
     EXPECT_EQ(waves2->reverse.value, 1);
     EXPECT_EQ(waves2->wavelength.value, 70u);
@@ -298,28 +298,28 @@ TEST(ImageEffectStoredFormTest, WhatEachClassSavesReadsBack)
 
     DS_LightFX light;
     light.flickerMode.value = 2;
-    const auto light2 = SavedAndRead(light);
+    const auto light2 = ImageEffectStoredFormSavedAndRead(light);
     ASSERT_TRUE(light2);
     EXPECT_EQ(light2->flickerMode.value, 2);
 
     DS_LightFX_II overlay;
     overlay.blendMode.value = 3;
     overlay.colour.value = 0x123456;
-    const auto overlay2 = SavedAndRead(overlay);
+    const auto overlay2 = ImageEffectStoredFormSavedAndRead(overlay);
     ASSERT_TRUE(overlay2);
     EXPECT_EQ(overlay2->blendMode.value, 3);
     EXPECT_EQ(overlay2->colour.value, 0x123456u);
 
     DS_UnderwaterFX underwater;
     underwater.amplitude.SetValue(77, nullptr);
-    const auto underwater2 = SavedAndRead(underwater);
+    const auto underwater2 = ImageEffectStoredFormSavedAndRead(underwater);
     ASSERT_TRUE(underwater2);
     EXPECT_EQ(underwater2->amplitude.value, 77u);
 
     DS_WaterFX water;
     water.lightHeight.SetValue(5, nullptr);
     water.colour.value = 0x00AABBCC;
-    const auto water2 = SavedAndRead(water);
+    const auto water2 = ImageEffectStoredFormSavedAndRead(water);
     ASSERT_TRUE(water2);
     EXPECT_EQ(water2->lightHeight.value, 5u);
     EXPECT_EQ(water2->colour.value, 0x00AABBCCu);
@@ -330,7 +330,7 @@ TEST(ImageEffectStoredFormTest, WhatEachClassSavesReadsBack)
     move.secondMagnitude.SetValue(9, nullptr);
     move.angle.value = 270;
     move.mode.value = 1;
-    const auto move2 = SavedAndRead(move);
+    const auto move2 = ImageEffectStoredFormSavedAndRead(move);
     ASSERT_TRUE(move2);
     EXPECT_EQ(move2->kind.value, 4);
     EXPECT_EQ(move2->secondMagnitude.value, 9u);

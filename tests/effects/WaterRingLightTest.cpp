@@ -19,7 +19,7 @@ using picture_scene_test::At;
 const LinkKey kRingPicture{u"pictures\\pond.bmp", 12};
 
 // Red grows with x, green with y.
-std::uint32_t Ramp(std::uint32_t x, std::uint32_t y)
+std::uint32_t RingRamp(std::uint32_t x, std::uint32_t y)
 {
     return ((x * 8 + 4) << 16) | ((y * 8 + 4) << 8);
 }
@@ -28,7 +28,7 @@ class WaterRingTest : public FixedFunctionLightTest {
 protected:
     std::unique_ptr<DS_WaterRingLight> MakeRing(
         std::uint32_t width, std::uint32_t height, int ringMode, int pictureMode = PicturePosition::kFit,
-        const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour = Ramp)
+        const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& colour = RingRamp)
     {
         StorePicture(kRingPicture, width, height, colour);
         auto ring = std::make_unique<DS_WaterRingLight>();
@@ -204,7 +204,7 @@ TEST_F(WaterRingTest, PictureShowsThroughTheRipplingWater)
     for (std::uint32_t y = 4; y < 60; y += 4)
         for (std::uint32_t x = 4; x < 60; x += 4) {
             ++total;
-            const std::uint32_t picture = 0xFF000000u | Ramp(x / 2, y / 2);
+            const std::uint32_t picture = 0xFF000000u | RingRamp(x / 2, y / 2);
             if (ColourDistance(At(first, x, y), picture) <= 24)
                 ++close;
         }
@@ -345,7 +345,7 @@ TEST_F(WaterRingTest, WithoutWaterTheFrameIsStillShown)
     ring->Grid().ReleaseBuffers();
     const auto pixels = RenderAt(*ring, 0.1f);
     for (std::uint32_t y : {8u, 40u})
-        EXPECT_TRUE(picture_scene_test::ShowsRgb(At(pixels, 24, y), Ramp(12, y / 2), 6)) << Hex(At(pixels, 24, y));
+        EXPECT_TRUE(picture_scene_test::ShowsRgb(At(pixels, 24, y), RingRamp(12, y / 2), 6)) << Hex(At(pixels, 24, y));
 }
 
 } // namespace

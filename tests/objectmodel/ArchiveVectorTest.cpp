@@ -15,7 +15,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using ArchiveVectorBytes = std::vector<std::uint8_t>;
 
 // ---------------------------------------------------------------- vectors
 
@@ -76,7 +76,7 @@ TEST(ArchiveVector, ModuleBlobListReadsEachRecord)
 TEST(ArchiveVector, CountIsCheckedAgainstTheSmallestElement)
 {
     // Two module blobs take at least 32 bytes; 31 are left.
-    MemoryArchive archive(DocumentWriter().Int(2).Raw(Bytes(31, 0)).Bytes());
+    MemoryArchive archive(DocumentWriter().Int(2).Raw(ArchiveVectorBytes(31, 0)).Bytes());
     std::list<ModuleResourceBlob> blobs;
     EXPECT_THROW(ReadModuleBlobList(archive.Reader(), &blobs), DS_Error);
     EXPECT_TRUE(blobs.empty());
@@ -113,8 +113,8 @@ TEST(ArchiveGuid, ReadsTheRegistryForm)
 
 // A fake resource layer: modules by file name, each a map (type, id) -> bytes.
 struct FakeResources {
-    static inline std::map<kxi_string, std::map<std::pair<kxi_string, std::uint16_t>, Bytes>> modules;
-    static inline std::map<std::uint16_t, Bytes> program;
+    static inline std::map<kxi_string, std::map<std::pair<kxi_string, std::uint16_t>, ArchiveVectorBytes>> modules;
+    static inline std::map<std::uint16_t, ArchiveVectorBytes> program;
     static inline std::vector<kxi_string> askedModules;
 
     static kxi_string TypeKey(const ResourceType& type)
@@ -149,11 +149,11 @@ protected:
     void SetUp() override
     {
         FakeResources::modules = {{u"common_res.dll",
-                                   {{{u"DDS", 7}, Bytes{1, 1}},
-                                    {{u"#10", 8}, Bytes{2, 2, 2}},
-                                    {{u"DDS", 9}, Bytes{3}},
-                                    {{u"#10", 9}, Bytes{4}}}}};
-        FakeResources::program = {{7, Bytes{9, 9, 9}}};
+                                   {{{u"DDS", 7}, ArchiveVectorBytes{1, 1}},
+                                    {{u"#10", 8}, ArchiveVectorBytes{2, 2, 2}},
+                                    {{u"DDS", 9}, ArchiveVectorBytes{3}},
+                                    {{u"#10", 9}, ArchiveVectorBytes{4}}}}};
+        FakeResources::program = {{7, ArchiveVectorBytes{9, 9, 9}}};
         FakeResources::askedModules.clear();
         InstallModuleResourceFinder(&FakeResources::FindInModule);
         InstallProgramResourceFinder(&FakeResources::FindInProgram);
@@ -169,13 +169,13 @@ TEST_F(ModuleBlobTest, LoadsTheDdsResourceThenRcData)
 {
     const struct {
         std::int32_t id;
-        Bytes expected;
+        ArchiveVectorBytes expected;
     } cases[] = {{7, {1, 1}}, {8, {2, 2, 2}}, {9, {3}}};
     for (const auto& c : cases) {
         ModuleResourceBlob blob(c.id, u"common_res.dll");
         blob.SetBytes({0xEE});
         EXPECT_TRUE(blob.LoadFromModule()) << c.id;
-        EXPECT_EQ(Bytes(blob.Bytes().begin(), blob.Bytes().end()), c.expected) << c.id;
+        EXPECT_EQ(ArchiveVectorBytes(blob.Bytes().begin(), blob.Bytes().end()), c.expected) << c.id;
     }
 }
 
@@ -193,7 +193,7 @@ TEST_F(ModuleBlobTest, MissingModuleOrResourceFailsWithoutTheProgramsOwnResource
         ModuleResourceBlob blob(c.id, c.module);
         blob.SetBytes({0xEE});
         EXPECT_FALSE(blob.LoadFromModule()) << crt::ToUtf8(c.module);
-        EXPECT_EQ(Bytes(blob.Bytes().begin(), blob.Bytes().end()), Bytes{0xEE});
+        EXPECT_EQ(ArchiveVectorBytes(blob.Bytes().begin(), blob.Bytes().end()), ArchiveVectorBytes{0xEE});
     }
     // An empty module name is never looked up: it would name the program itself.
     for (const kxi_string& asked : FakeResources::askedModules)

@@ -18,7 +18,7 @@
 
 namespace {
 
-class CountingControl : public MediaControl {
+class CompoundStoredFormCountingControl : public MediaControl {
 public:
     void OnParamChanged(MediaControl*) override { ++calls; }
     int calls = 0;
@@ -40,7 +40,7 @@ public:
     int Calls() const { return m_control.calls; }
 
 private:
-    CountingControl m_control;
+    CompoundStoredFormCountingControl m_control;
     std::vector<MediaParam*> m_params;
 };
 

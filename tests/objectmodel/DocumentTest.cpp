@@ -18,7 +18,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using DocumentBytes = std::vector<std::uint8_t>;
 
 // ---------------------------------------------------------------- test classes
 
@@ -75,7 +75,7 @@ DocumentTestSlideShow& SlideShowOf(const SceneDocument& document)
 // ---------------------------------------------------------------- documents
 
 // A document with two slides, two audio files and a full manager record.
-Bytes RichDocument()
+DocumentBytes RichDocument()
 {
     DocumentWriter writer;
     writer.Header().SlideShowBegin(2);
@@ -86,7 +86,7 @@ Bytes RichDocument()
 }
 
 // The program's embedded documents, by resource id.
-std::map<std::uint16_t, Bytes> g_programResources;
+std::map<std::uint16_t, DocumentBytes> g_programResources;
 
 std::optional<std::span<const std::uint8_t>> FindTestProgramResource(const ResourceType& type, std::uint16_t id)
 {
@@ -123,7 +123,7 @@ protected:
         g_DocResManagerTls = nullptr;
     }
 
-    SceneDocument OpenFromResource(const Bytes& bytes)
+    SceneDocument OpenFromResource(const DocumentBytes& bytes)
     {
         g_programResources[kEmbeddedDocumentId] = bytes;
         return OpenDocumentResource(kEmbeddedDocumentId);
@@ -189,7 +189,7 @@ TEST_F(DocumentTest, ReadsSlidesAudioFilesAndResourcesInStoredOrder)
     EXPECT_EQ(read.guidTextures.begin()->second.blob, expected.guidTextures.begin()->second.blob);
     const auto& frames = read.frames.at({u"birds.gif", 9});
     ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[1].bytes, Bytes{3});
+    EXPECT_EQ(frames[1].bytes, DocumentBytes{3});
     EXPECT_EQ(frames[1].frameTime, 0.25f);
 }
 
@@ -234,15 +234,15 @@ TEST_F(DocumentTest, EmbeddedHeaderIsNotChecked)
 
 TEST_F(DocumentTest, FileRefusalsGiveTheirMessages)
 {
-    const Bytes minimal = MinimalDocument();
-    const Bytes outdatedHeader = DocumentWriter().Header(u"VIZ v 3.0.0").Bytes();
-    const Bytes lowerCaseHeader = DocumentWriter().Header(u"viz v 4.0.0").Bytes();
-    const Bytes cutHeader(minimal.begin(), minimal.begin() + 10);
+    const DocumentBytes minimal = MinimalDocument();
+    const DocumentBytes outdatedHeader = DocumentWriter().Header(u"VIZ v 3.0.0").Bytes();
+    const DocumentBytes lowerCaseHeader = DocumentWriter().Header(u"viz v 4.0.0").Bytes();
+    const DocumentBytes cutHeader(minimal.begin(), minimal.begin() + 10);
     const kxi_string ok = u"(not refused)";
     const struct {
         const char* name;
         std::string suffix;
-        Bytes bytes;
+        DocumentBytes bytes;
         kxi_string message;
     } cases[] = {
         {"refused extension", ".vsx", minimal, kUnsupportedFormatMessage},
@@ -283,13 +283,13 @@ TEST_F(DocumentTest, DocumentsThatCannotBeOpenedThrowTheCode)
 
 TEST_F(DocumentTest, EveryTruncationIsRefusedAndLeavesNothingBehind)
 {
-    const Bytes whole = RichDocument();
+    const DocumentBytes whole = RichDocument();
     const std::size_t headerBytes = DocumentWriter().Header().Size();
     DocumentTestManager previous;
     g_DocResManagerTls = &previous;
     for (std::size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
-        const Bytes cut(whole.begin(), whole.begin() + length);
+        const DocumentBytes cut(whole.begin(), whole.begin() + length);
         if (length > 0) {
             EXPECT_THROW(OpenFromResource(cut), DS_Error);
         }
@@ -308,16 +308,16 @@ TEST_F(DocumentTest, EveryTruncationIsRefusedAndLeavesNothingBehind)
 
 TEST_F(DocumentTest, LyingSizesAndUnknownClassesAreRefused)
 {
-    const Bytes hugeClassName = DocumentWriter().Header().WideStringLength(0xFFFFFFFFu).Word(0x44).Bytes();
-    const Bytes hugeSlideCount = DocumentWriter().Header().SlideShowBegin(0x7FFFFFFF).Bytes();
-    const Bytes negativeAudioCount = DocumentWriter().Header().SlideShowBegin(0).Int(-1).Bytes();
+    const DocumentBytes hugeClassName = DocumentWriter().Header().WideStringLength(0xFFFFFFFFu).Word(0x44).Bytes();
+    const DocumentBytes hugeSlideCount = DocumentWriter().Header().SlideShowBegin(0x7FFFFFFF).Bytes();
+    const DocumentBytes negativeAudioCount = DocumentWriter().Header().SlideShowBegin(0).Int(-1).Bytes();
     DocumentWriter unknownSlide;
     unknownSlide.Header().SlideShowBegin(1).Section(u"DS_SlideContainer", 1).Int(0);
     DocumentWriter hugeBlob;
     hugeBlob.Header().SlideShowBegin(0).Count(1).Section(u"DS_AudioFile", 1).WideString(u"a").Int(0x7FFFFFF0);
     const struct {
         const char* name;
-        Bytes bytes;
+        DocumentBytes bytes;
         kxi_string messageStart;
     } cases[] = {
         {"class name of 4 G units", hugeClassName, u"Cannot open file: the document is damaged"},
@@ -364,7 +364,7 @@ TEST_F(DocumentTest, EachDocumentOwnsItsManager)
 TEST_F(DocumentTest, ARefusedSecondDocumentKeepsTheFirstCurrent)
 {
     SceneDocument first = OpenFromResource(MinimalDocument());
-    Bytes cut = RichDocument();
+    DocumentBytes cut = RichDocument();
     cut.resize(cut.size() - 1);
     EXPECT_THROW(OpenFromResource(cut), DS_Error);
     EXPECT_EQ(g_DocResManagerTls, first.ResManager());

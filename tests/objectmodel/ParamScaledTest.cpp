@@ -13,7 +13,7 @@
 
 namespace {
 
-class CountingControl : public MediaControl {
+class ParamScaledCountingControl : public MediaControl {
 public:
     void OnParamChanged(MediaControl*) override { ++calls; }
     int calls = 0;
@@ -87,7 +87,7 @@ TEST(ParamScaled, CopyFollowsEveryWayOfSettingButTheDirectStore)
 
 TEST(ParamScaled, RescalingRecomputesWithoutTellingObservers)
 {
-    CountingControl control;
+    ParamScaledCountingControl control;
     MediaSpeedParam speed;
     speed.AddControl(&control);
     speed.Rescale(0.01f, 0.0f);
@@ -102,7 +102,7 @@ TEST(ParamScaled, RescalingRecomputesWithoutTellingObservers)
 
 TEST(ParamScaled, CopyAndAssignmentKeepTheirOwnObservers)
 {
-    CountingControl control;
+    ParamScaledCountingControl control;
     UINTSclaleTo<float> original(0.01f, 0.0f, 250);
     original.AddControl(&control);
 
@@ -218,7 +218,7 @@ TEST(ParamScaled, PercentQuadAssignNotifiesOnlyChangedValues)
     PercentParamQuad target, source;
     source.percents[0].SetValue(30, nullptr);
     source.percents[3].SetValue(5, nullptr);
-    CountingControl controls[4];
+    ParamScaledCountingControl controls[4];
     for (std::size_t i = 0; i < 4; ++i)
         target.percents[i].AddControl(&controls[i]);
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-class CountingControl : public MediaControl {
+class PathCtrlPointsCountingControl : public MediaControl {
 public:
     void OnParamChanged(MediaControl* source) override { sources.push_back(source); }
     std::vector<MediaControl*> sources;
@@ -35,7 +35,7 @@ bool IsFinite(const math::Vec3& v) { return std::isfinite(v.x) && std::isfinite(
 TEST(PathCtrlPoints, AddAndRemoveTellEveryObserverButTheSource)
 {
     SmartPath<DX_SmartPnt> path;
-    CountingControl editor, watcher;
+    PathCtrlPointsCountingControl editor, watcher;
     path.AddControl(&editor);
     path.AddControl(&watcher);
 
@@ -83,7 +83,7 @@ TEST(PathCtrlPoints, NewPointsShareTheAttachmentAndTakeTheirKindsDefaults)
 
     // Assignment copies the position quietly and shares the attachment.
     DX_SmartPnt a({1, 1, 1}), b({2, 2, 2});
-    CountingControl watcher;
+    PathCtrlPointsCountingControl watcher;
     a.AddControl(&watcher);
     a = b;
     EXPECT_EQ(a.Position(), (math::Vec3{2, 2, 2}));

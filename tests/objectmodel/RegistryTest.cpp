@@ -10,7 +10,7 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using RegistryBytes = std::vector<std::uint8_t>;
 
 // A scene object whose body is one int32; it remembers the version it was
 // read with.

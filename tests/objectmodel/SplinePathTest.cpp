@@ -12,13 +12,13 @@
 
 namespace {
 
-class CountingControl : public MediaControl {
+class SplinePathCountingControl : public MediaControl {
 public:
     void OnParamChanged(MediaControl* source) override { sources.push_back(source); }
     std::vector<MediaControl*> sources;
 };
 
-DX_BSplinePnt* Add(SplinePath& path, math::Vec3 position, MediaControl* source = nullptr)
+DX_BSplinePnt* SplinePathAdd(SplinePath& path, math::Vec3 position, MediaControl* source = nullptr)
 {
     return path.AddPoint(DX_SmartPnt(position), source);
 }
@@ -47,17 +47,17 @@ const std::vector<HandledPoint> kThreePoints{
 
 TEST(SplinePath, AddingPointsShapesTheHandles)
 {
-    CountingControl observer, handleWatcher; // outlive the path they watch
+    SplinePathCountingControl observer, handleWatcher; // outlive the path they watch
     SplinePath path;
     path.AddControl(&observer);
 
-    DX_BSplinePnt* first = Add(path, {0, 0, 0}, &observer);
+    DX_BSplinePnt* first = SplinePathAdd(path, {0, 0, 0}, &observer);
     EXPECT_EQ(first->outgoing.value, (math::Vec3{}));
     EXPECT_EQ(first->incoming.value, (math::Vec3{}));
     EXPECT_TRUE(observer.sources.empty()); // the causing control is not told
 
     first->outgoing.AddControl(&handleWatcher);
-    DX_BSplinePnt* second = Add(path, {3, 0, 0});
+    DX_BSplinePnt* second = SplinePathAdd(path, {3, 0, 0});
     ExpectVecNear(second->incoming.value, {-0.99f, 0, 0});
     ExpectVecNear(first->outgoing.value, {0.99f, 0, 0});
     EXPECT_EQ(second->outgoing.value, (math::Vec3{}));
@@ -67,7 +67,7 @@ TEST(SplinePath, AddingPointsShapesTheHandles)
 
     // A third point mirrors the second point's incoming handle into its
     // outgoing one.
-    DX_BSplinePnt* third = Add(path, {3, 6, 0});
+    DX_BSplinePnt* third = SplinePathAdd(path, {3, 6, 0});
     ExpectVecNear(second->outgoing.value, {0.99f, 0, 0});
     ExpectVecNear(third->incoming.value, {0, -1.98f, 0});
     EXPECT_EQ(path.GetPointCount(), 3);

@@ -14,9 +14,9 @@ namespace {
 
 // A control that edits the parameter (as an editor's widget would) and
 // counts how often it hears of changes made by others.
-class Editor : public MediaControl {
+class UndoHistoryEditor : public MediaControl {
 public:
-    explicit Editor(bool suppressesUndo = false) : m_suppressesUndo(suppressesUndo) {}
+    explicit UndoHistoryEditor(bool suppressesUndo = false) : m_suppressesUndo(suppressesUndo) {}
     void OnParamChanged(MediaControl*) override { ++heard; }
     bool SuppressesUndo() const override { return m_suppressesUndo; }
     int heard = 0;
@@ -37,7 +37,7 @@ std::vector<T> HistoryOf(const UndoCtrlT<T>& undo)
 TEST(UndoHistory, WithoutASinkOnlyTheCopyFollows)
 {
     ASSERT_EQ(g_UndoSink, nullptr);
-    Editor editor;
+    UndoHistoryEditor editor;
     MediaParamT<int> param(1);
     param.SetValue(2, &editor);
     EXPECT_TRUE(param.undo.History().Empty());
@@ -47,7 +47,7 @@ TEST(UndoHistory, WithoutASinkOnlyTheCopyFollows)
 TEST(UndoHistory, OnlyChangesCausedByControlsReachTheSink)
 {
     UndoTestSink sink(false);
-    Editor editor, quietEditor(true);
+    UndoHistoryEditor editor, quietEditor(true);
     MediaParamT<int> param(1);
 
     param.SetValue(2, nullptr); // a document reader
@@ -75,7 +75,7 @@ TEST(UndoHistory, ReportSeesTheValueBeforeTheChange)
         }
         int seen = 0;
     } sink;
-    Editor editor;
+    UndoHistoryEditor editor;
     MediaParamT<int> param(10);
     param.SetValue(20, &editor);
     EXPECT_EQ(sink.seen, 10);
@@ -85,7 +85,7 @@ TEST(UndoHistory, ReportSeesTheValueBeforeTheChange)
 TEST(UndoHistory, UndoAndRedoWalkTheHistory)
 {
     UndoTestSink sink;
-    Editor editor, other;
+    UndoHistoryEditor editor, other;
     MediaParamT<kxi_string> param(u"A");
     param.AddControl(&other);
     param.SetValue(u"B", &editor);
@@ -122,7 +122,7 @@ TEST(UndoHistory, UndoAndRedoWalkTheHistory)
 TEST(UndoHistory, ANewChangeAfterUndoDropsWhatRedoCouldReach)
 {
     UndoTestSink sink;
-    Editor editor;
+    UndoHistoryEditor editor;
     MediaParamT<int> param(1);
     param.SetValue(2, &editor);
     param.SetValue(3, &editor);
@@ -142,7 +142,7 @@ TEST(UndoHistory, ANewChangeAfterUndoDropsWhatRedoCouldReach)
 TEST(UndoHistory, PushAfterUndoingEverythingKeepsOnlyTheNewEntry)
 {
     UndoTestSink sink;
-    Editor editor;
+    UndoHistoryEditor editor;
     MediaParamT<int> param(1);
     param.SetValue(2, &editor);
     param.SetValue(3, &editor);
@@ -156,7 +156,7 @@ TEST(UndoHistory, PushAfterUndoingEverythingKeepsOnlyTheNewEntry)
 TEST(UndoHistory, KeepsAtMostTwentyEntries)
 {
     UndoTestSink sink;
-    Editor editor;
+    UndoHistoryEditor editor;
     MediaParamT<int> param(0);
     for (int value = 1; value <= 25; ++value)
         param.SetValue(value, &editor);
@@ -171,7 +171,7 @@ TEST(UndoHistory, KeepsAtMostTwentyEntries)
 TEST(UndoHistory, UndoToAnEqualValueNotifiesNobody)
 {
     UndoTestSink sink;
-    Editor editor, other;
+    UndoHistoryEditor editor, other;
     MediaParamT<float> param(5.0f);
     param.AddControl(&other);
     param.SetValue(5.0f, &editor); // records 5 while the value stays 5
@@ -186,7 +186,7 @@ TEST(UndoHistory, EmptyHistoryWritesBackOnlyADifferentCopy)
 {
     // A direct store leaves the copy behind; undo with nothing to step over
     // writes the copy back.
-    Editor other;
+    UndoHistoryEditor other;
     MediaParamT<int> param(3);
     param.AddControl(&other);
     param.StoreValue(8);
@@ -201,7 +201,7 @@ TEST(UndoHistory, EmptyHistoryWritesBackOnlyADifferentCopy)
 TEST(UndoHistory, VectorValuesMoveThroughTheHistory)
 {
     UndoTestSink sink;
-    Editor editor;
+    UndoHistoryEditor editor;
     MediaParamT<std::vector<std::uint32_t>> param;
     param.SetValue({1, 2, 3}, &editor);
     param.SetValue({4}, &editor);

@@ -17,7 +17,7 @@ namespace {
 
 class SpriteObjectStoredFormTest : public SpriteObjectTest {};
 
-std::vector<std::uint8_t> Saved(const DS_IOF_Item& item)
+std::vector<std::uint8_t> SpriteObjectStoredFormSaved(const DS_IOF_Item& item)
 {
     RecordingArchive recording;
     item.Save(recording.Writer());
@@ -31,7 +31,7 @@ TEST_F(SpriteObjectStoredFormTest, EveryRecordReadsWritesAndReadsBack)
         auto read = ReadObjectAs<DS_ParticleSystemCtrl>(record.bytes);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->spriteImage.Id(), kSampleDotId);
-        const std::vector<std::uint8_t> saved = Saved(*read);
+        const std::vector<std::uint8_t> saved = SpriteObjectStoredFormSaved(*read);
         if (record.latestVersion) {
             EXPECT_EQ(saved, record.bytes) << "the latest form is written as the writer writes it";
         }
@@ -40,7 +40,7 @@ TEST_F(SpriteObjectStoredFormTest, EveryRecordReadsWritesAndReadsBack)
         const DS_ParticleSystemCtrl& first = *read;
         const DS_ParticleSystemCtrl& second = *again;
         EXPECT_EQ(typeid(second), typeid(first));
-        EXPECT_EQ(Saved(*again), saved);
+        EXPECT_EQ(SpriteObjectStoredFormSaved(*again), saved);
     }
 }
 

@@ -23,8 +23,8 @@ using text_writer::ScrollingTexFields;
 using text_writer::StaticTextFields;
 
 // A 64 x 64 grey ground: a canvas unit is one pixel of the 64 x 64 target.
-const LinkKey kGroundLink{u"pictures\\ground.bmp", 40};
-constexpr std::uint32_t kGroundRgb = 0x404040;
+const LinkKey kTextItemsGroundLink{u"pictures\\ground.bmp", 40};
+constexpr std::uint32_t kTextItemsGroundRgb = 0x404040;
 // 32 x 32 text picture: an opaque white bar over columns 4..9 and rows
 // 14..19, transparent elsewhere.
 const LinkKey kTextLink{u"pictures\\text.tga", 41};
@@ -57,9 +57,9 @@ protected:
             return;
         RegisterObjectClasses();
         DocResManagerRecord record;
-        ModuleResourceBlob ground(kGroundLink.path);
-        ground.SetBytes(docres_test::SolidBmp(64, 64, kGroundRgb));
-        record.textureSetRecords[kGroundLink] = {ground};
+        ModuleResourceBlob ground(kTextItemsGroundLink.path);
+        ground.SetBytes(docres_test::SolidBmp(64, 64, kTextItemsGroundRgb));
+        record.textureSetRecords[kTextItemsGroundLink] = {ground};
         record.frames[kTextLink] = {StoredFrame{docres_test::TgaPicture(32, 32, [](std::uint32_t x, std::uint32_t y) {
                                                     return OnBar(x, y) ? 0xFFFFFFFFu : 0x00000000u;
                                                 }),
@@ -71,7 +71,7 @@ protected:
         writer.DocResManager(record);
         MemoryArchive archive(writer.Bytes());
         ReadDocResManagerRecord(archive.Reader(), *manager);
-        light = MakeLight(kGroundLink, PicturePosition::kStretch);
+        light = MakeLight(kTextItemsGroundLink, PicturePosition::kStretch);
     }
     void TearDown() override
     {
@@ -144,10 +144,10 @@ TEST_F(TextItemsTest, BackingPictureUnderTheTextWhenTheBlockHoldsOne)
     };
     const Case cases[] = {
         {"text and backing", {kTextLink, kBackingLink}, 0xFFFFFF, kGreenRgb},
-        {"text only", {kTextLink}, 0xFFFFFF, kGroundRgb},
+        {"text only", {kTextLink}, 0xFFFFFF, kTextItemsGroundRgb},
         // No text picture: nothing at all, not even the backing.
-        {"no text picture", {kMissingLink, kBackingLink}, kGroundRgb, kGroundRgb},
-        {"no picture", {}, kGroundRgb, kGroundRgb},
+        {"no text picture", {kMissingLink, kBackingLink}, kTextItemsGroundRgb, kTextItemsGroundRgb},
+        {"no picture", {}, kTextItemsGroundRgb, kTextItemsGroundRgb},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +156,7 @@ TEST_F(TextItemsTest, BackingPictureUnderTheTextWhenTheBlockHoldsOne)
         const auto pixels = Frame(0.1f);
         ExpectPixel(pixels, 22, 32, c.bar);
         ExpectPixel(pixels, 40, 40, c.around);
-        ExpectPixel(pixels, 8, 8, kGroundRgb); // outside the quad
+        ExpectPixel(pixels, 8, 8, kTextItemsGroundRgb); // outside the quad
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(TextItemsTest, ShadowLiesItsDistanceAlongTheShadowAngle)
         ExpectPixel(pixels, 22, 32, 0xFFFFFF);
         ExpectPixel(pixels, c.shadowX, c.shadowY, kBlueRgb);
         // The shadow's far edge: 10 pixels past the bar's last column or row.
-        ExpectPixel(pixels, c.angle == 0 ? 36 : 22, c.angle == 0 ? 32 : 18, kGroundRgb);
+        ExpectPixel(pixels, c.angle == 0 ? 36 : 22, c.angle == 0 ? 32 : 18, kTextItemsGroundRgb);
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(TextItemsTest, ScrollingTextCrossesItsQuadUpwardsOverOneTimelineLength)
         EXPECT_NEAR(scrolling.offset, 1.0f - 2.0f * p.time, 1e-4f);
         if (p.barRow != 0)
             ExpectPixel(pixels, 22, p.barRow, 0xFFFFFF);
-        ExpectPixel(pixels, 22, p.emptyRow, kGroundRgb);
+        ExpectPixel(pixels, 22, p.emptyRow, kTextItemsGroundRgb);
     }
 }
 
@@ -298,7 +298,7 @@ TEST_F(TextItemsTest, ScrollingRestsAtItsStartWhileTheTimelineIsOffOrHasNoLength
         for (float t : {0.1f, 0.2f, 0.3f}) {
             const auto pixels = Frame(t);
             EXPECT_FLOAT_EQ(scrolling.offset, 1.0f);
-            ExpectPixel(pixels, 22, 32, kGroundRgb);
+            ExpectPixel(pixels, 22, 32, kTextItemsGroundRgb);
         }
     }
 }
@@ -311,7 +311,7 @@ TEST_F(TextItemsTest, ScrollingWithoutAPictureSizeDrawsNothing)
         Run(&text_writer::WriteScrollingTex, fields, std::make_unique<PhaseTimeline>(1.0f, kTimingOn));
     EXPECT_EQ(mech.QuadCount(0), 0);
     const auto pixels = Frame(0.1f);
-    ExpectPixel(pixels, 32, 32, kGroundRgb);
+    ExpectPixel(pixels, 32, 32, kTextItemsGroundRgb);
     EXPECT_TRUE(std::isfinite(dynamic_cast<DS_ScrollingTex&>(mech.Controller()).offset));
 }
 

@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr std::uint32_t kPictureWidth = 1740, kPictureHeight = 980;
+constexpr std::uint32_t kBeamsPictureWidth = 1740, kBeamsPictureHeight = 980;
 constexpr std::uint32_t kPictureRgb = 0x202840;
 constexpr std::uint32_t kScale = 5; // the frame is the picture at a fifth
-const LinkKey kPictureLink{u"pictures\\beams.bmp", 31};
+const LinkKey kBeamsPictureLink{u"pictures\\beams.bmp", 31};
 
 std::vector<std::uint8_t> LightBeamsDocument()
 {
@@ -31,17 +31,17 @@ std::vector<std::uint8_t> LightBeamsDocument()
     w.Section(u"DS_SlideContainer", 6);
     w.Int(0).Float(1.0f).Float(1.5f).Float(60.0f).Int(0).WideString(u"Light Beams");
     picture_scene_writer::LightFields light;
-    light.backgroundPath = std::u16string(kPictureLink.path);
-    light.backgroundId = kPictureLink.id;
+    light.backgroundPath = std::u16string(kBeamsPictureLink.path);
+    light.backgroundId = kBeamsPictureLink.id;
     picture_scene_writer::WriteLightRecord(w, light);
     w.Count(1);
     generator_writer::WriteRadialRays(w, generator_writer::LightBeamsFields());
     w.Count(0);
     w.AudioFiles({});
     ModuleResourceBlob stored(u"beams.bmp");
-    stored.SetBytes(docres_test::SolidBmp(kPictureWidth, kPictureHeight, kPictureRgb));
+    stored.SetBytes(docres_test::SolidBmp(kBeamsPictureWidth, kBeamsPictureHeight, kPictureRgb));
     DocResManagerRecord record;
-    record.textureSetRecords[kPictureLink] = {stored};
+    record.textureSetRecords[kBeamsPictureLink] = {stored};
     w.DocResManager(record);
     return w.Bytes();
 }
@@ -61,8 +61,8 @@ protected:
     player::HeadlessFrame Render(double seconds)
     {
         player::HeadlessRenderOptions options;
-        options.width = kPictureWidth / kScale;
-        options.height = kPictureHeight / kScale;
+        options.width = kBeamsPictureWidth / kScale;
+        options.height = kBeamsPictureHeight / kScale;
         options.seconds = seconds;
         player::HeadlessFrame frame;
         std::string error;
@@ -94,7 +94,7 @@ TEST_F(LightBeamsSceneTest, RaysLightThePictureAndTheFanTurns)
 {
     const player::HeadlessFrame early = Render(2.0);
     const player::HeadlessFrame late = Render(6.0);
-    ASSERT_EQ(early.width, kPictureWidth / kScale);
+    ASSERT_EQ(early.width, kBeamsPictureWidth / kScale);
     const int picture = int((kPictureRgb >> 8) & 0xFF);
     const std::vector<int> first = Profile(early, 30.0f);
     const std::vector<int> second = Profile(late, 30.0f);

@@ -22,9 +22,9 @@ namespace {
 
 using namespace generator_writer;
 
-constexpr std::uint32_t kWidth = 320, kHeight = 180;
-constexpr std::uint32_t kPictureRgb = 0x202840;
-const LinkKey kPictureLink{u"pictures\\night.bmp", 41};
+constexpr std::uint32_t kLightsWidth = 320, kLightsHeight = 180;
+constexpr std::uint32_t kLightsPictureRgb = 0x202840;
+const LinkKey kLightsPictureLink{u"pictures\\night.bmp", 41};
 const description_writer::StoredLink kWhiteLink{u"pictures\\white.bmp", 42};
 const description_writer::StoredLink kGlowEffectLink{u"effects\\glow.fx", 43};
 
@@ -53,8 +53,8 @@ std::vector<std::uint8_t> NightDocument(const Variant& variant)
     w.Section(u"DS_SlideContainer", 6);
     w.Int(0).Float(1.0f).Float(1.5f).Float(60.0f).Int(0).WideString(u"Night");
     picture_scene_writer::LightFields light;
-    light.backgroundPath = std::u16string(kPictureLink.path);
-    light.backgroundId = kPictureLink.id;
+    light.backgroundPath = std::u16string(kLightsPictureLink.path);
+    light.backgroundId = kLightsPictureLink.id;
     picture_scene_writer::WriteLightRecord(w, light);
     w.Count(4);
 
@@ -107,8 +107,8 @@ std::vector<std::uint8_t> NightDocument(const Variant& variant)
     w.AudioFiles({});
     DocResManagerRecord record;
     ModuleResourceBlob picture(u"night.bmp");
-    picture.SetBytes(docres_test::SolidBmp(kWidth, kHeight, kPictureRgb));
-    record.textureSetRecords[kPictureLink] = {picture};
+    picture.SetBytes(docres_test::SolidBmp(kLightsWidth, kLightsHeight, kLightsPictureRgb));
+    record.textureSetRecords[kLightsPictureLink] = {picture};
     ModuleResourceBlob white(u"white.bmp");
     white.SetBytes(docres_test::SolidBmp(8, 8, 0xFFFFFF));
     record.textureSetRecords[LinkKey{kWhiteLink.path, kWhiteLink.id}] = {white};
@@ -134,8 +134,8 @@ protected:
         const std::filesystem::path document = folder / "night.dds";
         EXPECT_TRUE(DocumentWriter().Raw(NightDocument(variant)).SaveTo(document));
         player::HeadlessRenderOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
+        options.width = kLightsWidth;
+        options.height = kLightsHeight;
         options.seconds = seconds;
         player::HeadlessFrame frame;
         std::string error;
@@ -163,20 +163,20 @@ TEST_F(LightGeneratorsSceneTest, TheGlowCompositesKeepWhatWasDrawnBeforeThem)
     for (const Variant& variant : variants) {
         SCOPED_TRACE(variant.name);
         const player::HeadlessFrame frame = Render(variant, 3.0);
-        ASSERT_EQ(frame.width, kWidth);
+        ASSERT_EQ(frame.width, kLightsWidth);
         // Nothing drawn here: the picture exactly.
         for (const auto& [x, y] : {std::pair{100u, 170u}, std::pair{10u, 100u}, std::pair{300u, 170u}})
-            EXPECT_EQ(Rgb(frame, x, y), kPictureRgb) << x << ", " << y;
+            EXPECT_EQ(Rgb(frame, x, y), kLightsPictureRgb) << x << ", " << y;
         // The smoke, drawn first, stays visible.
-        EXPECT_GT(Green(Rgb(frame, 200, 60)), Green(kPictureRgb) + 60);
+        EXPECT_GT(Green(Rgb(frame, 200, 60)), Green(kLightsPictureRgb) + 60);
         if (variant.boltEffect && variant.boltTexture) {
             EXPECT_GE(Green(Rgb(frame, 40, 60)), 0xF0) << "the core lies over the picture";
             const int glow = Green(Rgb(frame, 47, 60));
-            EXPECT_GT(glow, Green(kPictureRgb) + 20) << "the glow brightens";
+            EXPECT_GT(glow, Green(kLightsPictureRgb) + 20) << "the glow brightens";
             EXPECT_LT(glow, 0xF0);
         } else {
-            EXPECT_EQ(Rgb(frame, 40, 60), kPictureRgb) << "the picture comes back exactly";
-            EXPECT_EQ(Rgb(frame, 47, 60), kPictureRgb);
+            EXPECT_EQ(Rgb(frame, 40, 60), kLightsPictureRgb) << "the picture comes back exactly";
+            EXPECT_EQ(Rgb(frame, 47, 60), kLightsPictureRgb);
         }
     }
 }

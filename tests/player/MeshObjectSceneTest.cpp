@@ -22,7 +22,7 @@ namespace {
 
 using namespace mesh_object_samples;
 
-constexpr std::uint32_t kScale = 2; // the frame shows the picture at half size
+constexpr std::uint32_t kMeshScale = 2; // the frame shows the picture at half size
 
 class FixedTime : public ClockTimeSource {
 public:
@@ -48,8 +48,8 @@ protected:
         const std::filesystem::path document = folder / "meshes.dds";
         EXPECT_TRUE(DocumentWriter().Raw(MeshObjectsDocument(content)).SaveTo(document));
         player::HeadlessRenderOptions options;
-        options.width = kPictureWidth / kScale;
-        options.height = kPictureHeight / kScale;
+        options.width = kPictureWidth / kMeshScale;
+        options.height = kPictureHeight / kMeshScale;
         options.seconds = seconds;
         player::HeadlessFrame frame;
         std::string error;
@@ -72,7 +72,7 @@ protected:
 TEST_F(MeshObjectSceneTest, TheClockFillsItsSquareAndShowsThreeOClock)
 {
     const player::HeadlessFrame frame = Render({true, false, false});
-    ASSERT_EQ(frame.width, kPictureWidth / kScale);
+    ASSERT_EQ(frame.width, kPictureWidth / kMeshScale);
     // Size 400 around (400, 300): the picture's square [200, 600) x [100, 500).
     struct Probe {
         std::uint32_t x, y, rgb;
@@ -92,7 +92,7 @@ TEST_F(MeshObjectSceneTest, TheClockFillsItsSquareAndShowsThreeOClock)
 TEST_F(MeshObjectSceneTest, ButterfliesShowTheirStoredWingsAndALeafItsSize)
 {
     const player::HeadlessFrame frame = Render({false, true, true});
-    ASSERT_EQ(frame.width, kPictureWidth / kScale);
+    ASSERT_EQ(frame.width, kPictureWidth / kMeshScale);
     int wings = 0;
     std::uint32_t left = frame.width, right = 0;
     for (std::uint32_t y = 0; y < frame.height; ++y)

@@ -19,11 +19,11 @@ using namespace generator_writer;
 using description_writer::StoredLink;
 using player_test::StoreBytes;
 
-constexpr std::uint32_t kWidth = 320, kHeight = 180;
-constexpr std::uint32_t kPictureRgb = 0x203040;
+constexpr std::uint32_t kAnimationsWidth = 320, kAnimationsHeight = 180;
+constexpr std::uint32_t kAnimationsPictureRgb = 0x203040;
 constexpr std::uint32_t kRedRgb = 0xFF0000;
 constexpr std::uint32_t kGreenRgb = 0x00FF00;
-const LinkKey kPictureLink{u"pictures\\flat.bmp", 41};
+const LinkKey kAnimationsPictureLink{u"pictures\\flat.bmp", 41};
 const StoredLink kRedLink{u"pictures\\red.bmp", 42};
 const StoredLink kGreenLink{u"pictures\\green.bmp", 43};
 const StoredLink kForeignEffect{u"effects\\still.fx", 45};
@@ -55,8 +55,8 @@ void WriteStill(DocumentWriter& w, std::u16string name, float left, const Stored
 DocResManagerRecord PictureAndForeignEffect()
 {
     DocResManagerRecord record;
-    StoreBytes(record.textureSetRecords, {kPictureLink.path, kPictureLink.id},
-               docres_test::SolidBmp(kWidth, kHeight, kPictureRgb));
+    StoreBytes(record.textureSetRecords, {kAnimationsPictureLink.path, kAnimationsPictureLink.id},
+               docres_test::SolidBmp(kAnimationsWidth, kAnimationsHeight, kAnimationsPictureRgb));
     const std::string foreign = "technique Blend_Normal { pass P0 { PixelShader = compile ps_2_0 Main(); } }";
     StoreBytes(record.storedResources, kForeignEffect, std::vector<std::uint8_t>(foreign.begin(), foreign.end()));
     return record;
@@ -68,7 +68,7 @@ DocResManagerRecord PictureAndForeignEffect()
 std::vector<std::uint8_t> AnimationsDocument()
 {
     DocumentWriter w;
-    player_test::BeginOneSlideOverPicture(w, u"Animations", kPictureLink);
+    player_test::BeginOneSlideOverPicture(w, u"Animations", kAnimationsPictureLink);
     w.Count(4);
 
     WriteStill(w, u"Still", 20, kRedLink, kForeignEffect);
@@ -110,7 +110,7 @@ void StoreNameless(std::map<LinkKey, std::vector<ModuleResourceBlob>>& into, con
 std::vector<std::uint8_t> NamelessPicturesDocument()
 {
     DocumentWriter w;
-    player_test::BeginOneSlideOverPicture(w, u"Nameless", kPictureLink);
+    player_test::BeginOneSlideOverPicture(w, u"Nameless", kAnimationsPictureLink);
     w.Count(2);
     WriteStill(w, u"First", 20, kRedLink, kForeignEffect);
     WriteStill(w, u"Second", 100, kGreenLink, kForeignEffect);
@@ -132,14 +132,14 @@ protected:
 
 TEST_F(ObjectAnimationsSceneTest, EachAnimationShowsWhereItShouldAndThePictureStaysElsewhere)
 {
-    const player::HeadlessFrame frame = RenderDocument(AnimationsDocument(), kWidth, kHeight, 1.0);
-    ASSERT_EQ(frame.width, kWidth);
+    const player::HeadlessFrame frame = RenderDocument(AnimationsDocument(), kAnimationsWidth, kAnimationsHeight, 1.0);
+    ASSERT_EQ(frame.width, kAnimationsWidth);
     for (const auto& [x, y] : {std::pair{310u, 10u}, std::pair{310u, 170u}, std::pair{140u, 90u}, std::pair{10u, 170u}})
-        EXPECT_EQ(Rgb(frame, x, y), kPictureRgb) << x << ", " << y;
+        EXPECT_EQ(Rgb(frame, x, y), kAnimationsPictureRgb) << x << ", " << y;
 
     EXPECT_TRUE(IsRed(Rgb(frame, 40, 40))) << "the built-in effect stands in for foreign bytes: " << std::hex
                                            << Rgb(frame, 40, 40);
-    EXPECT_EQ(Rgb(frame, 100, 40), kPictureRgb) << "no effect link: nothing drawn";
+    EXPECT_EQ(Rgb(frame, 100, 40), kAnimationsPictureRgb) << "no effect link: nothing drawn";
 
     std::size_t wanderers = 0;
     for (std::uint32_t y = 10; y < 70; ++y)
@@ -161,11 +161,11 @@ TEST_F(ObjectAnimationsSceneTest, EachAnimationShowsWhereItShouldAndThePictureSt
 
 TEST_F(ObjectAnimationsSceneTest, StillsWithNamelessPictureRecordsShowEachTheirOwn)
 {
-    const player::HeadlessFrame frame = RenderDocument(NamelessPicturesDocument(), kWidth, kHeight, 1.0);
-    ASSERT_EQ(frame.width, kWidth);
+    const player::HeadlessFrame frame = RenderDocument(NamelessPicturesDocument(), kAnimationsWidth, kAnimationsHeight, 1.0);
+    ASSERT_EQ(frame.width, kAnimationsWidth);
     EXPECT_EQ(Rgb(frame, 40, 40), kRedRgb) << std::hex << Rgb(frame, 40, 40);
     EXPECT_EQ(Rgb(frame, 120, 40), kGreenRgb) << std::hex << Rgb(frame, 120, 40);
-    EXPECT_EQ(Rgb(frame, 80, 40), kPictureRgb) << std::hex << Rgb(frame, 80, 40);
+    EXPECT_EQ(Rgb(frame, 80, 40), kAnimationsPictureRgb) << std::hex << Rgb(frame, 80, 40);
 }
 
 } // namespace

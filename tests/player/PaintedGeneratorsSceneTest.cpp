@@ -21,20 +21,20 @@ using namespace generator_writer;
 using description_writer::StoredLink;
 using player_test::StoreBytes;
 
-constexpr std::uint32_t kWidth = 320, kHeight = 180;
-constexpr std::uint32_t kPictureRgb = 0x203040;
-const LinkKey kPictureLink{u"pictures\\flat.bmp", 41};
-const StoredLink kWhiteLink{u"pictures\\white.bmp", 42};
+constexpr std::uint32_t kPaintedWidth = 320, kPaintedHeight = 180;
+constexpr std::uint32_t kPaintedPictureRgb = 0x203040;
+const LinkKey kPaintedPictureLink{u"pictures\\flat.bmp", 41};
+const StoredLink kPaintedWhiteLink{u"pictures\\white.bmp", 42};
 const StoredLink kGifLink{u"pictures\\brush.gif", 43};
 const StoredLink kGlyphLink{u"pictures\\glyph.bmp", 44};
 const StoredLink kBlendLink{u"effects\\blend.fx", 45};
 const StoredLink kSwayLink{u"effects\\sway.fx", 46};
 const StoredLink kQuadsLink{u"effects\\quads.fx", 47};
 
-TexGeneratorFields White(std::u16string name, const StoredLink& effect, std::int32_t blendMode, std::size_t textures = 1)
+TexGeneratorFields PaintedWhite(std::u16string name, const StoredLink& effect, std::int32_t blendMode, std::size_t textures = 1)
 {
     TexGeneratorFields textured;
-    textured.textures.assign(textures, kWhiteLink);
+    textured.textures.assign(textures, kPaintedWhiteLink);
     textured.effect = effect;
     textured.colour = textured.colour2 = 0xFFFFFF;
     textured.opacity = textured.opacity2 = 0; // opaque
@@ -69,27 +69,27 @@ void StoreEffect(DocResManagerRecord& record, const StoredLink& link, std::strin
 std::vector<std::uint8_t> PaintedDocument()
 {
     DocumentWriter w;
-    player_test::BeginOneSlideOverPicture(w, u"Painted", kPictureLink);
+    player_test::BeginOneSlideOverPicture(w, u"Painted", kPaintedPictureLink);
     w.Count(6);
 
     CustomAirBrushFields brush;
     brush.image = kGifLink;
     brush.frameSpeed = 100;
-    brush.brush = Row(25, 40, 10, 4, White(u"Brush", kBlendLink, 0, 0));
+    brush.brush = Row(25, 40, 10, 4, PaintedWhite(u"Brush", kBlendLink, 0, 0));
     WriteCustomAirBrush(w, brush);
 
     BlingFields bling;
     bling.lifeSpeed = 50, bling.growTime = 100, bling.shrinkTime = 100, bling.sizeFloor = 100;
-    bling.brush = Row(85, 40, 10, 4, White(u"Sparkles", kBlendLink, 1, 2));
+    bling.brush = Row(85, 40, 10, 4, PaintedWhite(u"Sparkles", kBlendLink, 1, 2));
     WriteBling(w, bling);
 
     TwinklingStarsFields stars;
-    stars.brush = Row(145, 40, 10, 4, White(u"Stars", kBlendLink, 3));
+    stars.brush = Row(145, 40, 10, 4, PaintedWhite(u"Stars", kBlendLink, 3));
     WriteTwinklingStars(w, stars);
 
     AuroraFields aurora;
     aurora.bandHeight = 20;
-    aurora.brush = Row(205, 40, 10, 4, White(u"Aurora", kBlendLink, 2));
+    aurora.brush = Row(205, 40, 10, 4, PaintedWhite(u"Aurora", kBlendLink, 2));
     WriteAurora(w, aurora);
 
     AnimatedFontFields font;
@@ -97,22 +97,22 @@ std::vector<std::uint8_t> PaintedDocument()
     font.scale = 100;
     font.glyphImages = {kGlyphLink, kGlyphLink};
     font.base.position = {20.0f, 110.0f, 0.0f};
-    font.base.textured = White(u"Glyphs", kQuadsLink, 0, 0);
+    font.base.textured = PaintedWhite(u"Glyphs", kQuadsLink, 0, 0);
     font.base.textured.generator.emitters = {{20.0f, 110.0f, 0.0f}, {40.0f, 110.0f, 0.0f}};
     WriteAnimatedFont(w, font);
 
     PlantFields plant;
     plant.frequency = 5, plant.wMagnitude = 20;
     plant.rect.rect = RectCorners(100.0f, 100.0f, 40.0f, 40.0f);
-    plant.rect.base.textured = White(u"Plant", kSwayLink, 1);
+    plant.rect.base.textured = PaintedWhite(u"Plant", kSwayLink, 1);
     WritePlant(w, plant);
 
     w.Count(0);
     w.AudioFiles({});
     DocResManagerRecord record;
-    StoreBytes(record.textureSetRecords, {kPictureLink.path, kPictureLink.id},
-               docres_test::SolidBmp(kWidth, kHeight, kPictureRgb));
-    StoreBytes(record.textureSetRecords, kWhiteLink, docres_test::SolidBmp(8, 8, 0xFFFFFF));
+    StoreBytes(record.textureSetRecords, {kPaintedPictureLink.path, kPaintedPictureLink.id},
+               docres_test::SolidBmp(kPaintedWidth, kPaintedHeight, kPaintedPictureRgb));
+    StoreBytes(record.textureSetRecords, kPaintedWhiteLink, docres_test::SolidBmp(8, 8, 0xFFFFFF));
     // The glyph: two frames of 0.5 s, 16 x 16.
     for (const std::uint32_t rgb : {0xFFFFFFu, 0xC0C0C0u}) {
         StoreBytes(record.textureSetRecords, kGlyphLink, docres_test::SolidBmp(16, 16, rgb));
@@ -133,22 +133,22 @@ class PaintedGeneratorsSceneTest : public player_test::HeadlessDocumentFixture {
 protected:
     PaintedGeneratorsSceneTest() : HeadlessDocumentFixture("painted") {}
 
-    player::HeadlessFrame Render(double seconds) { return RenderDocument(PaintedDocument(), kWidth, kHeight, seconds); }
+    player::HeadlessFrame Render(double seconds) { return RenderDocument(PaintedDocument(), kPaintedWidth, kPaintedHeight, seconds); }
 };
 
 TEST_F(PaintedGeneratorsSceneTest, EveryGeneratorShowsAndThePictureStaysElsewhere)
 {
     const player::HeadlessFrame frame = Render(1.05);
-    ASSERT_EQ(frame.width, kWidth);
+    ASSERT_EQ(frame.width, kPaintedWidth);
     for (const auto& [x, y] : {std::pair{300u, 20u}, std::pair{300u, 170u}, std::pair{180u, 150u}, std::pair{70u, 40u}})
-        EXPECT_EQ(Rgb(frame, x, y), kPictureRgb) << x << ", " << y;
+        EXPECT_EQ(Rgb(frame, x, y), kPaintedPictureRgb) << x << ", " << y;
     const struct {
         const char* name;
         std::uint32_t x, y;
     } shown[] = {{"brush", 40, 40}, {"sparkles", 100, 40}, {"stars", 160, 40}, {"aurora", 220, 40},
                  {"glyphs", 30, 118}, {"plant", 120, 135}};
     for (const auto& s : shown)
-        EXPECT_NE(Rgb(frame, s.x, s.y), kPictureRgb) << s.name;
+        EXPECT_NE(Rgb(frame, s.x, s.y), kPaintedPictureRgb) << s.name;
     // The brush shows a frame of its GIF (red, green or blue at full).
     const std::uint32_t brush = Rgb(frame, 40, 40);
     int full = 0, none = 0;

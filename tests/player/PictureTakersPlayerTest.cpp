@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr std::uint32_t kScale = 4; // frame pixels per picture pixel
-constexpr std::uint32_t kFrameWidth = 32 * kScale, kFrameHeight = 16 * kScale;
+constexpr std::uint32_t kTakersScale = 4; // frame pixels per picture pixel
+constexpr std::uint32_t kFrameWidth = 32 * kTakersScale, kFrameHeight = 16 * kTakersScale;
 constexpr std::uint32_t kBlueRgb = 0x203040, kGreyRgb = 0x808080;
 constexpr double kAfterFadeIn = 2.0;
 
@@ -56,10 +56,10 @@ player::HeadlessFrame Play(const WriteObject& writeObject)
     return frame;
 }
 
-std::uint32_t Rgb(const player::HeadlessFrame& frame, Point at)
+std::uint32_t PictureTakersPlayerRgb(const player::HeadlessFrame& frame, Point at)
 {
-    const auto x = static_cast<std::size_t>(at.x * float(kScale));
-    const auto y = static_cast<std::size_t>(at.y * float(kScale));
+    const auto x = static_cast<std::size_t>(at.x * float(kTakersScale));
+    const auto y = static_cast<std::size_t>(at.y * float(kTakersScale));
     if (frame.pixels.size() != std::size_t(kFrameWidth) * kFrameHeight)
         return 0xDEADBEEF;
     return frame.pixels[y * kFrameWidth + x] & 0xFFFFFF;
@@ -196,12 +196,12 @@ TEST(PictureTakersPlayerTest, GlowsTintThePictureNearTheirParticlesOnly)
     for (const GlowCase& c : kGlowCases) {
         SCOPED_TRACE(c.name);
         const player::HeadlessFrame frame = Play(c.write);
-        const std::uint32_t beside = Rgb(frame, kBesideTheDot);
+        const std::uint32_t beside = PictureTakersPlayerRgb(frame, kBesideTheDot);
         // Red rises well over the grey; green and blue do not rise with it.
         EXPECT_GT(Channel(beside, 16), Channel(kGreyRgb, 16) + 24) << Hex(beside);
         EXPECT_GT(Channel(beside, 16) - Channel(beside, 8), 24) << Hex(beside);
-        EXPECT_TRUE(Near(Rgb(frame, kFarAway), kBlueRgb)) << Hex(Rgb(frame, kFarAway));
-        EXPECT_TRUE(Near(Rgb(frame, kFarBelow), kGreyRgb)) << Hex(Rgb(frame, kFarBelow));
+        EXPECT_TRUE(Near(PictureTakersPlayerRgb(frame, kFarAway), kBlueRgb)) << Hex(PictureTakersPlayerRgb(frame, kFarAway));
+        EXPECT_TRUE(Near(PictureTakersPlayerRgb(frame, kFarBelow), kGreyRgb)) << Hex(PictureTakersPlayerRgb(frame, kFarBelow));
     }
 }
 
@@ -307,14 +307,14 @@ const TakerCase kTakerCases[] = {
 
 bool ShowsThePicture(const player::HeadlessFrame& frame, Point at)
 {
-    return Near(Rgb(frame, at), at.y < 8.0f ? kBlueRgb : kGreyRgb);
+    return Near(PictureTakersPlayerRgb(frame, at), at.y < 8.0f ? kBlueRgb : kGreyRgb);
 }
 
 bool ChangesThePictureSomewhere(const player::HeadlessFrame& frame)
 {
     for (float y = 0.5f; y < 16.0f; y += 1.0f)
         for (float x = 0.5f; x < 32.0f; x += 1.0f)
-            if (!Near(Rgb(frame, {x, y}), y < 8.0f ? kBlueRgb : kGreyRgb, 16))
+            if (!Near(PictureTakersPlayerRgb(frame, {x, y}), y < 8.0f ? kBlueRgb : kGreyRgb, 16))
                 return true;
     return false;
 }
@@ -325,16 +325,16 @@ TEST(PictureTakersPlayerTest, ObjectsThatTakeThePictureGiveItBackWhateverTheyLac
         SCOPED_TRACE(c.name);
         const player::HeadlessFrame lacking = Play(c.lacking);
         for (const Point& at : kAway)
-            EXPECT_TRUE(ShowsThePicture(lacking, at)) << at.x << ", " << at.y << ": " << Hex(Rgb(lacking, at));
+            EXPECT_TRUE(ShowsThePicture(lacking, at)) << at.x << ", " << at.y << ": " << Hex(PictureTakersPlayerRgb(lacking, at));
         const player::HeadlessFrame complete = Play(c.complete);
         if (c.drawsAt)
-            EXPECT_FALSE(Near(Rgb(complete, *c.drawsAt), Rgb(lacking, *c.drawsAt), 16)) << Hex(Rgb(complete, *c.drawsAt));
+            EXPECT_FALSE(Near(PictureTakersPlayerRgb(complete, *c.drawsAt), PictureTakersPlayerRgb(lacking, *c.drawsAt), 16)) << Hex(PictureTakersPlayerRgb(complete, *c.drawsAt));
         else
             EXPECT_TRUE(ChangesThePictureSomewhere(complete));
         if (!c.keepsTheRest)
             continue;
         for (const Point& at : kAway)
-            EXPECT_TRUE(ShowsThePicture(complete, at)) << at.x << ", " << at.y << ": " << Hex(Rgb(complete, at));
+            EXPECT_TRUE(ShowsThePicture(complete, at)) << at.x << ", " << at.y << ": " << Hex(PictureTakersPlayerRgb(complete, at));
     }
 }
 

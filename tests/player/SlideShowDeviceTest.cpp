@@ -16,15 +16,15 @@ namespace {
 using player_test::g_probeEvents;
 using player_test::SlideFields;
 
-constexpr std::uint32_t kPictureRgb = 0x20C040;
-const LinkKey kPictureLink{u"pictures\\green.bmp", 11};
+constexpr std::uint32_t kShowPictureRgb = 0x20C040;
+const LinkKey kShowPictureLink{u"pictures\\green.bmp", 11};
 
 using rgb_compare::ShowsRgb;
 
 class SlideShowDeviceTest : public player_test::DeviceFixture {
 protected:
     // A document of `slides`, whose manager stores a green picture under
-    // kPictureLink, and each slide shows it.
+    // kShowPictureLink, and each slide shows it.
     void Open(std::vector<SlideFields> slides)
     {
         // The picture scenes' pairs are made at the size a device reset of
@@ -56,8 +56,8 @@ protected:
     static std::vector<std::uint8_t> DocumentBytes(std::vector<SlideFields> slides)
     {
         for (auto& slide : slides) {
-            slide.light.backgroundPath = std::u16string(kPictureLink.path);
-            slide.light.backgroundId = kPictureLink.id;
+            slide.light.backgroundPath = std::u16string(kShowPictureLink.path);
+            slide.light.backgroundId = kShowPictureLink.id;
         }
         DocumentWriter w;
         w.Header().SlideShowBegin(std::int32_t(slides.size()));
@@ -65,9 +65,9 @@ protected:
             player_test::WriteSlide(w, slide);
         w.AudioFiles({});
         ModuleResourceBlob stored(u"green.bmp");
-        stored.SetBytes(docres_test::BmpPicture(8, 8, [](std::uint32_t, std::uint32_t) { return kPictureRgb; }));
+        stored.SetBytes(docres_test::BmpPicture(8, 8, [](std::uint32_t, std::uint32_t) { return kShowPictureRgb; }));
         DocResManagerRecord record;
-        record.textureSetRecords[kPictureLink] = {stored};
+        record.textureSetRecords[kShowPictureLink] = {stored};
         w.DocResManager(record);
         return w.Bytes();
     }
@@ -124,14 +124,14 @@ TEST_F(SlideShowDeviceTest, SwitchingRestartsObjectsAndMovesTheSounds)
 TEST_F(SlideShowDeviceTest, TransitionCoversThePictureDuringFades)
 {
     OpenTwoFadingSlides();
-    EXPECT_TRUE(ShowsRgb(RenderAt(0.0f), kPictureRgb)) << std::hex << CentrePixel();
+    EXPECT_TRUE(ShowsRgb(RenderAt(0.0f), kShowPictureRgb)) << std::hex << CentrePixel();
     ASSERT_NE(show->Transition(), nullptr);
-    EXPECT_TRUE(ShowsRgb(RenderAt(2.0f), kPictureRgb));
+    EXPECT_TRUE(ShowsRgb(RenderAt(2.0f), kShowPictureRgb));
     // Half-way through the fade-out: half the picture's brightness.
     EXPECT_TRUE(ShowsRgb(RenderAt(2.5f), 0x106020, 12)) << std::hex << CentrePixel();
     // The next slide begins fully covered.
     EXPECT_TRUE(ShowsRgb(RenderAt(3.01f), 0x000000, 12)) << std::hex << CentrePixel();
-    EXPECT_TRUE(ShowsRgb(RenderAt(4.5f), kPictureRgb));
+    EXPECT_TRUE(ShowsRgb(RenderAt(4.5f), kShowPictureRgb));
 }
 
 // A slide off screen holds no render targets: the device's count of them
@@ -147,11 +147,11 @@ TEST_F(SlideShowDeviceTest, OnlyTheSlideOnScreenHoldsRenderTargets)
     const auto pairOf = [this](std::size_t index) -> RenderTargetPair& {
         return show->Slides()[index]->PictureScene()->Pair();
     };
-    EXPECT_TRUE(ShowsRgb(RenderAt(0.0f), kPictureRgb));
+    EXPECT_TRUE(ShowsRgb(RenderAt(0.0f), kShowPictureRgb));
     const std::uint32_t targetsOfOneSlide = device->DefaultPoolResourceCount();
     for (const float t : {1.5f, 3.0f, 4.5f, 6.0f}) {
         SCOPED_TRACE(t);
-        EXPECT_TRUE(ShowsRgb(RenderAt(t), kPictureRgb)) << std::hex << CentrePixel();
+        EXPECT_TRUE(ShowsRgb(RenderAt(t), kShowPictureRgb)) << std::hex << CentrePixel();
         const std::size_t onScreen = std::size_t(t / 1.5f) % 3;
         for (std::size_t index = 0; index < 3; ++index)
             EXPECT_EQ(pairOf(index).HasTextures(), index == onScreen) << "slide " << index;
@@ -170,7 +170,7 @@ TEST_F(SlideShowDeviceTest, TransitionIsMadeOnceADeviceAppears)
         show->Update(0.0f);
         EXPECT_EQ(show->Transition(), nullptr);
     }
-    EXPECT_TRUE(ShowsRgb(RenderAt(2.5f), kPictureRgb)) << std::hex << CentrePixel();
+    EXPECT_TRUE(ShowsRgb(RenderAt(2.5f), kShowPictureRgb)) << std::hex << CentrePixel();
     EXPECT_NE(show->Transition(), nullptr);
     // Started again at 2.5 past its fade-in: half-way through the fade-out at 5.
     EXPECT_TRUE(ShowsRgb(RenderAt(5.0f), 0x106020, 12)) << std::hex << CentrePixel();

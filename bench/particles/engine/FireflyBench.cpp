@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::uint32_t kFireflies = 200;
-constexpr float kFrame = 0.016f;
+constexpr float kFireflyFrame = 0.016f;
 
 KXI_Firefly FireflyDescription()
 {
@@ -52,9 +52,9 @@ void BM_FireflyFrame(benchmark::State& state)
     // Two seconds first, so the trails are full.
     float t = 0.0f;
     for (int i = 0; i < 125; ++i)
-        mech.Animate(t += kFrame);
+        mech.Animate(t += kFireflyFrame);
     for (auto _ : state)
-        mech.Animate(t += kFrame);
+        mech.Animate(t += kFireflyFrame);
     state.counters["trail"] = static_cast<double>(firefly.trail.particles.Size());
     state.SetItemsProcessed(state.iterations() *
                             static_cast<std::int64_t>(firefly.particles.Size() + firefly.trail.particles.Size()));
@@ -67,9 +67,9 @@ void BM_TrailStep(benchmark::State& state)
     KXI_Firefly firefly = FireflyDescription();
     firefly.FillBrownParticles();
     for (int i = 0; i < 125; ++i)
-        firefly.trail.Step(firefly.particles, 6.0f, kFrame);
+        firefly.trail.Step(firefly.particles, 6.0f, kFireflyFrame);
     for (auto _ : state)
-        firefly.trail.Step(firefly.particles, 6.0f, kFrame);
+        firefly.trail.Step(firefly.particles, 6.0f, kFireflyFrame);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(firefly.trail.particles.Size()));
 }
 BENCHMARK(BM_TrailStep)->Unit(benchmark::kMicrosecond);

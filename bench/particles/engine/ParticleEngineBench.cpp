@@ -33,8 +33,8 @@ namespace {
 constexpr std::uint32_t kWidth = 512;
 constexpr std::uint32_t kHeight = 288;
 
-struct Headless : headless_bench::Headless {
-    explicit Headless(benchmark::State& state) : headless_bench::Headless(state, kWidth, kHeight) {}
+struct ParticleEngineHeadless : headless_bench::Headless {
+    explicit ParticleEngineHeadless(benchmark::State& state) : headless_bench::Headless(state, kWidth, kHeight) {}
 };
 
 void AddTypicalRoutines(InnerParticle& p, const ColorSequenceParams& colours)
@@ -84,7 +84,7 @@ std::unique_ptr<KXI_ParticleSystemMech> MakeField(std::int32_t positions, std::i
 
 void BM_BuildQuads(benchmark::State& state)
 {
-    Headless headless(state);
+    ParticleEngineHeadless headless(state);
     if (!headless.device)
         return;
     auto mech = MakeField(InnerParticleList::kMaxParticles, static_cast<std::int32_t>(state.range(0)), 0);
@@ -122,7 +122,7 @@ BENCHMARK(BM_Interact)->Unit(benchmark::kMicrosecond);
 // One update of a full field (step, refill, quads), without drawing.
 void BM_FieldFrame(benchmark::State& state)
 {
-    Headless headless(state);
+    ParticleEngineHeadless headless(state);
     if (!headless.device)
         return;
     auto mech = MakeField(InnerParticleList::kMaxParticles, 2, static_cast<std::int32_t>(state.range(0)));
@@ -140,7 +140,7 @@ BENCHMARK(BM_FieldFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // and Present, which waits for the frame before the next one starts.
 void BM_FieldDrawnFrame(benchmark::State& state)
 {
-    Headless headless(state);
+    ParticleEngineHeadless headless(state);
     if (!headless.device)
         return;
     std::unique_ptr<DS_2D_Light> light = headless.MakeGreyLight();

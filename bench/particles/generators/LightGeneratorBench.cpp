@@ -23,8 +23,8 @@
 namespace {
 
 // A headless device as the resource device with a current manager.
-struct Headless {
-    explicit Headless(benchmark::State& state)
+struct SmallHeadlessDevice {
+    explicit SmallHeadlessDevice(benchmark::State& state)
     {
         std::string error;
         device = gfx::CreateHeadlessDevice(64, 64, &error);
@@ -46,7 +46,7 @@ using generator_bench::WarmThenStep;
 
 void BM_FallingStarsStepAndFill(benchmark::State& state)
 {
-    Headless headless(state);
+    SmallHeadlessDevice headless(state);
     if (!headless.device)
         return;
     DS_FallingStars description;
@@ -73,7 +73,7 @@ BENCHMARK(BM_FallingStarsStepAndFill)->Unit(benchmark::kMicrosecond);
 
 void BM_FireworkStep(benchmark::State& state)
 {
-    Headless headless(state);
+    SmallHeadlessDevice headless(state);
     if (!headless.device)
         return;
     DS_FireworkSimple description;
@@ -126,7 +126,7 @@ BENCHMARK(BM_LightningRegenerate)->Unit(benchmark::kMicrosecond);
 
 void BM_LightningFillLayers(benchmark::State& state)
 {
-    Headless headless(state);
+    SmallHeadlessDevice headless(state);
     if (!headless.device)
         return;
     DS_ParticlesObj object(BoltAtTheCaps().Clone());
@@ -141,7 +141,7 @@ BENCHMARK(BM_LightningFillLayers)->Unit(benchmark::kMicrosecond);
 
 void BM_SmokeStep(benchmark::State& state)
 {
-    Headless headless(state);
+    SmallHeadlessDevice headless(state);
     if (!headless.device)
         return;
     DS_Smoke description;

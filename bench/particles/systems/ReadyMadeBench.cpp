@@ -19,7 +19,7 @@ constexpr std::uint32_t kHeight = 720;
 
 // The render object of `description`, warmed up by `frames` frames of 0.05 s.
 template <class T>
-std::unique_ptr<KXI_ParticleSystemMech> Run(T& description, int frames, float& t)
+std::unique_ptr<KXI_ParticleSystemMech> ReadyMadeRun(T& description, int frames, float& t)
 {
     std::unique_ptr<KXI_RenderObj> object = description.CreateRenderObject();
     auto* mech = static_cast<KXI_ParticleSystemMech*>(object.release());
@@ -46,7 +46,7 @@ void BM_FountainFrame(benchmark::State& state)
     fountain.counter.rate.SetValue(25000, nullptr); // 5,000 a second
     fountain.params.particleSize.value = 8;
     float t = 0.0f;
-    auto mech = Run(fountain, 20, t); // the pre-run has filled it
+    auto mech = ReadyMadeRun(fountain, 20, t); // the pre-run has filled it
     for (auto _ : state) {
         t += 0.05f;
         mech->Animate(t);
@@ -69,7 +69,7 @@ void BM_RainFrame(benchmark::State& state)
     rain.direction.QuietSet(270);
     rain.params.particleSize.value = 6;
     float t = 0.0f;
-    auto mech = Run(rain, 0, t);
+    auto mech = ReadyMadeRun(rain, 0, t);
     auto& drops = static_cast<DS_RainOnGlass&>(mech->Controller());
     // 2,600 drops in one second, of which about 2,000 stay apart (the rest
     // have merged), then none new during the timing.
@@ -103,7 +103,7 @@ void BM_RayGeometry(benchmark::State& state)
     rays.fadeOutLength.SetValue(30, nullptr);
     rays.edgeFade.SetValue(20, nullptr);
     float t = 0.0f;
-    auto mech = Run(rays, 2, t);
+    auto mech = ReadyMadeRun(rays, 2, t);
     auto& running = static_cast<DS_RayOfLight&>(mech->Controller());
     for (auto _ : state) {
         running.BuildRays();

@@ -16,16 +16,16 @@ extern "C" {
 namespace gfx {
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kImageLoaderWidth = 1920, kImageLoaderHeight = 1080;
 
 // A picture with smooth gradients and some detail, as photographs have.
 std::vector<std::uint8_t> Picture(bool jpeg) {
-    std::vector<std::uint8_t> rgb(std::size_t(kWidth) * kHeight * 3);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            std::uint8_t* p = &rgb[(std::size_t(y) * kWidth + x) * 3];
-            p[0] = std::uint8_t(x * 255 / kWidth);
-            p[1] = std::uint8_t(y * 255 / kHeight);
+    std::vector<std::uint8_t> rgb(std::size_t(kImageLoaderWidth) * kImageLoaderHeight * 3);
+    for (int y = 0; y < kImageLoaderHeight; ++y)
+        for (int x = 0; x < kImageLoaderWidth; ++x) {
+            std::uint8_t* p = &rgb[(std::size_t(y) * kImageLoaderWidth + x) * 3];
+            p[0] = std::uint8_t(x * 255 / kImageLoaderWidth);
+            p[1] = std::uint8_t(y * 255 / kImageLoaderHeight);
             p[2] = std::uint8_t((x ^ y) & 0xFF);
         }
     std::vector<std::uint8_t> out;
@@ -34,9 +34,9 @@ std::vector<std::uint8_t> Picture(bool jpeg) {
         bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
     };
     if (jpeg)
-        stbi_write_jpg_to_func(sink, &out, kWidth, kHeight, 3, rgb.data(), 90);
+        stbi_write_jpg_to_func(sink, &out, kImageLoaderWidth, kImageLoaderHeight, 3, rgb.data(), 90);
     else
-        stbi_write_png_to_func(sink, &out, kWidth, kHeight, 3, rgb.data(), kWidth * 3);
+        stbi_write_png_to_func(sink, &out, kImageLoaderWidth, kImageLoaderHeight, 3, rgb.data(), kImageLoaderWidth * 3);
     return out;
 }
 

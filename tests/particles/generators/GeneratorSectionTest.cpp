@@ -16,7 +16,7 @@ namespace {
 
 using namespace generator_writer;
 
-std::unique_ptr<DS_RadialRays> ReadRays(const RadialRaysFields& fields)
+std::unique_ptr<DS_RadialRays> GeneratorSectionReadRays(const RadialRaysFields& fields)
 {
     RegisterGeneratorClasses();
     DocumentWriter writer;
@@ -29,7 +29,7 @@ std::unique_ptr<DS_RadialRays> ReadRays(const RadialRaysFields& fields)
 
 TEST(GeneratorSectionTest, TheLightBeamsRecordReadsWhole)
 {
-    const auto rays = ReadRays(LightBeamsFields());
+    const auto rays = GeneratorSectionReadRays(LightBeamsFields());
     ASSERT_NE(rays, nullptr);
     EXPECT_EQ(rays->length.value, 484u);
     EXPECT_EQ(rays->width.value, 39u);
@@ -77,7 +77,7 @@ TEST(GeneratorSectionTest, EveryVersionOfTheGeneratorLevelsReads)
             generator.size = 9;
             generator.speed = 10;
             generator.emissionSwitch = 1;
-            const auto rays = ReadRays(fields);
+            const auto rays = GeneratorSectionReadRays(fields);
             ASSERT_NE(rays, nullptr);
             EXPECT_EQ(rays->colour.colour.value, 0x0000FFu);
             EXPECT_EQ(rays->colour.opacity.value, 40u);

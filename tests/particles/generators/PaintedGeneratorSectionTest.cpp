@@ -40,7 +40,7 @@ TexGeneratorFields SomeTextured()
     return textured;
 }
 
-DabRecord Dab(float x, float y, std::array<float, 10> channels)
+DabRecord PaintedGeneratorSectionDab(float x, float y, std::array<float, 10> channels)
 {
     DabRecord dab;
     dab.position = {x, y, 3.0f};
@@ -52,8 +52,8 @@ AirBrushFields SomeBrush()
 {
     AirBrushFields brush;
     brush.brushSize = 24;
-    brush.dabs = {Dab(10, 20, {0.1f, 0.5f, 0.8f, 0, 0.3f, 1, 2.0f, 1, 1, 0.25f}),
-                  Dab(30, 40, {0.9f, 1.5f, 0.4f, 0, 1.2f, 1, 0.5f, 1, 1, 0.75f})};
+    brush.dabs = {PaintedGeneratorSectionDab(10, 20, {0.1f, 0.5f, 0.8f, 0, 0.3f, 1, 2.0f, 1, 1, 0.25f}),
+                  PaintedGeneratorSectionDab(30, 40, {0.9f, 1.5f, 0.4f, 0, 1.2f, 1, 0.5f, 1, 1, 0.75f})};
     brush.textured = SomeTextured();
     return brush;
 }

@@ -19,7 +19,6 @@ namespace {
 using namespace ready_made_test;
 using particle_writer::BurstFields;
 using particle_writer::FountainFields;
-using sprite_test::HoldTimeline;
 
 constexpr int kOn = 0, kOff = 1, kFalling = 3;
 
@@ -78,7 +77,7 @@ TEST(BurstEmissionTest, DueFollowsTheTimelineLevelAndState)
         f.burstCount = c.burstCount;
         auto burst = Burst(f);
         ASSERT_NE(burst, nullptr);
-        HoldTimeline(*burst, c.state, c.level);
+        sprite_test::HoldTimeline(*burst, c.state, c.level);
         burst->emittedCount = c.emittedBefore;
         EXPECT_EQ(burst->Emit(0.1f).size(), c.expectNew) << c.name;
         EXPECT_EQ(burst->emittedCount, c.expectEmitted) << c.name;
@@ -235,7 +234,7 @@ TEST(FountainTest, RateFollowsTheTimelineLevel)
     for (const Case& c : cases) {
         auto fountain = Running<KXI_FontainPtclSys>(particle_writer::WriteFountain, FountainOf(c.rate));
         ASSERT_NE(fountain, nullptr);
-        HoldTimeline(*fountain, c.state, c.level);
+        sprite_test::HoldTimeline(*fountain, c.state, c.level);
         EXPECT_EQ(EmittedOver(*fountain, c.frames), c.expect) << c.name;
         if (c.level == 0.0f) {
             EXPECT_EQ(fountain->counter.accumulator, 0.0f) << c.name;

@@ -68,7 +68,7 @@ void ExpectNear(const math::Vec3& a, const math::Vec3& b, const char* what)
     EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
 }
 
-math::Vec3 At(const QuadBatchVertex& v)
+math::Vec3 PositionOf(const QuadBatchVertex& v)
 {
     return {v.x, v.y, v.z};
 }
@@ -112,10 +112,10 @@ TEST(LineQuadTest, EdgePointsOfEachBuilder)
         LinePoint current = Point(c.to, c.direction);
         QuadBatchVertex quad[4];
         Build(c.builder, previous, current, 4.0f, quad);
-        ExpectNear(At(quad[0]), c.left, c.what);
-        ExpectNear(At(quad[2]), c.right, c.what);
-        ExpectNear(At(quad[1]), previous.left, c.what);
-        ExpectNear(At(quad[3]), previous.right, c.what);
+        ExpectNear(PositionOf(quad[0]), c.left, c.what);
+        ExpectNear(PositionOf(quad[2]), c.right, c.what);
+        ExpectNear(PositionOf(quad[1]), previous.left, c.what);
+        ExpectNear(PositionOf(quad[3]), previous.right, c.what);
         EXPECT_EQ(current.edgeReady, 1.0f) << c.what;
     }
 }

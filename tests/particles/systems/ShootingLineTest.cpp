@@ -14,13 +14,13 @@ namespace {
 using namespace line_test;
 using namespace line_writer;
 
-constexpr float kY = 8.0f;
-constexpr float kStep = 0.1f;
+constexpr float kShootingLineY = 8.0f;
+constexpr float kShootingLineStep = 0.1f;
 
 ShootingFields Shots(float length, std::uint32_t speed, std::uint32_t tailDelay)
 {
     ShootingFields f;
-    f.points = Straight(0.0f, length, kY);
+    f.points = Straight(0.0f, length, kShootingLineY);
     f.layer = Ribbon();
     f.minimumInterval = 0.0f;
     f.maximumInterval = 0.0f;
@@ -51,7 +51,7 @@ std::unique_ptr<T> ReadShots(const ShootingFields& f, bool onlyOnWhenStarted = t
 void Frames(RunningLine& running, int from, int to)
 {
     for (int frame = from; frame <= to; ++frame)
-        running.Mech().Animate(static_cast<float>(frame) * kStep);
+        running.Mech().Animate(static_cast<float>(frame) * kShootingLineStep);
 }
 
 using ShootingLineTest = LineSceneTest;
@@ -161,7 +161,7 @@ TEST_F(ShootingLineTest, RibbonInteriorLiesOnTheWaveOfHeadAndTail)
     for (std::size_t q = 0; q < quads.size() / 4; ++q) {
         const float x = (quads[4 * q].x + quads[4 * q + 2].x) / 2.0f;
         const float y = (quads[4 * q].y + quads[4 * q + 2].y) / 2.0f;
-        const float expected = kY - std::cos(x * 0.05f + pair.phase) * sideways * 10.0f;
+        const float expected = kShootingLineY - std::cos(x * 0.05f + pair.phase) * sideways * 10.0f;
         EXPECT_NEAR(y, expected, 0.05f) << "quad " << q << " at x " << x;
     }
 }

@@ -22,7 +22,7 @@ namespace {
 
 const LinkKey kFramesLink{u"pictures\\frames.bmp", 31}; // two stored pictures with frame times
 const LinkKey kGifLink{u"C:\\anim\\flock.GIF", 32};      // two 100 x 50 frames: 0.1 s and 0.2 s
-const LinkKey kGlowEffectLink{u"fx\\glow.fx", 33};
+const LinkKey kGuardsGlowEffectLink{u"fx\\glow.fx", 33};
 const LinkKey kNoEffectLink{u"fx\\missing.fx", 34};
 
 // Glowing sprites of half size 0.5 at (1, 1) canvas units; counts updates.
@@ -57,7 +57,7 @@ protected:
         const auto glow = FindBuiltinEffectSource("generator-blend");
         ModuleResourceBlob effect(u"glow.fx");
         effect.SetBytes(std::vector<std::uint8_t>(glow.begin(), glow.end()));
-        record.storedResources[kGlowEffectLink] = {effect};
+        record.storedResources[kGuardsGlowEffectLink] = {effect};
         StorePictures(record);
     }
 
@@ -172,10 +172,10 @@ TEST_F(SpriteGuardsTest, AGlowControllerWithoutItsGlowPictureOrEffect)
     // Over a white picture: a black glow colour darkens where a glow picture
     // is drawn; the red core picture lies on top.
     const Case cases[] = {
-        {"glow picture and core", kGlowEffectLink, true, true, 1, kRedRgb},
-        {"glow picture only", kGlowEffectLink, true, false, 1, kBlackRgb},
-        {"no glow picture: the picture passes on, the core on top", kGlowEffectLink, false, true, 1, kRedRgb},
-        {"no glow picture and no core: the picture passes on", kGlowEffectLink, false, false, 1, 0xFFFFFF},
+        {"glow picture and core", kGuardsGlowEffectLink, true, true, 1, kRedRgb},
+        {"glow picture only", kGuardsGlowEffectLink, true, false, 1, kBlackRgb},
+        {"no glow picture: the picture passes on, the core on top", kGuardsGlowEffectLink, false, true, 1, kRedRgb},
+        {"no glow picture and no core: the picture passes on", kGuardsGlowEffectLink, false, false, 1, 0xFFFFFF},
         {"no effect: nothing drawn", kNoEffectLink, true, true, 0, 0xFFFFFF},
     };
     const auto light = MakeLight(kWhiteLink, PicturePosition::kStretch);

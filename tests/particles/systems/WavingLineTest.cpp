@@ -12,7 +12,7 @@ namespace {
 using namespace line_test;
 using namespace line_writer;
 
-constexpr float kStep = 0.1f;
+constexpr float kWavingLineStep = 0.1f;
 constexpr float kTwoPi = 6.2831855f;
 
 WavingFields Wave(Vec3Fields start, Vec3Fields end, std::uint32_t amplitude, std::uint32_t secondWave)
@@ -48,7 +48,7 @@ TEST_F(WavingLineTest, WithoutAmplitudeTheRibbonIsStraightWithTheHeadAtTheEnd)
     auto description = ReadWave(f);
     ASSERT_NE(description, nullptr);
     RunningLine running = Run(*description);
-    running.Mech().Animate(kStep);
+    running.Mech().Animate(kWavingLineStep);
     const auto quads = running.Quads(0);
     ASSERT_EQ(quads.size() / 4, 100u);
     for (std::size_t q = 0; q < 100; ++q) {
@@ -69,8 +69,8 @@ TEST_F(WavingLineTest, StartOnTheEndGivesQuadsOfNoLengthWithoutNaN)
 {
     auto description = ReadWave(Wave({10, 6, 0}, {10, 6, 0}, 5, 50));
     RunningLine running = Run(*description);
-    running.Mech().Animate(kStep);
-    running.Mech().Animate(2 * kStep);
+    running.Mech().Animate(kWavingLineStep);
+    running.Mech().Animate(2 * kWavingLineStep);
     const auto quads = running.Quads(0);
     ASSERT_EQ(quads.size() / 4, 100u);
     for (const QuadBatchVertex& v : quads) {
@@ -146,7 +146,7 @@ TEST_F(WavingLineTest, RestartUnderARandomTimelineKeepsTheHead)
     ASSERT_EQ(line.particles.Size(), 1u);
     line.Restart();
     ASSERT_EQ(line.particles.Size(), 1u);
-    running.Mech().Animate(kStep);
+    running.Mech().Animate(kWavingLineStep);
     const math::Vec3 tip = line.particles.Particles().front()->position;
     EXPECT_NEAR(tip.x, 28.0f, 1.0f);
     EXPECT_EQ(running.Mech().QuadCount(1), 1);

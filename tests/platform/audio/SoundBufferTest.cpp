@@ -12,7 +12,7 @@ namespace {
 
 using test::Bytes;
 
-constexpr std::uint32_t kRate = 48000;
+constexpr std::uint32_t kSoundBufferRate = 48000;
 constexpr DWORD kControls = kBufferCtrlVolume | kBufferCtrlPan | kBufferStickyFocus;
 
 class SoundBufferTest : public ::testing::Test {
@@ -37,7 +37,7 @@ protected:
     // A mono 16-bit buffer at the mixer's rate whose frame i holds samples[i].
     std::shared_ptr<SoundBuffer> Mono(const std::vector<std::int16_t>& samples)
     {
-        return MakeBuffer(MakeWaveFormat(1, kRate, 16), test::Pcm16(samples));
+        return MakeBuffer(MakeWaveFormat(1, kSoundBufferRate, 16), test::Pcm16(samples));
     }
 
     std::shared_ptr<SoundBuffer> Constant(std::int16_t value, std::size_t frames)
@@ -52,7 +52,7 @@ protected:
         return status;
     }
 
-    std::shared_ptr<Mixer> mixer = std::make_shared<Mixer>(kRate);
+    std::shared_ptr<Mixer> mixer = std::make_shared<Mixer>(kSoundBufferRate);
     std::shared_ptr<SoundDevice> device;
 };
 
@@ -186,7 +186,7 @@ TEST_F(SoundBufferTest, VolumeAndPanSetTheChannelLevels)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.volume << " " << c.pan);
         // A fresh mixer each time, free of the fades of the cases before.
-        mixer = std::make_shared<Mixer>(kRate);
+        mixer = std::make_shared<Mixer>(kSoundBufferRate);
         SoundDevice::Create(mixer, &device);
         auto buffer = Constant(16384, 4800);
         ASSERT_EQ(buffer->SetVolume(c.volume), kOk);
@@ -260,14 +260,14 @@ TEST_F(SoundBufferTest, ResamplesAnotherRateToTheMixersRate)
     const WaveFormat format = MakeWaveFormat(1, 22050, 16);
     auto buffer = MakeBuffer(format, test::Pcm16(test::Sine16(1000, 22050, 22050, 1, 0.5)));
     buffer->Play(0);
-    const std::vector<float> out = mixer->Mix(kRate + 2000);
+    const std::vector<float> out = mixer->Mix(kSoundBufferRate + 2000);
     std::size_t last = 0;
     for (std::size_t i = 0; i < out.size() / 2; ++i)
         if (out[2 * i] != 0.0f)
             last = i;
-    EXPECT_NEAR(double(last), double(kRate), 3.0);
-    EXPECT_NEAR(test::RisingCrossings(out, 0, 0, kRate), 1000, 2);
-    EXPECT_NEAR(test::Rms(out, 0, 0, kRate), 0.5 / std::sqrt(2.0), 0.005);
+    EXPECT_NEAR(double(last), double(kSoundBufferRate), 3.0);
+    EXPECT_NEAR(test::RisingCrossings(out, 0, 0, kSoundBufferRate), 1000, 2);
+    EXPECT_NEAR(test::Rms(out, 0, 0, kSoundBufferRate), 0.5 / std::sqrt(2.0), 0.005);
     EXPECT_EQ(Status(*buffer), 0u);
 }
 
@@ -295,12 +295,12 @@ TEST_F(SoundBufferTest, ReadsEverySampleFormat)
         return a;
     };
     const Case cases[] = {
-        {"u8", MakeWaveFormat(2, kRate, 8), Bytes{0xA0, 0x60}},
-        {"s16", MakeWaveFormat(2, kRate, 16), Bytes{0x00, 0x20, 0x00, 0xE0}},
-        {"s24", MakeWaveFormat(2, kRate, 24), Bytes{0x00, 0x00, 0x20, 0x00, 0x00, 0xE0}},
-        {"s32", MakeWaveFormat(2, kRate, 32), Bytes{0, 0, 0, 0x20, 0, 0, 0, 0xE0}},
-        {"f32", MakeWaveFormat(2, kRate, 32, true), join(f32(0.25f), f32(-0.25f))},
-        {"f64", MakeWaveFormat(2, kRate, 64, true), join(f64(0.25), f64(-0.25))},
+        {"u8", MakeWaveFormat(2, kSoundBufferRate, 8), Bytes{0xA0, 0x60}},
+        {"s16", MakeWaveFormat(2, kSoundBufferRate, 16), Bytes{0x00, 0x20, 0x00, 0xE0}},
+        {"s24", MakeWaveFormat(2, kSoundBufferRate, 24), Bytes{0x00, 0x00, 0x20, 0x00, 0x00, 0xE0}},
+        {"s32", MakeWaveFormat(2, kSoundBufferRate, 32), Bytes{0, 0, 0, 0x20, 0, 0, 0, 0xE0}},
+        {"f32", MakeWaveFormat(2, kSoundBufferRate, 32, true), join(f32(0.25f), f32(-0.25f))},
+        {"f64", MakeWaveFormat(2, kSoundBufferRate, 64, true), join(f64(0.25), f64(-0.25))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,7 +322,7 @@ TEST_F(SoundBufferTest, FloatSamplesThatAreNotFiniteAreSilence)
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     std::memcpy(data.data(), &nan, 4);
     std::memcpy(data.data() + 4, &inf, 4);
-    auto buffer = MakeBuffer(MakeWaveFormat(1, kRate, 32, true), data);
+    auto buffer = MakeBuffer(MakeWaveFormat(1, kSoundBufferRate, 32, true), data);
     buffer->Play(0);
     const std::vector<float> out = mixer->Mix(2);
     EXPECT_EQ(out[0], 0.0f);
@@ -365,7 +365,7 @@ TEST_F(SoundBufferTest, RefusesBadDescriptionsAndControls)
         EXPECT_FALSE(buffer);
     }
 
-    auto plain = MakeBuffer(MakeWaveFormat(1, kRate, 16), Bytes(64), 0);
+    auto plain = MakeBuffer(MakeWaveFormat(1, kSoundBufferRate, 16), Bytes(64), 0);
     EXPECT_EQ(plain->SetVolume(-100), kControlUnavailable);
     EXPECT_EQ(plain->SetPan(100), kControlUnavailable);
     auto controlled = Constant(0, 32);

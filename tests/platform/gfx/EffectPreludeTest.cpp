@@ -11,9 +11,9 @@
 namespace gfx::test {
 namespace {
 
-constexpr std::uint32_t kSide = 8;
+constexpr std::uint32_t kEffectPreludeSide = 8;
 
-std::span<const std::uint8_t> Bytes(std::string_view text) {
+std::span<const std::uint8_t> EffectPreludeBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -61,11 +61,11 @@ class EffectPreludeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        device = MakeDevice(kSide, kSide, &error);
+        device = MakeDevice(kEffectPreludeSide, kEffectPreludeSide, &error);
         ASSERT_NE(device, nullptr) << error;
         device->SetRenderState(RenderState::Lighting, kFalse);
         device->SetRenderState(RenderState::ZEnable, kFalse);
-        target = MakeRenderTarget(*device, kSide, kSide);
+        target = MakeRenderTarget(*device, kEffectPreludeSide, kEffectPreludeSide);
         ASSERT_EQ(device->SetRenderTarget(0, target->SurfaceLevel(0).Get()), kOk);
     }
 
@@ -76,11 +76,11 @@ protected:
         EXPECT_EQ(effect.Begin(&passes, 0), kOk);
         for (std::uint32_t pass = 0; pass < passes; ++pass) {
             effect.BeginPass(pass);
-            EXPECT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, kSide, kSide)), kOk);
+            EXPECT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, kEffectPreludeSide, kEffectPreludeSide)), kOk);
             effect.EndPass();
         }
         effect.End();
-        return ReadTarget(*device)[(kSide / 2) * kSide + kSide / 2];
+        return ReadTarget(*device)[(kEffectPreludeSide / 2) * kEffectPreludeSide + kEffectPreludeSide / 2];
     }
 
     std::unique_ptr<Device> device;
@@ -90,7 +90,7 @@ protected:
 TEST_F(EffectPreludeTest, AnIncludedPreludeDeclaresAndDefinesWhatTheEffectUses) {
     Effect* raw = nullptr;
     std::string error;
-    ASSERT_EQ(Effect::Create(*device, Bytes(kEffect), &raw, &error, kIncludes), kOk) << error;
+    ASSERT_EQ(Effect::Create(*device, EffectPreludeBytes(kEffect), &raw, &error, kIncludes), kOk) << error;
     const auto effect = Ref<Effect>::Adopt(raw);
     EXPECT_TRUE(effect->HasParameter("Mask"));
     // No mask set: the white default shows the tint.
@@ -127,7 +127,7 @@ end
 )";
     Effect* raw = nullptr;
     std::string error;
-    ASSERT_EQ(Effect::Create(*device, Bytes(kPlain), &raw, &error), kOk) << error;
+    ASSERT_EQ(Effect::Create(*device, EffectPreludeBytes(kPlain), &raw, &error), kOk) << error;
     const auto effect = Ref<Effect>::Adopt(raw);
     EXPECT_EQ(DrawnCentre(*effect), 0xFF0000FFu);
 }
@@ -149,12 +149,12 @@ TEST(EffectPreludeParseTest, BadIncludesAndTextureDefaultsAreRefusedWithTheirPla
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
-        EXPECT_FALSE(ParseEffectFile(Bytes(c.text), error, c.includes));
+        EXPECT_FALSE(ParseEffectFile(EffectPreludeBytes(c.text), error, c.includes));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
     static const EffectInclude kBroken[] = {{"broken", "parameter float\n"}};
     std::string error;
-    EXPECT_FALSE(ParseEffectFile(Bytes("orvanta-effect 1\ninclude broken\n"), error, kBroken));
+    EXPECT_FALSE(ParseEffectFile(EffectPreludeBytes("orvanta-effect 1\ninclude broken\n"), error, kBroken));
     EXPECT_NE(error.find("effect include broken line 1:"), std::string::npos) << error;
 }
 

@@ -12,7 +12,7 @@
 namespace gfx::test {
 namespace {
 
-constexpr std::uint32_t kW = 32, kH = 8;
+constexpr std::uint32_t kEffectW = 32, kEffectH = 8;
 constexpr std::uint32_t kLineX = 16;
 
 std::vector<std::uint8_t> BlurEffectBytes() {
@@ -25,7 +25,7 @@ class EffectTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        device = MakeDevice(kW, kH, &error);
+        device = MakeDevice(kEffectW, kEffectH, &error);
         ASSERT_NE(device, nullptr) << "no headless GL device: " << error;
         device->SetRenderState(RenderState::Lighting, kFalse);
         device->SetRenderState(RenderState::ZEnable, kFalse);
@@ -35,13 +35,13 @@ protected:
         ASSERT_EQ(Effect::Create(*device, bytes, &created, &error), kOk) << error;
         effect = Ref<Effect>::Adopt(created);
         // A white vertical line one pixel wide on transparent black.
-        std::vector<std::uint32_t> pixels(kW * kH, 0);
-        for (std::uint32_t y = 0; y < kH; ++y) pixels[y * kW + kLineX] = 0xFFFFFFFFu;
-        source = MakeTexture(*device, kW, kH, pixels);
-        target = MakeRenderTarget(*device, kW, kH);
+        std::vector<std::uint32_t> pixels(kEffectW * kEffectH, 0);
+        for (std::uint32_t y = 0; y < kEffectH; ++y) pixels[y * kEffectW + kLineX] = 0xFFFFFFFFu;
+        source = MakeTexture(*device, kEffectW, kEffectH, pixels);
+        target = MakeRenderTarget(*device, kEffectW, kEffectH);
         ASSERT_EQ(device->SetRenderTarget(0, target->SurfaceLevel(0).Get()), kOk);
-        effect->SetFloat("TexW", float(kW));
-        effect->SetFloat("TexH", float(kH));
+        effect->SetFloat("TexW", float(kEffectW));
+        effect->SetFloat("TexH", float(kEffectH));
         effect->SetTexture("Texture", source.Get());
     }
 
@@ -54,13 +54,13 @@ protected:
         for (std::uint32_t pass = 0; pass < passes; ++pass) {
             EXPECT_EQ(effect->BeginPass(pass), kOk);
             if (insidePass) insidePass();
-            EXPECT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, kW, kH)), kOk);
+            EXPECT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, kEffectW, kEffectH)), kOk);
             EXPECT_EQ(effect->EndPass(), kOk);
         }
         EXPECT_EQ(effect->End(), kOk);
         const auto pixels = ReadTarget(*device);
         std::vector<int> row;
-        for (std::uint32_t x = 0; x < kW; ++x) row.push_back(int((pixels[(kH / 2) * kW + x] >> 16) & 0xFF));
+        for (std::uint32_t x = 0; x < kEffectW; ++x) row.push_back(int((pixels[(kEffectH / 2) * kEffectW + x] >> 16) & 0xFF));
         return row;
     }
 
@@ -109,7 +109,7 @@ TEST_F(EffectTest, ChangesInsideAPassArriveAtCommit) {
     ASSERT_EQ(effect->SetTechnique("GaussianBlurH"), kOk);
     // Half the width: taps two pixels apart, so odd offsets stay dark.
     const auto row = BlurredRow([&] {
-        effect->SetFloat("TexW", float(kW / 2));
+        effect->SetFloat("TexW", float(kEffectW / 2));
         EXPECT_EQ(effect->CommitChanges(), kOk);
     });
     EXPECT_NEAR(row[kLineX + 2], kSpread[1], 2);

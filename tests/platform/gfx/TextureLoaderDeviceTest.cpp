@@ -10,13 +10,13 @@
 namespace gfx::test {
 namespace {
 
-constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+constexpr std::uint32_t kTextureLoaderDeviceRed = 0xFFFF0000u, kTextureLoaderDeviceBlue = 0xFF0000FFu;
 
 class TextureLoaderDeviceTest : public DeviceTest {};
 
 TEST_F(TextureLoaderDeviceTest, PictureUploadsAndDrawsWithItsColours) {
     // 16 x 8 picture: its texture is 16 x 8 (already powers of two).
-    const auto png = gfx::testing::EncodePicture(gfx::testing::PictureKind::Png, gfx::testing::TwoHalves(16, 8, kRed, kBlue), 16, 8);
+    const auto png = gfx::testing::EncodePicture(gfx::testing::PictureKind::Png, gfx::testing::TwoHalves(16, 8, kTextureLoaderDeviceRed, kTextureLoaderDeviceBlue), 16, 8);
     TextureLoadOptions options;
     options.mipLevels = 1;
     ImageInfo info;
@@ -33,10 +33,10 @@ TEST_F(TextureLoaderDeviceTest, PictureUploadsAndDrawsWithItsColours) {
     ASSERT_EQ(device->SetTexture(0, texture.Get()), kOk);
     ASSERT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, kWidth, 8)), kOk);
     const auto pixels = ReadTarget(*device);
-    EXPECT_EQ(Pixel(pixels, 0, 0), kRed);
-    EXPECT_EQ(Pixel(pixels, 7, 7), kRed);
-    EXPECT_EQ(Pixel(pixels, 8, 0), kBlue);
-    EXPECT_EQ(Pixel(pixels, 15, 7), kBlue);
+    EXPECT_EQ(Pixel(pixels, 0, 0), kTextureLoaderDeviceRed);
+    EXPECT_EQ(Pixel(pixels, 7, 7), kTextureLoaderDeviceRed);
+    EXPECT_EQ(Pixel(pixels, 8, 0), kTextureLoaderDeviceBlue);
+    EXPECT_EQ(Pixel(pixels, 15, 7), kTextureLoaderDeviceBlue);
     EXPECT_EQ(Pixel(pixels, 0, 8), 0xFF000000u);
 }
 
@@ -59,13 +59,13 @@ TEST_F(TextureLoaderDeviceTest, GifFrameAsDxt1KeepsItsPictureSize) {
     EXPECT_EQ(info.width, 10u);  // u scale 10/16, v scale 6/8
     EXPECT_EQ(info.height, 6u);
     const auto argb = ToArgb(ReadSurfaceImage(texture->SurfaceLevel(0).Get()));
-    EXPECT_COLOR_NEAR(argb[0], kRed, 8);
-    EXPECT_COLOR_NEAR(argb[9], kBlue, 8);
+    EXPECT_COLOR_NEAR(argb[0], kTextureLoaderDeviceRed, 8);
+    EXPECT_COLOR_NEAR(argb[9], kTextureLoaderDeviceBlue, 8);
     EXPECT_EQ(argb[12] >> 24, 0u);  // padding stays transparent
 }
 
 TEST_F(TextureLoaderDeviceTest, DamagedPictureGivesNoTexture) {
-    const auto png = gfx::testing::EncodePicture(gfx::testing::PictureKind::Png, gfx::testing::TwoHalves(16, 8, kRed, kBlue), 16, 8);
+    const auto png = gfx::testing::EncodePicture(gfx::testing::PictureKind::Png, gfx::testing::TwoHalves(16, 8, kTextureLoaderDeviceRed, kTextureLoaderDeviceBlue), 16, 8);
     const std::vector<std::uint8_t> damaged(png.begin(), png.begin() + 50);
     Texture* created = reinterpret_cast<Texture*>(1);
     std::string error;

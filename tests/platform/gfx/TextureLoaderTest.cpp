@@ -12,7 +12,7 @@ using testing::Fnv1a;
 using testing::NoisePicture;
 using testing::PictureKind;
 
-constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+constexpr std::uint32_t kTextureLoaderRed = 0xFFFF0000u, kTextureLoaderBlue = 0xFF0000FFu;
 
 TextureImage Prepare(const std::vector<std::uint8_t>& file, const TextureLoadOptions& options) {
     std::string error;
@@ -27,7 +27,7 @@ TEST(TextureLoaderTest, NextPowerOfTwo) {
 }
 
 TEST(TextureLoaderTest, FilterNoneKeepsThePictureInTheCorner) {
-    const auto png = EncodePicture(PictureKind::Png, testing::TwoHalves(100, 50, kRed, kBlue), 100, 50);
+    const auto png = EncodePicture(PictureKind::Png, testing::TwoHalves(100, 50, kTextureLoaderRed, kTextureLoaderBlue), 100, 50);
     TextureLoadOptions options;
     options.mipLevels = 1;
     options.filter = kD3dxFilterNone;
@@ -38,17 +38,17 @@ TEST(TextureLoaderTest, FilterNoneKeepsThePictureInTheCorner) {
     EXPECT_EQ(level.Height(), 64u);
     EXPECT_EQ(texture.info.width, 100u);  // the picture's own size: u extent 100/128
     EXPECT_EQ(texture.info.height, 50u);
-    EXPECT_EQ(level.Pixel(0, 0), kRed);
-    EXPECT_EQ(level.Pixel(49, 49), kRed);
-    EXPECT_EQ(level.Pixel(50, 0), kBlue);
-    EXPECT_EQ(level.Pixel(99, 49), kBlue);
+    EXPECT_EQ(level.Pixel(0, 0), kTextureLoaderRed);
+    EXPECT_EQ(level.Pixel(49, 49), kTextureLoaderRed);
+    EXPECT_EQ(level.Pixel(50, 0), kTextureLoaderBlue);
+    EXPECT_EQ(level.Pixel(99, 49), kTextureLoaderBlue);
     EXPECT_EQ(level.Pixel(100, 0), 0u);  // outside the picture: transparent black
     EXPECT_EQ(level.Pixel(10, 50), 0u);
     EXPECT_EQ(level.Pixel(127, 63), 0u);
 }
 
 TEST(TextureLoaderTest, FilterTriangleStretchesThePictureOverTheTexture) {
-    const auto png = EncodePicture(PictureKind::Png, testing::TwoHalves(100, 50, kRed, kBlue), 100, 50);
+    const auto png = EncodePicture(PictureKind::Png, testing::TwoHalves(100, 50, kTextureLoaderRed, kTextureLoaderBlue), 100, 50);
     TextureLoadOptions options;
     options.mipLevels = 1;
     options.filter = kD3dxFilterTriangle;
@@ -57,17 +57,17 @@ TEST(TextureLoaderTest, FilterTriangleStretchesThePictureOverTheTexture) {
     EXPECT_EQ(level.Width(), 128u);
     EXPECT_EQ(level.Height(), 64u);
     EXPECT_EQ(texture.info.width, 100u);
-    EXPECT_EQ(level.Pixel(0, 0), kRed);
-    EXPECT_EQ(level.Pixel(60, 63), kRed);   // the red half now spans 64 columns
-    EXPECT_EQ(level.Pixel(67, 0), kBlue);
-    EXPECT_EQ(level.Pixel(127, 63), kBlue);
+    EXPECT_EQ(level.Pixel(0, 0), kTextureLoaderRed);
+    EXPECT_EQ(level.Pixel(60, 63), kTextureLoaderRed);   // the red half now spans 64 columns
+    EXPECT_EQ(level.Pixel(67, 0), kTextureLoaderBlue);
+    EXPECT_EQ(level.Pixel(127, 63), kTextureLoaderBlue);
     const std::uint32_t seam = level.Pixel(64, 30);  // a blend of both at the seam
     EXPECT_GT((seam >> 16) & 0xFF, 0u);
     EXPECT_GT(seam & 0xFF, 0u);
 }
 
 TEST(TextureLoaderTest, SizesLevelsAndFormatsAsAsked) {
-    const auto png = EncodePicture(PictureKind::Png, testing::TwoHalves(100, 50, kRed, kBlue), 100, 50, 3);
+    const auto png = EncodePicture(PictureKind::Png, testing::TwoHalves(100, 50, kTextureLoaderRed, kTextureLoaderBlue), 100, 50, 3);
     struct Case {
         std::uint32_t width, height, mipLevels;
         Format format;
@@ -97,7 +97,7 @@ TEST(TextureLoaderTest, SizesLevelsAndFormatsAsAsked) {
         }
         // Colours survive any format: the top-left corner is red.
         const auto argb = ToArgb(texture.levels[0]);
-        EXPECT_LE(testing::ChannelDistance(argb[0], kRed), 8);
+        EXPECT_LE(testing::ChannelDistance(argb[0], kTextureLoaderRed), 8);
     }
 }
 
@@ -206,7 +206,7 @@ TEST(TextureLoaderTest, LevelsAlreadyAsTheTextureHoldsThemAreMovedIn) {
 }
 
 TEST(TextureLoaderTest, BadInputGivesNoTexture) {
-    const auto png = EncodePicture(PictureKind::Png, testing::TwoHalves(8, 8, kRed, kBlue), 8, 8);
+    const auto png = EncodePicture(PictureKind::Png, testing::TwoHalves(8, 8, kTextureLoaderRed, kTextureLoaderBlue), 8, 8);
     std::string error;
     TextureLoadOptions badFilter;
     badFilter.filter = 9;

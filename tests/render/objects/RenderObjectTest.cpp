@@ -16,9 +16,9 @@ namespace {
 using namespace render_object_test;
 
 // A timeline with a fixed level that counts its resets.
-class FixedLevelTimeline : public KXI_Timing {
+class RenderObjectFixedLevelTimeline : public KXI_Timing {
 public:
-    explicit FixedLevelTimeline(float level) { m_level = level; }
+    explicit RenderObjectFixedLevelTimeline(float level) { m_level = level; }
     void Reset() override
     {
         KXI_Timing::Reset();
@@ -150,7 +150,7 @@ TEST_P(RenderObjectClockModeTest, LevelScalesTheStepInModeTwo)
     TestDescription description;
     description.timing.clockMode.QuietSet(c.clockMode);
     description.timing.flags = c.flags;
-    description.timing.SetTimeline(std::make_unique<FixedLevelTimeline>(0.25f));
+    description.timing.SetTimeline(std::make_unique<RenderObjectFixedLevelTimeline>(0.25f));
     auto object = MakeObject(description);
 
     object->Update(1.0f);
@@ -189,9 +189,9 @@ TEST(RenderObjectRender, RenderTargetIsSwitchedOnlyForReaders)
 TEST(RenderObjectRestart, ResetsTimelineThenDescription)
 {
     TestDescription description;
-    description.timing.SetTimeline(std::make_unique<FixedLevelTimeline>(1.0f));
+    description.timing.SetTimeline(std::make_unique<RenderObjectFixedLevelTimeline>(1.0f));
     auto object = MakeObject(description);
-    auto* timeline = static_cast<FixedLevelTimeline*>(object->GetTiming()->CurrentTimeline());
+    auto* timeline = static_cast<RenderObjectFixedLevelTimeline*>(object->GetTiming()->CurrentTimeline());
     auto* clone = static_cast<TestDescription*>(object->Description());
     object->Update(0.1f);
     clone->StepClocks(0.1f);
@@ -208,7 +208,7 @@ TEST(RenderObjectLinks, DependedTimelineFollowsTheLinkedObject)
 {
     TestDescription leader;
     leader.guid = TestGuid(200);
-    leader.timing.SetTimeline(std::make_unique<FixedLevelTimeline>(0.25f));
+    leader.timing.SetTimeline(std::make_unique<RenderObjectFixedLevelTimeline>(0.25f));
     auto leaderObject = MakeObject(leader);
 
     TestDescription follower;

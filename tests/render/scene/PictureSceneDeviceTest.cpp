@@ -8,7 +8,7 @@
 namespace picture_scene_test {
 namespace {
 
-std::uint32_t RenderStateOf(gfx::Device& device, gfx::RenderState state)
+std::uint32_t PictureSceneDeviceRenderStateOf(gfx::Device& device, gfx::RenderState state)
 {
     std::uint32_t value = 0xFFFFFFFFu;
     device.GetRenderState(state, &value);
@@ -62,10 +62,10 @@ TEST_F(PictureSceneTest, LostAndResetRestoreLosableObjectsAndThePair)
     EXPECT_EQ(light->Pair().Height(), std::int32_t(kTargetSize));
 
     // The states the scene draws with.
-    EXPECT_EQ(RenderStateOf(*device, gfx::RenderState::ZEnable), gfx::kFalse);
-    EXPECT_EQ(RenderStateOf(*device, gfx::RenderState::Lighting), gfx::kFalse);
-    EXPECT_EQ(RenderStateOf(*device, gfx::RenderState::SrcBlend), std::uint32_t(gfx::Blend::SrcAlpha));
-    EXPECT_EQ(RenderStateOf(*device, gfx::RenderState::DestBlend), std::uint32_t(gfx::Blend::InvSrcAlpha));
+    EXPECT_EQ(PictureSceneDeviceRenderStateOf(*device, gfx::RenderState::ZEnable), gfx::kFalse);
+    EXPECT_EQ(PictureSceneDeviceRenderStateOf(*device, gfx::RenderState::Lighting), gfx::kFalse);
+    EXPECT_EQ(PictureSceneDeviceRenderStateOf(*device, gfx::RenderState::SrcBlend), std::uint32_t(gfx::Blend::SrcAlpha));
+    EXPECT_EQ(PictureSceneDeviceRenderStateOf(*device, gfx::RenderState::DestBlend), std::uint32_t(gfx::Blend::InvSrcAlpha));
     EXPECT_EQ(SamplerStateOf(*device, gfx::SamplerState::AddressU), std::uint32_t(gfx::TextureAddress::Mirror));
     EXPECT_EQ(SamplerStateOf(*device, gfx::SamplerState::MinFilter), std::uint32_t(gfx::TextureFilter::Linear));
     EXPECT_EQ(StageStateOf(*device, 0, gfx::TextureStageState::ColorOp), std::uint32_t(gfx::TextureOp::SelectArg1));

@@ -8,7 +8,7 @@
 namespace picture_scene_test {
 namespace {
 
-math::Matrix Translation(float x, float y)
+math::Matrix PictureSceneFrameTranslation(float x, float y)
 {
     math::Matrix m;
     m.m[3][0] = x;
@@ -115,9 +115,9 @@ TEST_F(PictureSceneTest, EachObjectMovesByItsParallaxShareOfTheCameraOffset)
     light->RenderFrame(objects, false);
 
     ASSERT_EQ(log.entries.size(), 3u);
-    EXPECT_EQ(log.Find("plane")->parallax, Translation(0, 0));
-    EXPECT_EQ(log.Find("near")->parallax, Translation(4, 0));
-    EXPECT_EQ(log.Find("far")->parallax, Translation(-2, 0));
+    EXPECT_EQ(log.Find("plane")->parallax, PictureSceneFrameTranslation(0, 0));
+    EXPECT_EQ(log.Find("near")->parallax, PictureSceneFrameTranslation(4, 0));
+    EXPECT_EQ(log.Find("far")->parallax, PictureSceneFrameTranslation(-2, 0));
     EXPECT_EQ(renderContext->parallax, math::Matrix{}) << "the parallax of the last object stayed behind";
 
     // Canvas x maps to 2 x, canvas y to 4 y on the back buffer.

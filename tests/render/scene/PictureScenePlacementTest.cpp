@@ -110,7 +110,7 @@ TEST_F(PictureSceneTest, ApplyViewPublishesWhereThePictureLandsOnTheBackBuffer)
 
 // ---- a picture that could not be loaded --------------------------------------
 
-bool AllFinite(const math::Matrix& m)
+bool PictureScenePlacementAllFinite(const math::Matrix& m)
 {
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
@@ -148,7 +148,7 @@ TEST_F(PictureSceneTest, AMissingPictureDrawsNothingAndLeavesNoNonFiniteValue)
             EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << v.x << ", " << v.y;
         for (const math::Matrix* m : {&renderContext->view, &renderContext->projection, &renderContext->camera,
                                       &renderContext->parallax, &renderContext->inverseView})
-            EXPECT_TRUE(AllFinite(*m));
+            EXPECT_TRUE(PictureScenePlacementAllFinite(*m));
         EXPECT_TRUE(std::isfinite(renderContext->parallaxOffset.x) && std::isfinite(renderContext->parallaxOffset.y));
     }
 }

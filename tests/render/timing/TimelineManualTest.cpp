@@ -13,13 +13,13 @@ using namespace timing_test;
 
 namespace {
 
-constexpr float kFrame = 0.125f;
+constexpr float kTimelineManualFrame = 0.125f;
 
 // Advances in exact 1/8 s frames until the timeline's clock reaches `clock`.
 void RunUntilClock(KXI_ManualTimeLine& timeline, float& time, float clock)
 {
     while (timeline.LocalClock() < clock) {
-        time += kFrame;
+        time += kTimelineManualFrame;
         timeline.Advance(time);
     }
 }
@@ -93,7 +93,7 @@ TEST(ManualTimeline, TheCycleRepeatsWithThePeriod)
     float time = 0.0f;
     RunUntilClock(timeline, time, 3.875f);
     EXPECT_EQ(timeline.GetState(), kTimingOff);
-    time += kFrame;
+    time += kTimelineManualFrame;
     EXPECT_FLOAT_EQ(timeline.Advance(time), 0.0f) << "returns the cycle time, wrapped";
     RunUntilClock(timeline, time, 5.0f);
     EXPECT_FLOAT_EQ(timeline.CycleTime(), 1.0f);
@@ -118,7 +118,7 @@ TEST(ManualTimeline, APeriodOfZeroIsOffAndStaysFinite)
     timeline.period.SetChangedValue(0, nullptr);
     float time = 0.0f;
     for (int i = 0; i < 8; ++i) {
-        time += kFrame;
+        time += kTimelineManualFrame;
         const float cycle = timeline.Advance(time);
         ASSERT_TRUE(std::isfinite(cycle));
         EXPECT_EQ(timeline.GetState(), kTimingOff);

@@ -12,9 +12,9 @@ using namespace timing_test;
 namespace {
 
 // Steps of 1/8 s keep every clock value exact.
-constexpr float kFrame = 0.125f;
+constexpr float kTimelineRandomFrame = 0.125f;
 
-struct Expected {
+struct TimelineRandomExpected {
     float time;
     int state;
     float level;
@@ -34,7 +34,7 @@ TEST(RandomTimeline, CyclesThroughItsPhasesOverTime)
 {
     KXI_RandomTimeLine timeline;
     MakeShortCycle(timeline);
-    const Expected expected[] = {
+    const TimelineRandomExpected expected[] = {
         {0.125f, kTimingRising, 0.0f}, // the first step past phase end 0 starts the fade-in
         {0.25f, kTimingRising, 0.25f},  {0.5f, kTimingRising, 0.75f},
         {0.625f, kTimingRising, 1.0f},  // at the phase end itself the fade still holds
@@ -45,9 +45,9 @@ TEST(RandomTimeline, CyclesThroughItsPhasesOverTime)
         {2.125f, kTimingRising, 0.0f},
     };
     float t = 0.0f;
-    for (const Expected& e : expected) {
+    for (const TimelineRandomExpected& e : expected) {
         while (t < e.time) {
-            t += kFrame;
+            t += kTimelineRandomFrame;
             const float returned = timeline.Advance(t);
             EXPECT_FLOAT_EQ(returned, timeline.LocalClock()) << "returns the local clock";
         }
@@ -67,7 +67,7 @@ TEST(RandomTimeline, NewOrResetIsOffWithLevelZeroUntilTheClockMoves)
     EXPECT_EQ(timeline.GetState(), kTimingOff);
     EXPECT_EQ(timeline.GetValue(), 0.0f);
 
-    for (float t = kFrame; t <= 1.0f; t += kFrame)
+    for (float t = kTimelineRandomFrame; t <= 1.0f; t += kTimelineRandomFrame)
         timeline.Advance(t);
     ASSERT_EQ(timeline.GetState(), kTimingOn);
     timeline.Reset();
@@ -104,7 +104,7 @@ TEST(RandomTimeline, OneTransitionPerAdvanceEvenWithZeroLengths)
     const int expectedStates[] = {kTimingRising, kTimingOn, kTimingFalling, kTimingOff, kTimingRising};
     float t = 0.0f;
     for (int state : expectedStates) {
-        t += kFrame;
+        t += kTimelineRandomFrame;
         timeline.Advance(t);
         EXPECT_EQ(timeline.GetState(), state) << "t=" << t;
         EXPECT_TRUE(timeline.GetValue() == 0.0f || timeline.GetValue() == 1.0f);
@@ -123,7 +123,7 @@ TEST(RandomTimeline, DrawsANewOnLengthAfterEachOffPhase)
     timeline.fadeOut.QuietSet(0);
     timeline.Reset();
     std::set<float> lengths;
-    for (float t = kFrame; t < 200.0f; t += kFrame) {
+    for (float t = kTimelineRandomFrame; t < 200.0f; t += kTimelineRandomFrame) {
         timeline.Advance(t);
         const float on = timeline.CurrentOnLength();
         ASSERT_GE(on, 1.0f);
@@ -142,7 +142,7 @@ TEST(RandomTimeline, PhaseProgressAndLength)
     timeline.Advance(0.125f);
     timeline.Advance(0.25f);
     EXPECT_EQ(timeline.GetPhaseProgress(), 0.0f) << "only the on phase has a progress";
-    for (float t = 0.375f; t <= 0.75f; t += kFrame)
+    for (float t = 0.375f; t <= 0.75f; t += kTimelineRandomFrame)
         timeline.Advance(t);
     ASSERT_EQ(timeline.GetState(), kTimingOn); // on from 0.75 to 1.25
     EXPECT_FLOAT_EQ(timeline.GetPhaseProgress(), 0.0f);

@@ -10,14 +10,14 @@
 
 namespace {
 
-math::Vec3 Transform(const math::Vec3& p, const math::Matrix& m)
+math::Vec3 ViewStateTransform(const math::Vec3& p, const math::Matrix& m)
 {
     math::Vec3 out;
     math::Vec3TransformCoord(&out, p, m);
     return out;
 }
 
-bool AllFinite(const math::Matrix& m)
+bool ViewStateAllFinite(const math::Matrix& m)
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -35,8 +35,8 @@ struct Landing {
 Landing LandPicture(const ViewState& state)
 {
     const math::Matrix m = state.modeScale * state.pictureFit;
-    return {Transform({0, 0, 0}, m),
-            Transform({float(state.pictureWidth), float(state.pictureHeight), 0}, m)};
+    return {ViewStateTransform({0, 0, 0}, m),
+            ViewStateTransform({float(state.pictureWidth), float(state.pictureHeight), 0}, m)};
 }
 
 struct FitCase {
@@ -118,7 +118,7 @@ TEST(ViewStateTest, ZoomScalesAboutThePictureCentre)
     EXPECT_FLOAT_EQ(state.zoom, 2);
     EXPECT_FLOAT_EQ(state.zoomOffsetX, -300); // (1 - 2) x 0.5 x 2000 / 2 + 200
     EXPECT_FLOAT_EQ(state.zoomOffsetY, -250);
-    const math::Vec3 centre = Transform({1000, 500, 0}, state.zoomMatrix);
+    const math::Vec3 centre = ViewStateTransform({1000, 500, 0}, state.zoomMatrix);
     EXPECT_NEAR(centre.x, 1400, 1e-3f);
     EXPECT_NEAR(centre.y, 500, 1e-3f);
 }
@@ -136,10 +136,10 @@ TEST(ViewStateTest, MissingPictureOrEmptyViewStoresNoInfinity)
             ViewState state;
             state.FitToTarget(c.viewW, c.viewH, c.pictureW, c.pictureH, mode, 1920, 1080);
             state.ApplyZoom(0, 0, 0);
-            EXPECT_TRUE(AllFinite(state.pictureFit));
-            EXPECT_TRUE(AllFinite(state.modeScale));
-            EXPECT_TRUE(AllFinite(state.projection));
-            EXPECT_TRUE(AllFinite(state.zoomMatrix));
+            EXPECT_TRUE(ViewStateAllFinite(state.pictureFit));
+            EXPECT_TRUE(ViewStateAllFinite(state.modeScale));
+            EXPECT_TRUE(ViewStateAllFinite(state.projection));
+            EXPECT_TRUE(ViewStateAllFinite(state.zoomMatrix));
             for (float value : {state.inverseModeScaleX, state.inverseModeScaleY, state.modeTranslationX,
                                 state.modeTranslationY, state.zoomOffsetX, state.zoomOffsetY,
                                 state.backBufferScaleX, state.backBufferScaleY, state.picturePixelsPerViewPixel})

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kParticleTransformsNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A swarm box the wandering transform reads.
 struct FixedSwarm final : SwarmMotionSource {
@@ -82,7 +82,7 @@ void ExpectColor(const TreeParticle& p, float r, float g, float b)
     EXPECT_FLOAT_EQ(p.vectors[TreeParticle::kColor].z, b);
 }
 
-math::Matrix RotationZ(float angle)
+math::Matrix TransformRotationZ(float angle)
 {
     math::Matrix m;
     math::MatrixRotationZ(&m, angle);
@@ -224,7 +224,7 @@ const std::vector<TransformCase>& TransformCases()
          },
          // Angle draw 0.5: 30 + 10 x 0.5 = 35 degrees, turned clockwise.
          [](Blocks& b) { return new PtclTr_StandardSpin(b.spin, 0.5f, 0.5f, 1); }, {0.5f, 0.5f, 0.5f}, true,
-         [](const Blocks&, const TreeParticle& p) { ExpectMatrixNear(p.orientation, RotationZ(-35.0f * 0.017453292f)); }},
+         [](const Blocks&, const TreeParticle& p) { ExpectMatrixNear(p.orientation, TransformRotationZ(-35.0f * 0.017453292f)); }},
         {"SpinModeSpinningGrowsByTheJitteredSpeed",
          [](Blocks& b, TreeParticle&) {
              b.spin.rotationMode.value = SpinParams::kSpinning;
@@ -235,7 +235,7 @@ const std::vector<TransformCase>& TransformCases()
          },
          // r = 0.5: (0.5 x 0.5 + 0.5) x 2 = 1.5 rad/s; three steps of 0.5 s.
          [](Blocks& b) { return new PtclTr_StandardSpin(b.spin, 0.0f, 0.5f, -1); }, {0.5f, 0.5f, 0.5f}, true,
-         [](const Blocks&, const TreeParticle& p) { ExpectMatrixNear(p.orientation, RotationZ(2.25f)); }},
+         [](const Blocks&, const TreeParticle& p) { ExpectMatrixNear(p.orientation, TransformRotationZ(2.25f)); }},
         {"SpinModeAlignedFollowsTheDirection",
          [](Blocks& b, TreeParticle& p) {
              b.spin.rotationMode.value = SpinParams::kAligned;
@@ -314,7 +314,7 @@ const std::vector<TransformCase>& TransformCases()
         {"ColorWithAnEmptyListIsWhite",
          [](Blocks& b, TreeParticle& p) {
              SetColors(b.colors, 2, {});
-             p.values[TreeParticle::kLifeFraction] = kNaN;
+             p.values[TreeParticle::kLifeFraction] = kParticleTransformsNaN;
          },
          [](Blocks& b) { return new PtclTr_Color(b.colors, 0.0f); }, {0.1f}, true,
          [](const Blocks&, const TreeParticle& p) { ExpectColor(p, 255.0f, 255.0f, 255.0f); }},
@@ -422,11 +422,11 @@ TEST(ParticleTransformTest, SpinFollowsTheParentsOrientation)
     SpinParams spin;
     spin.startAngle.QuietSet(90); // a quarter turn clockwise
     TreeParticleHandle parent = MakeSafePtr<TreeParticle>();
-    parent->orientation = RotationZ(0.5f);
+    parent->orientation = TransformRotationZ(0.5f);
     TreeParticle child(parent);
     PtclTr_StandardSpin transform(spin, 0.0f, 0.0f, 1);
     ASSERT_TRUE(transform.Apply(0.1f, child));
-    ExpectMatrixNear(child.orientation, RotationZ(-90.0f * 0.017453292f) * RotationZ(0.5f));
+    ExpectMatrixNear(child.orientation, TransformRotationZ(-90.0f * 0.017453292f) * TransformRotationZ(0.5f));
 }
 
 TEST(ParticleTransformTest, BrownianStartingOutsideItsBoxIsSteeredHome)

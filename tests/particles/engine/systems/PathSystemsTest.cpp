@@ -65,7 +65,7 @@ std::unique_ptr<T> ReadWritten(const DocumentWriter& w)
 // The running copy of a description, as its render object holds it: values
 // read straight into a parameter reach its float through the copy.
 template <class T>
-std::unique_ptr<T> Running(const std::unique_ptr<T>& description)
+std::unique_ptr<T> PathSystemsRunning(const std::unique_ptr<T>& description)
 {
     return description ? std::make_unique<T>(*description) : nullptr;
 }
@@ -76,7 +76,7 @@ std::unique_ptr<KXI_ParticlePath> Stream(PathStreamFields fields, float length =
     fields.points = particle_writer::StraightSplinePoints({0.0f, 100.0f, 0.0f}, {length, 100.0f, 0.0f}, 2);
     DocumentWriter w;
     particle_writer::WritePathStream(w, fields);
-    auto stream = Running(ReadWritten<KXI_ParticlePath>(w));
+    auto stream = PathSystemsRunning(ReadWritten<KXI_ParticlePath>(w));
     if (stream)
         stream->path.RebuildCurve();
     return stream;
@@ -92,7 +92,7 @@ std::unique_ptr<KXI_ParticleTrace> Trace(std::uint32_t count)
     fields.lifetime = 100000;
     DocumentWriter w;
     particle_writer::WriteTrace(w, fields);
-    auto trace = Running(ReadWritten<KXI_ParticleTrace>(w));
+    auto trace = PathSystemsRunning(ReadWritten<KXI_ParticleTrace>(w));
     if (trace) {
         trace->path.RebuildCurve();
         trace->cursor = NewPathCursor(trace->path);

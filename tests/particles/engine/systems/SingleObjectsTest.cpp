@@ -21,7 +21,7 @@
 namespace {
 
 using namespace picture_scene_test;
-using Quad = std::array<QuadBatchVertex, 4>;
+using SingleObjectsQuad = std::array<QuadBatchVertex, 4>;
 
 // An 8 x 4 picture in four colours: red left-top, green right-top, blue
 // left-bottom, yellow right-bottom.
@@ -88,9 +88,9 @@ protected:
         return Running{DS_SafePtr<KXI_RenderObj>(object.release())};
     }
 
-    static Quad ReadQuad(KXI_ParticleSystemMech& mech)
+    static SingleObjectsQuad ReadQuad(KXI_ParticleSystemMech& mech)
     {
-        Quad quad{};
+        SingleObjectsQuad quad{};
         const QuadBatchBuffer::QuadLock lock = mech.Batch(0) ? mech.Batch(0)->LockQuads() : QuadBatchBuffer::QuadLock();
         EXPECT_TRUE(lock);
         if (lock)
@@ -137,7 +137,7 @@ protected:
     }
 };
 
-math::Vec3 Centre(const Quad& q)
+math::Vec3 Centre(const SingleObjectsQuad& q)
 {
     return {(q[0].x + q[3].x) / 2.0f, (q[0].y + q[3].y) / 2.0f, (q[0].z + q[3].z) / 2.0f};
 }
@@ -258,7 +258,7 @@ TEST_F(SingleObjectsTest, ChangedQuadShowsOnlyAfterTheNextAttach)
     const Running mech = RunStanding(description);
     KXI_StaticObject& running = Static(*mech);
     mech->Animate(0.0f);
-    const Quad before = ReadQuad(*mech);
+    const SingleObjectsQuad before = ReadQuad(*mech);
     // Vertex order: corners 1, 0, 3, 2.
     EXPECT_EQ(before[0].x, 14.0f);
     EXPECT_EQ(before[0].y, 14.0f);
@@ -269,7 +269,7 @@ TEST_F(SingleObjectsTest, ChangedQuadShowsOnlyAfterTheNextAttach)
     running.quad.SetRectangle(2.0f, 2.0f, {4.0f, 4.0f, 0.0f});
     running.timing.SetTimeline(std::make_unique<FixedLevelTimeline>(0.5f));
     mech->Animate(0.1f);
-    const Quad updated = ReadQuad(*mech);
+    const SingleObjectsQuad updated = ReadQuad(*mech);
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(updated[k].x, before[k].x) << k;
         EXPECT_EQ(updated[k].y, before[k].y) << k;
@@ -278,7 +278,7 @@ TEST_F(SingleObjectsTest, ChangedQuadShowsOnlyAfterTheNextAttach)
     }
 
     running.AttachRenderObject(&*mech);
-    const Quad attached = ReadQuad(*mech);
+    const SingleObjectsQuad attached = ReadQuad(*mech);
     EXPECT_EQ(attached[0].x, 3.0f);
     EXPECT_EQ(attached[0].y, 5.0f);
     EXPECT_EQ(attached[3].x, 5.0f);
@@ -296,7 +296,7 @@ TEST_F(SingleObjectsTest, WalkerMovesItsSpeedOncePerUpdateWhateverTheFrame)
     for (const float time : {0.0f, 0.01f, 0.02f, 0.08f, 0.14f, 0.15f}) {
         mech->Animate(time);
         x += 1.0f;
-        const Quad q = ReadQuad(*mech);
+        const SingleObjectsQuad q = ReadQuad(*mech);
         EXPECT_FLOAT_EQ(Centre(q).x, x) << "at " << time;
         EXPECT_FLOAT_EQ(Centre(q).y, 0.0f);
         // The first picture's 8 x 4 pixels at size 100.
@@ -334,7 +334,7 @@ TEST_F(SingleObjectsTest, OrientationFollowsTheDirectionOfTheWalk)
         const Running mech = RunWalker({{0, 0, 0}, c.end}, 30, c.mode);
         for (int update = 1; update <= 7; ++update) {
             mech->Animate(0.03f * float(update));
-            const Quad q = ReadQuad(*mech);
+            const SingleObjectsQuad q = ReadQuad(*mech);
             const bool back = update >= 4 && update <= 6;
             const bool expected = back ? c.mirroredBack : c.mirroredOut;
             // Upright: vertex 0 is left of vertex 2 and below vertex 1.
@@ -352,7 +352,7 @@ TEST_F(SingleObjectsTest, TurnedAlongTheWalk)
     // Walking toward +y: the width runs along y, the height along +x.
     const Running mech = RunWalker({{5, 0, 0}, {5, 10, 0}}, 20, 1);
     mech->Animate(0.0f);
-    const Quad q = ReadQuad(*mech);
+    const SingleObjectsQuad q = ReadQuad(*mech);
     EXPECT_FLOAT_EQ(Centre(q).x, 5.0f);
     EXPECT_FLOAT_EQ(Centre(q).y, 2.0f);
     EXPECT_FLOAT_EQ(q[2].y - q[0].y, 8.0f); // 2 w = the direction x W
@@ -409,7 +409,7 @@ TEST_F(SingleObjectsTest, PathsOfOnePointAndOfNone)
             if (points.size() == 1) {
                 EXPECT_EQ(Walker(*standing).path.walker.distance, 0.0f);
             }
-            const Quad q = ReadQuad(*standing);
+            const SingleObjectsQuad q = ReadQuad(*standing);
             EXPECT_FLOAT_EQ(Centre(q).x, 6.0f);
             EXPECT_FLOAT_EQ(Centre(q).y, 9.0f);
             EXPECT_FLOAT_EQ(q[2].x - q[0].x, 8.0f);

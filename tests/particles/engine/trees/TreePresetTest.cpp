@@ -44,7 +44,7 @@ std::vector<std::uint8_t> RootBytes()
     return w.Bytes();
 }
 
-std::vector<std::uint8_t> Saved(const DS_IOF_Item& item)
+std::vector<std::uint8_t> TreePresetSaved(const DS_IOF_Item& item)
 {
     RecordingArchive out;
     item.Save(out.Writer());
@@ -59,7 +59,7 @@ std::vector<std::uint8_t> PresetBytes(const tree_writer::StoredPreset& preset)
     return w.Bytes();
 }
 
-std::unique_ptr<DS_IOF_Item> ReadMain(const std::vector<std::uint8_t>& bytes)
+std::unique_ptr<DS_IOF_Item> TreePresetReadMain(const std::vector<std::uint8_t>& bytes)
 {
     RegisterParticleEngineClasses();
     MemoryArchive archive(bytes);
@@ -72,7 +72,7 @@ std::unique_ptr<DS_IOF_Item> ReadMain(const std::vector<std::uint8_t>& bytes)
 // byte must be read.
 std::unique_ptr<KXI_PtclSysPreset> ReadPreset(const std::vector<std::uint8_t>& bytes)
 {
-    std::unique_ptr<DS_IOF_Item> item = ReadMain(bytes);
+    std::unique_ptr<DS_IOF_Item> item = TreePresetReadMain(bytes);
     return std::unique_ptr<KXI_PtclSysPreset>(dynamic_cast<KXI_PtclSysPreset*>(item.release()));
 }
 
@@ -106,11 +106,11 @@ TEST(TreePresetTest, BothStoredVersionsReadTheRootAfterThePresetValues)
         // It saves as version 2, which reads back to the same bytes.
         tree_writer::StoredPreset current = c.preset;
         current.version = 2;
-        EXPECT_EQ(Saved(*preset), PresetBytes(current));
+        EXPECT_EQ(TreePresetSaved(*preset), PresetBytes(current));
     }
 }
 
-std::string RefusalOf(const std::vector<std::uint8_t>& bytes)
+std::string TreePresetRefusalOf(const std::vector<std::uint8_t>& bytes)
 {
     RegisterParticleEngineClasses();
     MemoryArchive archive(bytes);
@@ -127,15 +127,15 @@ TEST(TreePresetTest, AListLongerThanTheDocumentIsRefusedBeforeItIsMade)
     const std::vector<std::uint8_t> root = RootBytes();
     DocumentWriter huge;
     huge.WideString(u"KXI_PtclSysPreset").Int(2).Dword(1).Int(0x7FFFFFFF).Raw(root);
-    EXPECT_NE(RefusalOf(huge.Bytes()), "read");
+    EXPECT_NE(TreePresetRefusalOf(huge.Bytes()), "read");
     DocumentWriter negative;
     negative.WideString(u"KXI_PtclSysPreset").Int(2).Dword(1).Int(-1).Raw(root);
-    EXPECT_NE(RefusalOf(negative.Bytes()), "read");
+    EXPECT_NE(TreePresetRefusalOf(negative.Bytes()), "read");
 
     // A preset cut short inside its root.
     std::vector<std::uint8_t> cut = PresetBytes({2, 1, {4}});
     cut.resize(cut.size() - 6);
-    EXPECT_NE(RefusalOf(cut), "read");
+    EXPECT_NE(TreePresetRefusalOf(cut), "read");
 }
 
 TEST(TreePresetTest, ThePresetIsASceneObjectAndItsRenderObjectAParticleSystem)
@@ -174,7 +174,7 @@ TEST(TreePresetTest, APresetPlaysAsTheRootItHolds)
 {
     std::unique_ptr<KXI_PtclSysPreset> preset = ReadPreset(PresetBytes({2, 9, {1, 2}}));
     ASSERT_TRUE(preset);
-    std::unique_ptr<DS_IOF_Item> item = ReadMain(RootBytes());
+    std::unique_ptr<DS_IOF_Item> item = TreePresetReadMain(RootBytes());
     auto* reread = dynamic_cast<KXI_PSTree_Root*>(item.get());
     ASSERT_TRUE(reread);
 

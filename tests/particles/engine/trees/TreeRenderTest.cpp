@@ -51,7 +51,7 @@ KXI_PSTree_Leaf* AddSwarmLeaf(TreeNodeVector& nodes, std::uint32_t count)
     return leaf;
 }
 
-std::unique_ptr<KXI_PtclSys_Mesh> RunTree(KXI_PSTree_Root& root)
+std::unique_ptr<KXI_PtclSys_Mesh> TreeRenderRunTree(KXI_PSTree_Root& root)
 {
     std::unique_ptr<KXI_RenderObj> object = root.CreateRenderObject();
     auto* mesh = dynamic_cast<KXI_PtclSys_Mesh*>(object.get());
@@ -67,7 +67,7 @@ TEST(TreeClockTest, TimeGoingBackIsAZeroStepAndAGapCountsAsAFifthOfASecond)
     KXI_PSTree_Root root;
     KXI_PSTree_Leaf* leaf = nullptr;
     AddLeaf<KXI_PSGeometry_Point>(root.children, &leaf);
-    auto mesh = RunTree(root);
+    auto mesh = TreeRenderRunTree(root);
     KXI_PSTree_Root& running = mesh->Root();
     EXPECT_EQ(running.renderObject, mesh.get());
     EXPECT_EQ(mesh->GetKind(), 8);
@@ -100,7 +100,7 @@ TEST(TreeClockTest, RootParticleFollowsTheOffsetAndCloneSharesTheNodes)
     root.offset.value = {5.0f, 6.0f, 0.0f};
     KXI_PSTree_Leaf* leaf = nullptr;
     AddLeaf<KXI_PSGeometry_Point>(root.children, &leaf);
-    auto mesh = RunTree(root);
+    auto mesh = TreeRenderRunTree(root);
     mesh->Animate(0.1f);
     EXPECT_EQ(mesh->Root().rootParticle->Position(), root.offset.value);
     EXPECT_EQ(mesh->Root().children.value[0].get(), leaf);
@@ -113,7 +113,7 @@ TEST(TreeClockTest, BatchesThatCannotBeFilledCountNoQuads)
     // No device: no buffers and no lock, so nothing is drawn from old data.
     KXI_PSTree_Root root;
     AddSwarmLeaf(root.children, 3);
-    auto mesh = RunTree(root);
+    auto mesh = TreeRenderRunTree(root);
     mesh->Animate(0.1f);
     ASSERT_EQ(mesh->BatchCount(), 1u);
     EXPECT_EQ(mesh->Batch(0)->quadCount, 0);
@@ -177,7 +177,7 @@ TEST_F(TreeRenderTest, EveryLeafMeetsItsOwnBatchAndEmptyLeavesDrawNothing)
     KXI_PSTree_Leaf* b = AddSwarmLeaf(stem->children, 2);
     KXI_PSTree_Leaf* c = AddSwarmLeaf(stem->children, 3);
     KXI_PSTree_Leaf* empty = AddSwarmLeaf(root.children, 0);
-    auto mesh = RunTree(root);
+    auto mesh = TreeRenderRunTree(root);
     for (KXI_PSTree_Leaf* leaf : {a, b, c, empty})
         GiveTexture(*leaf);
     mesh->Animate(0.1f);
@@ -226,7 +226,7 @@ TEST_F(TreeRenderTest, TwoScreenGlowLeavesCountTwoPassesAndSwitchBeforeEach)
     first->glowMode.value = 2;
     second->glowMode.value = 2;
     plain->glowMode.value = 1;
-    auto mesh = RunTree(root);
+    auto mesh = TreeRenderRunTree(root);
     EXPECT_EQ(mesh->NeedsRenderTarget(), 2);
     mesh->Animate(0.1f);
     TreeDrawRecorder recorder;
@@ -248,7 +248,7 @@ TEST_F(TreeRenderTest, LeafQuadsClampTheirColourAndFlipTheirPicture)
     KXI_PSGeometry_Point* point = AddLeaf<KXI_PSGeometry_Point>(root.children, &leaf);
     point->opacityEnvelope.percents[6].SetValue(150, nullptr); // "full" at 150 %
     leaf->colours.colors.value = {0x00FFFFFF};
-    auto mesh = RunTree(root);
+    auto mesh = TreeRenderRunTree(root);
     GiveTexture(*leaf, 0.5f);
     leaf->animatedTextures[0].uScale = 0.75f;
     leaf->animatedTextures[0].vScale = 0.5f;
@@ -287,7 +287,7 @@ TEST_F(TreeRenderTest, RibbonOfThreePointsGivesTwoQuads)
     MakeVisible(*geometry);
     auto trace = std::make_unique<KXI_PSTree_Trace>(DS_SafePtr<KXI_PtclSys_Geometry>(geometry));
     trace->size.value = 4;
-    auto mesh = RunTree(root);
+    auto mesh = TreeRenderRunTree(root);
     mesh->ResizeBatches(1);
     GiveTexture(*trace, 0.5f);
 
@@ -365,7 +365,7 @@ TEST_F(TreeRenderTest, OneParticleLeafLandsAtItsPlaceSizeAndColour)
     KXI_PSTree_Root root;
     KXI_PSTree_Leaf* leaf = PictureLeaf(root, kDotLink, 8.0f, 12.0f, 4);
     leaf->colours.colors.value = {0x000000FF}; // red
-    auto mesh = RunTree(root);
+    auto mesh = TreeRenderRunTree(root);
     ASSERT_NE(leaf->FirstTexture(), nullptr);
     ASSERT_NE(mesh->Root().effect.Get(), nullptr) << "the built-in particle effect stands in";
     mesh->Animate(0.1f);
@@ -392,7 +392,7 @@ TEST_F(TreeRenderTest, FlippingBothWaysTurnsThePictureHalfAround)
         KXI_PSTree_Leaf* leaf = PictureLeaf(root, kQuadrantsLink, 16.0f, 8.0f, 16);
         leaf->flipU.value = row.flipU;
         leaf->flipV.value = row.flipV;
-        auto mesh = RunTree(root);
+        auto mesh = TreeRenderRunTree(root);
         mesh->Animate(0.1f);
         // The quad covers canvas x 8..24, y 0..16: pixels 16..47 x 0..63.
         const auto pixels = RenderTree(std::move(mesh));
@@ -416,7 +416,7 @@ TEST_F(TreeRenderTest, TwoScreenGlowLeavesInASceneKeepThePictureAndBothDots)
     right->colours.colors.value = {0x0000FF00}; // green
     left->glowMode.value = 2;
     right->glowMode.value = 2;
-    auto mesh = RunTree(root);
+    auto mesh = TreeRenderRunTree(root);
     mesh->Animate(0.1f);
     EXPECT_EQ(mesh->NeedsRenderTarget(), 2);
     const auto pixels = RenderTree(std::move(mesh));
@@ -439,7 +439,7 @@ TEST_F(TreeRenderTest, ScreenGlowLeafKeepsThePictureAndBrightensNearItsParticle)
     // The blur the shared module would give, as the leaf's own effect link.
     renderContext->pictureWidth = float(kPictureWidth);
     renderContext->pictureHeight = float(kPictureHeight);
-    auto mesh = RunTree(root);
+    auto mesh = TreeRenderRunTree(root);
     leaf->effect = manager->GetBuiltinEffect("gaussian-blur");
     ASSERT_TRUE(leaf->effect);
     leaf->glowSurface.SetEffect(leaf->effect.Get());
