@@ -1,7 +1,8 @@
 // The demo scene as the player shows it at 1920 x 1080: its pictures are
 // painted at that size with smoothed edges, so an edge of a shape follows
 // its true curve from column to column instead of climbing in the steps of
-// a small picture scaled up.
+// a small picture scaled up. Played again in the same process, after
+// another document, it draws the same frame.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,14 @@
 #include <cmath>
 
 #include "objectmodel/SceneDocument.h"
+#include "objects/MeshAnimationControllers.h"
+#include "platform/crt/Random.h"
 #include "platform/crt/WideString.h"
 #include "player/HeadlessRender.h"
 #include "player/ResourceAdapters.h"
-#include "tests/player/PlayerTestSupport.h"
+#include "player/SlideShow.h"
+#include "tests/objects/MeshObjectTestSupport.h"
+#include "tests/player/HeadlessDocumentFixture.h"
 
 namespace {
 
@@ -80,6 +85,68 @@ TEST(DemoScene, EdgesFollowTheirCurveAtFullHd)
         longestLevelRun = std::max(longestLevelRun, levelRun);
     }
     EXPECT_LE(longestLevelRun, 2) << "the edge climbs in steps";
+}
+
+// The middle of the hold of the demo's slide `index`, in the show's time
+// (which starts as the first slide has faded in).
+double DemoSlideMiddle(std::size_t index)
+{
+    const SceneDocument document = OpenDocumentFile(crt::FromUtf8(ORVANTA_DEMO_SCENE_FILE));
+    const auto* show = dynamic_cast<const DS_SlideShow_Light*>(document.SlideShow());
+    if (!show || show->Slides().empty() || index >= show->Slides().size())
+        return -1.0;
+    double start = -double(show->Slides().front()->fadeIn.value);
+    for (std::size_t i = 0; i < index; ++i) {
+        const DS_SlideContainer& slide = *show->Slides()[i];
+        start += double(slide.fadeIn.value) + double(slide.hold.value) + double(slide.fadeOut.value);
+    }
+    const DS_SlideContainer& slide = *show->Slides()[index];
+    return start + double(slide.fadeIn.value) + double(slide.hold.value) / 2.0;
+}
+
+// The player loads documents again in the same process (after a device loss,
+// on hide and show): nothing that one play leaves behind (caches of effects
+// and programs, the render-target pool, shared targets) changes a later
+// play's frame. The
+// demo plays with its shared module, so the objects that draw from it are
+// in the frame; the meadow slide's clock reads a fixed time of day, since
+// its hands otherwise move between two plays a few seconds apart.
+TEST(DemoScene, PlaysAlikeAgainAfterAnotherDocument)
+{
+    docres_test::TestModuleFolder();
+    InstallPlayerDocumentClasses();
+    player::InstallResourceFinders();
+    const mesh_object_test::FixedClockTime tenPastTen{crt::LocalTimeOfDay{10, 10, 30}};
+    const ClockTimeSourceScope fixedClock(tenPastTen);
+    constexpr std::size_t kMeadowSlide = 6; // the clock, the butterflies and the leaves of the shared module
+    player::HeadlessRenderOptions options;
+    options.width = 192;
+    options.height = 108;
+    options.seconds = DemoSlideMiddle(kMeadowSlide);
+    options.framePeriodMs = 1000;
+    ASSERT_GT(options.seconds, 0.0);
+    const kxi_string path = crt::FromUtf8(ORVANTA_DEMO_SCENE_FILE);
+    const auto demo = [path] { return OpenDocumentFile(path); };
+    player::HeadlessFrame first, other, again;
+    std::string error;
+    // The random sequence is the process's own and goes on from one play to
+    // the next, as it does in the player: each play starts it alike.
+    crt::srand(1);
+    ASSERT_TRUE(player::RenderHeadless(demo, options, first, error)) << error;
+    ASSERT_FALSE(first.pixels.empty());
+    ASSERT_NE(std::count(first.pixels.begin(), first.pixels.end(), first.pixels.front()), std::ptrdiff_t(first.pixels.size()))
+        << "the meadow slide is not in the frame";
+
+    player::HeadlessRenderOptions beams = options;
+    beams.seconds = 6.0;
+    ASSERT_TRUE(player::RenderHeadless(player_test::DocumentFromBytes(player_test::LightBeamsDocument(
+                                           LinkKey{u"pictures\\beams.bmp", 31}, 348, 196, 0x202840)),
+                                       beams, other, error))
+        << error;
+
+    crt::srand(1);
+    ASSERT_TRUE(player::RenderHeadless(demo, options, again, error)) << error;
+    EXPECT_TRUE(first.pixels == again.pixels);
 }
 
 } // namespace

@@ -16,8 +16,10 @@
 #include "platform/crt/WideString.h"
 #include "player/HeadlessRender.h"
 #include "tests/player/PlayerTestSupport.h"
+#include "tests/render/DocResManagerTestSupport.h"
 #include "tests/support/DescriptionWriter.h"
 #include "tests/support/DocumentWriter.h"
+#include "tests/support/GeneratorWriter.h"
 #include "tests/support/PictureSceneWriter.h"
 
 namespace player_test {
@@ -63,8 +65,10 @@ private:
 
 // Begins a document of one slide, `name` (fades of 1 and 1.5 s around a
 // minute's hold), over the stored picture of `picture` with the camera
-// still; the caller writes the object count and the objects next.
-inline void BeginOneSlideOverPicture(DocumentWriter& w, const std::u16string& name, const LinkKey& picture)
+// still (or as the light record stores it by default); the caller writes
+// the object count and the objects next.
+inline void BeginOneSlideOverPicture(DocumentWriter& w, const std::u16string& name, const LinkKey& picture,
+                                     bool stillCamera = true)
 {
     w.Header().SlideShowBegin(1);
     w.Section(u"DS_SlideContainer", 6);
@@ -72,7 +76,8 @@ inline void BeginOneSlideOverPicture(DocumentWriter& w, const std::u16string& na
     picture_scene_writer::LightFields light;
     light.backgroundPath = picture.path;
     light.backgroundId = picture.id;
-    light.camera.mode = 0;
+    if (stillCamera)
+        light.camera.mode = 0;
     picture_scene_writer::WriteLightRecord(w, light);
 }
 
@@ -83,6 +88,25 @@ inline void StoreBytes(std::map<LinkKey, std::vector<ModuleResourceBlob>>& into,
     ModuleResourceBlob blob(link.path.substr(link.path.rfind(u'\\') + 1));
     blob.SetBytes(std::move(bytes));
     into[LinkKey{link.path, link.id}].push_back(blob);
+}
+
+// The "Light Beams" object as the embedded scene stores it, alone on one
+// slide over a stored picture of one colour, `width` x `height`.
+inline std::vector<std::uint8_t> LightBeamsDocument(const LinkKey& picture, std::uint32_t width, std::uint32_t height,
+                                                    std::uint32_t rgb)
+{
+    DocumentWriter w;
+    BeginOneSlideOverPicture(w, u"Light Beams", picture, false);
+    w.Count(1);
+    generator_writer::WriteRadialRays(w, generator_writer::LightBeamsFields());
+    w.Count(0);
+    w.AudioFiles({});
+    ModuleResourceBlob stored(std::u16string(picture.path.substr(picture.path.rfind(u'\\') + 1)));
+    stored.SetBytes(docres_test::SolidBmp(width, height, rgb));
+    DocResManagerRecord record;
+    record.textureSetRecords[picture] = {stored};
+    w.DocResManager(record);
+    return w.Bytes();
 }
 
 } // namespace player_test

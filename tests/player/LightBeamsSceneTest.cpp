@@ -13,9 +13,8 @@
 #include "objectmodel/SceneDocument.h"
 #include "platform/crt/WideString.h"
 #include "player/HeadlessRender.h"
-#include "tests/player/PlayerTestSupport.h"
+#include "tests/player/HeadlessDocumentFixture.h"
 #include "tests/render/DocResManagerTestSupport.h"
-#include "tests/support/GeneratorWriter.h"
 
 namespace {
 
@@ -23,28 +22,6 @@ constexpr std::uint32_t kBeamsPictureWidth = 1740, kBeamsPictureHeight = 980;
 constexpr std::uint32_t kPictureRgb = 0x202840;
 constexpr std::uint32_t kScale = 5; // the frame is the picture at a fifth
 const LinkKey kBeamsPictureLink{u"pictures\\beams.bmp", 31};
-
-std::vector<std::uint8_t> LightBeamsDocument()
-{
-    DocumentWriter w;
-    w.Header().SlideShowBegin(1);
-    w.Section(u"DS_SlideContainer", 6);
-    w.Int(0).Float(1.0f).Float(1.5f).Float(60.0f).Int(0).WideString(u"Light Beams");
-    picture_scene_writer::LightFields light;
-    light.backgroundPath = std::u16string(kBeamsPictureLink.path);
-    light.backgroundId = kBeamsPictureLink.id;
-    picture_scene_writer::WriteLightRecord(w, light);
-    w.Count(1);
-    generator_writer::WriteRadialRays(w, generator_writer::LightBeamsFields());
-    w.Count(0);
-    w.AudioFiles({});
-    ModuleResourceBlob stored(u"beams.bmp");
-    stored.SetBytes(docres_test::SolidBmp(kBeamsPictureWidth, kBeamsPictureHeight, kPictureRgb));
-    DocResManagerRecord record;
-    record.textureSetRecords[kBeamsPictureLink] = {stored};
-    w.DocResManager(record);
-    return w.Bytes();
-}
 
 class LightBeamsSceneTest : public ::testing::Test {
 protected:
@@ -54,7 +31,7 @@ protected:
         folder = std::filesystem::temp_directory_path() / ("orvanta-beams-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         document = folder / "beams.dds";
-        ASSERT_TRUE(DocumentWriter().Raw(LightBeamsDocument()).SaveTo(document));
+        ASSERT_TRUE(DocumentWriter().Raw(player_test::LightBeamsDocument(kBeamsPictureLink, kBeamsPictureWidth, kBeamsPictureHeight, kPictureRgb)).SaveTo(document));
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 

@@ -14,7 +14,7 @@
 #include "platform/crt/WideString.h"
 #include "player/HeadlessRender.h"
 #include "render/resources/BuiltinEffects.h"
-#include "tests/player/PlayerTestSupport.h"
+#include "tests/player/HeadlessDocumentFixture.h"
 #include "tests/render/DocResManagerTestSupport.h"
 #include "tests/support/LightGeneratorWriter.h"
 
@@ -49,13 +49,7 @@ TexGeneratorFields White(bool effect, bool texture, std::size_t textures)
 std::vector<std::uint8_t> NightDocument(const Variant& variant)
 {
     DocumentWriter w;
-    w.Header().SlideShowBegin(1);
-    w.Section(u"DS_SlideContainer", 6);
-    w.Int(0).Float(1.0f).Float(1.5f).Float(60.0f).Int(0).WideString(u"Night");
-    picture_scene_writer::LightFields light;
-    light.backgroundPath = std::u16string(kLightsPictureLink.path);
-    light.backgroundId = kLightsPictureLink.id;
-    picture_scene_writer::WriteLightRecord(w, light);
+    player_test::BeginOneSlideOverPicture(w, u"Night", kLightsPictureLink, false);
     w.Count(4);
 
     SmokeFields smoke;
