@@ -94,6 +94,9 @@ void DS_HeatDistortion::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
     shimmerSpeed.Advance(localTime);
+    // The phase shifts a bump picture that repeats every 1 (its sampler
+    // wraps): kept within that, it still moves after weeks.
+    shimmerSpeed.WrapTotal(1.0);
 }
 
 void DS_HeatDistortion::Apply(DS_ABRender& host)

@@ -70,7 +70,7 @@ public:
     void Apply(DS_ABRender& host) override;
 
     // The shimmer phase q.
-    float ShimmerPhase() const { return shimmerSpeed.Total(); }
+    float ShimmerPhase() const { return static_cast<float>(shimmerSpeed.Total()); }
 
     MediaSpeedParam shimmerSpeed;
     UINTSclaleTo<float> strength{0.002f, 0.0f, 0};

@@ -316,7 +316,7 @@ void FakeLake2D::UpdateCamera(double time)
     // whole turn: the clock is kept within one turn, so that it still
     // moves after weeks of running.
     speed.WrapTotal(kBumpTurnPeriod);
-    const float g = speed.Total() * 0.5f * 9.0f;
+    const float g = static_cast<float>(speed.Total()) * 0.5f * 9.0f;
     m_bumpMatrix = math::Matrix{};
     m_bumpMatrix.m[0][0] = std::cos(g) * kBumpStrength;
     m_bumpMatrix.m[1][0] = std::sin(g) * kBumpStrength;

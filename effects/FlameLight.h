@@ -57,7 +57,7 @@ public:
     bool Draw(DS_ABRender& host, gfx::Texture* frame);
 
     bool CanDraw() const { return effect && quad.HasBuffer(); }
-    float Phase() const { return speed.Total(); }
+    float Phase() const { return static_cast<float>(speed.Total()); }
 
     TexturedQuad quad;
     DS_ImageFileLink bumpLink;

@@ -58,7 +58,7 @@ constexpr std::array<BallVertex, 4> kStandCorners{{
 
 // The turning clock every glass ball shares.
 struct SharedTurnClock {
-    float phase = 0.0f;
+    double phase = 0.0; // a running total: double, so that it still turns after weeks
     double previous = 0.0;
     bool started = false;
 };
@@ -72,6 +72,11 @@ SharedTurnClock& TurnClock()
 float Fraction(float value)
 {
     return value - std::floor(value);
+}
+
+float Fraction(double value)
+{
+    return static_cast<float>(value - std::floor(value));
 }
 
 bool IsPositive(float value)
@@ -443,7 +448,7 @@ bool DS_GlassBallLight::AddBoundingRect(BoundingRectList& rects) const
 
 // ---- the turning clock ---------------------------------------------------------
 
-float DS_GlassBallLight::SharedPhase()
+double DS_GlassBallLight::SharedPhase()
 {
     return TurnClock().phase;
 }
@@ -469,13 +474,13 @@ void DS_GlassBallLight::ApplyTurn(double time)
     clock.phase += static_cast<float>(time - clock.previous) * turnSpeed.Scaled() * 0.0625f;
     if (turnMode.value == kScrollOneWay || turnMode.value == kScrollOtherWay) {
         m_swing = 0.0f;
-        const float s = clock.phase * (turnMode.value == kScrollOneWay ? -0.5f : 0.5f);
+        const double s = clock.phase * (turnMode.value == kScrollOneWay ? -0.5 : 0.5);
         const float f = Fraction(s);
         const float w = static_cast<float>(m_pair.Width()), h = static_cast<float>(m_pair.Height());
         m_scrollA.SetPositions(Corners(QuadVertices::FromRect(w * f, 0.0f, w, h)));
         m_scrollB.SetPositions(Corners(QuadVertices::FromRect(w * (f - 1.0f), 0.0f, w, h)));
     } else if (turnMode.value == kSwing) {
-        m_swing = std::fabs(Fraction(clock.phase * 0.5f) * 2.0f - 1.0f) * 2.0f - 1.0f;
+        m_swing = std::fabs(Fraction(clock.phase * 0.5) * 2.0f - 1.0f) * 2.0f - 1.0f;
     }
     clock.previous = time;
 }

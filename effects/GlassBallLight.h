@@ -81,7 +81,7 @@ public:
     bool CanCompose() const;
 
     // The phase and previous time shared by every glass ball.
-    static float SharedPhase();
+    static double SharedPhase();
 
     // ---- stored values
     DS_ImageFileLink overlayALink;

@@ -145,7 +145,7 @@ public:
     float SamplingScale() const;
     // The technique of the mode: "MainFX" when non-zero, else "Main".
     std::string_view TechniqueName() const;
-    float Phase() const { return speed.Total(); }
+    float Phase() const { return static_cast<float>(speed.Total()); }
 
     // ---- stored form
     // The DS_FX_Constructor level, header included (the class name is not

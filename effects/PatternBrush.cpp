@@ -51,7 +51,9 @@ void DS_PatternBrush::LoadPattern()
 void DS_PatternBrush::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
-    const float phase = Phase();
+    // The frames are stepped on the whole clock, in double as the frame
+    // start: the brush is not kept within a period.
+    const double phase = speed.Total();
     if (phase < pattern.frameStart)
         pattern.frameStart = phase;
     const std::size_t frames = pattern.FrameCount();
@@ -59,7 +61,8 @@ void DS_PatternBrush::Update(double localTime)
         return;
     if (pattern.currentFrame < 0 || static_cast<std::size_t>(pattern.currentFrame) >= frames)
         pattern.currentFrame = 0;
-    if (phase - pattern.frameStart > pattern.frameDurations[static_cast<std::size_t>(pattern.currentFrame)]) {
+    const auto elapsed = static_cast<float>(phase - pattern.frameStart);
+    if (elapsed > pattern.frameDurations[static_cast<std::size_t>(pattern.currentFrame)]) {
         pattern.frameStart = phase;
         pattern.currentFrame = static_cast<std::int32_t>((static_cast<std::size_t>(pattern.currentFrame) + 1) % frames);
     }

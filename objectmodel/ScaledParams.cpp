@@ -28,9 +28,9 @@ void MediaSpeedParam::Advance(double absoluteTime)
     m_total = m_total + m_step;
 }
 
-void MediaSpeedParam::WrapTotal(float period)
+void MediaSpeedParam::WrapTotal(double period)
 {
-    if (period > 0.0f)
+    if (period > 0.0)
         m_total = std::fmod(m_total, period);
 }
 

@@ -111,9 +111,9 @@ public:
 };
 
 // A speed factor with its own clock: Advance() turns absolute times into
-// steps scaled by the factor. The last time is kept in double, so that a
-// step after weeks of slide time is still a frame's length; the step and
-// the total are float.
+// steps scaled by the factor. The last time and the running total are kept
+// in double, so that a step after weeks of slide time is still a frame's
+// length and adding it still moves the total; the step is float.
 class MediaSpeedParam : public UINTSclaleTo<float> {
 public:
     static constexpr float kMaxStep = 0.2f;
@@ -128,22 +128,22 @@ public:
     // last step stays.
     void ResetClock()
     {
-        m_total = 0.0f;
+        m_total = 0.0;
         m_last = 0.0;
     }
     // Brings the total back within one `period` (keeping its sign), for a
     // clock whose user repeats itself after that period: a total left to
     // grow for days would take no step of a frame any more. Nothing for a
     // period that is not positive.
-    void WrapTotal(float period);
+    void WrapTotal(double period);
 
     float Step() const { return m_step; }
-    float Total() const { return m_total; }
+    double Total() const { return m_total; }
     double Last() const { return m_last; }
 
 private:
     float m_step = 0.0f;
-    float m_total = 0.0f;
+    double m_total = 0.0;
     double m_last = 0.0;
 };
 
@@ -159,7 +159,7 @@ class PerSecondCounter : public UINTSclaleTo<float> {
 public:
     PerSecondCounter() = default;
 
-    float lastEmission = 0.0f;
+    double lastEmission = 0.0; // on the generator's clock (double, as that clock)
 };
 
 // A rate whose count per step is drawn at random by its owner.

@@ -285,7 +285,7 @@ void DS_LightingConstructor::UpdateSprite(SpriteParticle& sprite)
 {
     // Two time bases: a flash flickers by the animation clock, a wait is
     // measured in frame time (lastObjectTime, the time of this frame).
-    const float now = animationClock;
+    const double now = animationClock;
     const double frameTime = lastObjectTime;
     if (sprite.alpha != 0.0f) {
         sprite.alpha -= kFlashFadeRate * animationStep;
@@ -364,7 +364,7 @@ void DS_GrassConstructor::UpdateSprite(SpriteParticle& sprite)
     // picture's width (no such part on a picture of no width).
     const float width = CurrentPictureWidth();
     const float alongWidth = width > 0.0f ? sprite.position.x / width * 2.0f * kScenePi : 0.0f;
-    const float a = std::sin(animationClock + sprite.velocity.y + alongWidth);
+    const float a = std::sin(math::AngleWithinTurn(animationClock) + sprite.velocity.y + alongWidth);
     const float c = ShearOfAngle(LeanOfSwayAngle(a * swayAmplitude + kUprightDegrees));
     sprite.axisY = {c, 1.0f, 0.0f};
     // The foot stays at the root.

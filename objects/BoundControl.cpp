@@ -116,7 +116,7 @@ bool DS_BoundControl::Step(SpriteParticle& sprite, const DS_BaseSpriteProp& owne
     return StepHeld(sprite, edges, owner.animationClock, owner.animationStep);
 }
 
-bool DS_BoundControl::StepFree(SpriteParticle& sprite, const SpriteViewEdges& edges, float now) const
+bool DS_BoundControl::StepFree(SpriteParticle& sprite, const SpriteViewEdges& edges, double now) const
 {
     switch (mode.value) {
     case kReflect:
@@ -148,7 +148,7 @@ bool DS_BoundControl::StepFree(SpriteParticle& sprite, const SpriteViewEdges& ed
     }
 }
 
-bool DS_BoundControl::StepHeld(SpriteParticle& sprite, const SpriteViewEdges& edges, float now, float dt) const
+bool DS_BoundControl::StepHeld(SpriteParticle& sprite, const SpriteViewEdges& edges, double now, float dt) const
 {
     switch (mode.value) {
     case kReflect:
@@ -184,7 +184,7 @@ void DS_BoundControl::Reflect(SpriteParticle& sprite) const
         sprite.dirFactor.y = -sprite.dirFactor.y;
 }
 
-void DS_BoundControl::StartPause(SpriteParticle& sprite, float now) const
+void DS_BoundControl::StartPause(SpriteParticle& sprite, double now) const
 {
     const float low = static_cast<float>(minDelay.value) * kMillisecond;
     const float high = static_cast<float>(maxDelay.value) * kMillisecond;
@@ -240,7 +240,7 @@ void DS_BoundControl::KeepJustOutside(SpriteParticle& sprite, const SpriteViewEd
     }
 }
 
-void DS_BoundControl::FadeOut(SpriteParticle& sprite, float now, float dt) const
+void DS_BoundControl::FadeOut(SpriteParticle& sprite, double now, float dt) const
 {
     if (sprite.alpha > 0.0f) {
         // A fade time of 0 jumps.

@@ -75,14 +75,14 @@ public:
 
 private:
     bool IsHorizontal() const { return m_side == kLeft || m_side == kRight; }
-    bool StepFree(SpriteParticle& sprite, const SpriteViewEdges& edges, float now) const;
-    bool StepHeld(SpriteParticle& sprite, const SpriteViewEdges& edges, float now, float dt) const;
+    bool StepFree(SpriteParticle& sprite, const SpriteViewEdges& edges, double now) const;
+    bool StepHeld(SpriteParticle& sprite, const SpriteViewEdges& edges, double now, float dt) const;
     void Reflect(SpriteParticle& sprite) const;
-    void StartPause(SpriteParticle& sprite, float now) const;
+    void StartPause(SpriteParticle& sprite, double now) const;
     void WrapToOppositeSide(SpriteParticle& sprite, const SpriteViewEdges& edges) const;
     void KeepInside(SpriteParticle& sprite, const SpriteViewEdges& edges) const;
     void KeepJustOutside(SpriteParticle& sprite, const SpriteViewEdges& edges) const;
-    void FadeOut(SpriteParticle& sprite, float now, float dt) const;
+    void FadeOut(SpriteParticle& sprite, double now, float dt) const;
     void FadeIn(SpriteParticle& sprite, float dt) const;
 
     std::int32_t m_side = kNoSide;

@@ -78,7 +78,7 @@ std::size_t DS_DischargeFXConstructor::SegmentCount() const
 void DS_DischargeFXConstructor::Restart()
 {
     DS_GlowEffectCtrl::Restart();
-    lastRebuild = 0.0f;
+    lastRebuild = 0.0;
 }
 
 void DS_DischargeFXConstructor::BuildShape(std::vector<DischargeKeyPoint>& shape) const
@@ -147,7 +147,8 @@ void DS_DischargeFXConstructor::PrepareFrame()
 void DS_DischargeFXConstructor::UpdateSprite(SpriteParticle& sprite)
 {
     const auto index = static_cast<std::size_t>(segmentCounter);
-    const DischargeKeyPoint key = LerpKeyPoint((animationClock - lastRebuild) * morphSpeed.Scaled(), index);
+    const auto sinceRebuild = static_cast<float>(animationClock - lastRebuild);
+    const DischargeKeyPoint key = LerpKeyPoint(sinceRebuild * morphSpeed.Scaled(), index);
     sprite.position = key.position;
     sprite.axisX = key.direction;
     sprite.axisY = key.normal;

@@ -86,7 +86,7 @@ public:
     std::vector<DischargeKeyPoint> oldShape;
     std::vector<DischargeKeyPoint> newShape;
     std::int32_t segmentCounter = 0;
-    float lastRebuild = 0.0f;
+    double lastRebuild = 0.0; // on the animation clock
 
 private:
     void RebuildBoth();

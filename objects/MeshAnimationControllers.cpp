@@ -110,7 +110,7 @@ void AC_Butterfly::OnSizeChanged(std::uint32_t size)
 
 void AC_Butterfly::RestartClock()
 {
-    lastRetargetTime = 0.0f;
+    lastRetargetTime = 0.0;
 }
 
 void AC_Butterfly::Apply(TransformNode& node)
@@ -201,7 +201,7 @@ void AC_Butterfly::KeepInView()
     forward.Aim(kEscapeSpeed);
 }
 
-void AC_Butterfly::ApplyMode(float total)
+void AC_Butterfly::ApplyMode(double total)
 {
     if (mode != appliedMode) {
         if (mode == 1) {

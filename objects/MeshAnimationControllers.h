@@ -95,7 +95,7 @@ public:
     math::Matrix scaleMatrix;
     std::int32_t appliedMode = 0;
     std::int32_t mode = 0;
-    float lastRetargetTime = 0.0f;
+    double lastRetargetTime = 0.0; // on the animation clock
 
 private:
     void SteerIntoTurn();
@@ -103,7 +103,7 @@ private:
     void Move(const math::Matrix& headingRotation, float step);
     void EaseValues(float step);
     void KeepInView();
-    void ApplyMode(float total);
+    void ApplyMode(double total);
     void Retarget();
 
     DS_3D_Obj_Ctrl* m_owner;

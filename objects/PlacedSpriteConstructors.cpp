@@ -133,7 +133,7 @@ std::unique_ptr<DS_ParticleSystemCtrl> DS_FlowerConstructor::Clone() const
 
 void DS_FlowerConstructor::UpdateSprite(SpriteParticle& sprite)
 {
-    const float a = std::sin(objectClock + sprite.velocity.y);
+    const float a = std::sin(math::AngleWithinTurn(objectClock) + sprite.velocity.y);
     const float c = ShearOfAngle(LeanOfSwayAngle(a * swayAmplitude + kUprightDegrees));
     sprite.axisY = TurnedPoint({c, 1.0f, 0.0f}, turn);
     // The head sways; the foot (centre + turn x (0, h)) stays.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "particles/generators/ParticlesObj.h"
+#include "platform/math/MathFunctions.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr float kDegrees = 3.1415927f / 180.0f;
 
 float DS_Aurora::WaveParams::At(float u) const
 {
-    return std::sin(u / length.Scaled() + speed.Total()) * amplitude.Scaled();
+    return std::sin(u / length.Scaled() + math::AngleWithinTurn(speed.Total())) * amplitude.Scaled();
 }
 
 DS_Aurora::DS_Aurora()

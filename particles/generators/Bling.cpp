@@ -5,6 +5,7 @@
 
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TimelineLevel.h"
+#include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
 
 namespace {
@@ -149,7 +150,7 @@ void DS_Bling::WriteSparkleLayers(DS_ParticlesObj& target)
     if (locks.empty())
         return;
     const float floor = sizeFloor.Scaled();
-    const float spin = spinSpeed.Total();
+    const float spin = math::AngleWithinTurn(spinSpeed.Total());
     const float level = CurrentTimelineLevel(*this);
     const float brush = static_cast<float>(brushSize.value);
     std::int32_t index = 0;

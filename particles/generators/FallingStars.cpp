@@ -133,11 +133,11 @@ void DS_FallingStars::Step(double localTime, DS_ParticlesObj& target)
 
 void DS_FallingStars::SpawnStars()
 {
-    const float total = Total();
+    const double total = Total();
     EmitAlongEmitters(total);
     // Worked out in floating point and held to what one list can take before
     // it becomes an integer, so neither c nor c + 1 can overflow.
-    const float whole = std::trunc(starRate.Scaled() * (total - starRate.lastEmission));
+    const float whole = std::trunc(starRate.Scaled() * static_cast<float>(total - starRate.lastEmission));
     if (whole != 0.0f)
         starRate.lastEmission = total;
     if (!(whole > 0.0f))

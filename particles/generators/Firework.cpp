@@ -65,7 +65,7 @@ void DS_Firework::Step(double localTime, DS_ParticlesObj& target)
 {
     AdvanceOriginClock(localTime);
     const float dt = OriginDt();
-    const float total = OriginTotal();
+    const double total = OriginTotal();
     UpdateGenParticles(dt, emitters);
     UpdateGenParticles(dt, particles);
     EmitAlongEmitters(total);

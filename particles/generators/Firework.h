@@ -55,7 +55,7 @@ public:
     UINTSclaleTo<float> rocketFall{4.0f, 0.0f, 0};
     // A burst fires when the timeline next leaves the off state.
     std::uint8_t armed = 1;
-    float nextLaunchTime = 0.0f;
+    double nextLaunchTime = 0.0; // on the origin clock
 
 private:
     void FireBurst();

@@ -92,7 +92,7 @@ public:
     // The origin clock: the step clamped to 0.2 s times the origin speed.
     void AdvanceOriginClock(double localTime) { originSpeed.Advance(localTime); }
     float OriginDt() const { return originSpeed.Step(); }
-    float OriginTotal() const { return originSpeed.Total(); }
+    double OriginTotal() const { return originSpeed.Total(); }
 
     UINTSclaleTo<float> launchLifetime{0.04f, 0.0f, 0};
     MediaParamT<std::uint32_t> launchRate;

@@ -97,12 +97,12 @@ void DS_ParticleGenerator::InitParticle(GenParticle& particle, const GenParticle
     particle.AddProcess(std::make_unique<PKinetic>(velocity, math::Vec3{}));
 }
 
-void DS_ParticleGenerator::EmitAlongEmitters(float time)
+void DS_ParticleGenerator::EmitAlongEmitters(double time)
 {
     // The count is worked out in floating point and held to the free room
     // before it becomes an integer: a huge rate neither overflows nor loops
     // without bound. The fraction is dropped, as the emission always did.
-    const float wanted = std::trunc(emissionRate.Scaled() * (time - emissionRate.lastEmission));
+    const float wanted = std::trunc(emissionRate.Scaled() * static_cast<float>(time - emissionRate.lastEmission));
     if (wanted != 0.0f)
         emissionRate.lastEmission = time;
     if (emissionSwitch.value == 0 || !(wanted > 0.0f))

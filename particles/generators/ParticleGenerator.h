@@ -66,10 +66,10 @@ public:
     // rate x elapsed particles per emitter, spread evenly between the
     // previous and the present position, none at either end. Stops adding
     // when the particle list is full.
-    void EmitAlongEmitters(float time);
+    void EmitAlongEmitters(double time);
 
     float Dt() const { return speed.Step(); }
-    float Total() const { return speed.Total(); }
+    double Total() const { return speed.Total(); }
     double LastTime() const { return speed.Last(); }
 
     UINTSclaleTo<float> lifetime;

@@ -122,7 +122,9 @@ std::unique_ptr<KXI_RenderObj> DS_RadialRays::CreateExtraRenderObject()
 void DS_RadialRays::Step(double localTime, DS_ParticlesObj&)
 {
     rotationSpeed.Advance(localTime);
-    const float total = rotationSpeed.Total();
+    // Every use below is an angle, so one turn of the total is as good as
+    // the whole of it.
+    const float total = math::AngleWithinTurn(rotationSpeed.Total());
     switch (rotationMode.value) {
     case kTurnBackwards:
         m_angle = -total;

@@ -100,6 +100,12 @@ std::unique_ptr<DS_ParticleGenerator> DS_Plant::Clone() const
 void DS_Plant::Step(double localTime, DS_ParticlesObj&)
 {
     swaySpeed.Advance(localTime);
+    // The sway is a sine of frequency x time, the same again after
+    // 1 / frequency: the clock is kept within that, so that a plant shown
+    // for weeks still sways by a frame's step.
+    const float f = frequency.Scaled();
+    if (f > 0.0f)
+        swaySpeed.WrapTotal(1.0 / static_cast<double>(f));
 }
 
 math::Vec4 DS_Plant::SwayColour() const
@@ -117,7 +123,7 @@ void DS_Plant::Render(DS_ABRender& renderer, DS_ParticlesObj& target)
         return;
     effect->SetTechnique("Main");
     effect->SetTexture("Texture", texture);
-    effect->SetFloat("Time", swaySpeed.Total());
+    effect->SetFloat("Time", static_cast<float>(swaySpeed.Total()));
     effect->SetFloat("Frequency", frequency.Scaled());
     effect->SetFloat("WMagnitude", wMagnitude.Scaled());
     effect->SetFloat("BMagnitude", bMagnitude.Scaled());

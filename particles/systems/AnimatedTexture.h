@@ -32,7 +32,7 @@ public:
 protected:
     // Advances the picture to object-clock time `time`; true when a new
     // frame began.
-    bool StepPicture(float time) { return m_frames.StepWhenDue(time); }
+    bool StepPicture(double time) { return m_frames.StepWhenDue(time); }
     std::int32_t PictureFrameIndex() const override { return m_frames.currentFrame; }
 
     SpriteFrameInfo m_frames;

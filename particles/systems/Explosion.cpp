@@ -1,6 +1,7 @@
 #include "particles/systems/Explosion.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "objectmodel/StoredParams.h"
 #include "particles/engine/core/WholeFraction.h"
@@ -66,8 +67,8 @@ void DS_ExplosionConstructor::ResetNoise()
     currentOffset = {0.0f, 0.0f};
     nextOffset = {0.0f, 0.0f};
     offsetCounter = 1;
-    clockLast = 0.0f;
-    clockTotal = 0.0f;
+    clockLast = 0.0;
+    clockTotal = 0.0;
 }
 
 void DS_ExplosionConstructor::Restart()
@@ -75,7 +76,7 @@ void DS_ExplosionConstructor::Restart()
     DS_StatBaseFXCtrl::Restart();
     ResetNoise();
     // The animation clock starts again from 0, so must the offsets' second.
-    lastWholeSecond = 0.0f;
+    lastWholeSecond = 0.0;
 }
 
 void DS_ExplosionConstructor::NextNoiseOffsets()
@@ -96,10 +97,10 @@ void DS_ExplosionConstructor::NextNoiseOffsets()
 
 void DS_ExplosionConstructor::StepOwnClock()
 {
-    const float now = animationClock;
+    const double now = animationClock;
     if (clockLast > now)
         clockLast = now;
-    float step = now - clockLast;
+    auto step = static_cast<float>(now - clockLast);
     clockLast = now;
     step = std::min(step, kMaxClockStep);
     step *= driftSpeed.Scaled();
@@ -148,7 +149,7 @@ bool DS_ExplosionConstructor::SetEffectParameters(DS_ABRender&, ParticleGeomArra
     const std::array<float, 3> colour2 = ChannelsOfColorref(secondColour.value);
     const std::array<float, 3> noiseParams{noise1.Scaled(), noise2.Scaled(), noise3.Scaled()};
 
-    float whole = 0.0f;
+    double whole = 0.0;
     const auto fraction = static_cast<float>(SplitWholeFraction(animationClock, whole));
     if (whole > lastWholeSecond) {
         currentOffset = nextOffset;
@@ -156,8 +157,11 @@ bool DS_ExplosionConstructor::SetEffectParameters(DS_ABRender&, ParticleGeomArra
         lastWholeSecond = whole;
     }
     const math::Vec4& drift = direction.Direction();
-    const float shiftX = -(drift.x * clockTotal);
-    const float shiftY = -(drift.y * clockTotal);
+    // The noise picture repeats (its sampler wraps), so only the shift's
+    // fraction counts: kept below 1, it stays exact on a slide shown for
+    // weeks.
+    const auto shiftX = static_cast<float>(std::fmod(-(drift.x * clockTotal), 1.0));
+    const auto shiftY = static_cast<float>(std::fmod(-(drift.y * clockTotal), 1.0));
     const std::array<float, 4> noiseShift{currentOffset[0] + shiftX, currentOffset[1] + shiftY, nextOffset[0] + shiftX,
                                           nextOffset[1] + shiftY};
     const float m = state == kTimingFalling ? 1.0f - level : 0.0f;

@@ -64,10 +64,11 @@ public:
     UINTSclaleTo<float> noise3;
     MediaDirection direction;
     MediaSpeedParam driftSpeed;
-    // The explosion's own clock: last step, running total, last time.
+    // The explosion's own clock: last step, running total, last time (the
+    // total and the time in double, as the animation clock they follow).
     float clockStep = 0.0f;
-    float clockTotal = 0.0f;
-    float clockLast = 0.0f;
+    double clockTotal = 0.0;
+    double clockLast = 0.0;
     MediaParamT<std::uint32_t> seed;
     MediaParamT<std::int32_t> randomOffsets;
     SmartCOLORREF secondColour;
@@ -75,7 +76,7 @@ public:
     gfx::Ref<gfx::Texture> noiseTexture;
     std::array<float, 2> currentOffset{0.0f, 0.0f};
     std::array<float, 2> nextOffset{0.0f, 0.0f};
-    float lastWholeSecond = 0.0f;
+    double lastWholeSecond = 0.0;
     std::int32_t offsetCounter = 1;
 
 protected:

@@ -123,13 +123,13 @@ void ParticleGeomArray::StepSprites(double time)
 
 void ParticleGeomArray::StripRange(const DS_ParticleSystemCtrl& controller, float& u0, float& u1)
 {
-    const float clock = controller.animationClock;
+    const double clock = controller.animationClock;
     // 0 frames per second keeps the strip on its frame.
     if (controller.frameRate != 0.0f && clock - m_stripSwitchTime > 1.0f / controller.frameRate) {
         m_stripFrame = controller.NextFrameIndex(m_stripFrame);
         m_stripSwitchTime = clock;
     } else if (m_stripSwitchTime > clock) {
-        m_stripSwitchTime = 0.0f;
+        m_stripSwitchTime = 0.0;
     }
     const float frames = StripFrameCount(controller);
     u0 = static_cast<float>(m_stripFrame) / frames;

@@ -85,7 +85,8 @@ private:
     DS_ParticleSystemCtrl* m_controller;
     QuadBatchBuffer m_quads;
     std::vector<std::unique_ptr<SpriteParticle>> m_sprites;
-    float m_stripSwitchTime = 0.0f;
+    // On the animation clock (double, as that clock).
+    double m_stripSwitchTime = 0.0;
     std::uint32_t m_stripFrame = 0;
     std::int32_t m_lastTextPictureFrame = 0;
     // Last: its controls leave the controller's parameter first.

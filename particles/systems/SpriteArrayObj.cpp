@@ -39,7 +39,7 @@ SpriteFrameInfo LoadSpriteFrames(const DS_BaseSpriteProp& controller)
     case DS_BaseSpriteProp::kImageKindAnimated:
         frames = manager->GetAnimatedTexture(link, kFrameFilterNone);
         frames.currentFrame = 0;
-        frames.frameStart = 0.0f;
+        frames.frameStart = 0.0;
         break;
     default:
         // A plain picture carries no frame durations: no picture animation.

@@ -55,11 +55,11 @@ void SpriteParticle::Init(const DS_BaseSpriteProp& controller)
 
 void SpriteParticle::ResetState(const DS_BaseSpriteProp& controller)
 {
-    resumeTime = 0.0f;
-    pauseClock = 0.0f;
+    resumeTime = 0.0;
+    pauseClock = 0.0;
     ReleaseEdgeRules();
     interval = 0.0f;
-    timer = 0.0f;
+    timer = 0.0;
     alpha = 1.0f;
     alphaRate = (crt::rand() & 1) != 0 ? -controller.brightnessRate : controller.brightnessRate;
     colour = PackSpriteColour(controller.colour.value, controller.Alpha(), alpha);
@@ -67,10 +67,10 @@ void SpriteParticle::ResetState(const DS_BaseSpriteProp& controller)
 
 void SpriteParticle::ClearTimers()
 {
-    timer = 0.0f;
+    timer = 0.0;
     interval = 0.0f;
-    resumeTime = 0.0f;
-    pauseClock = 0.0f;
+    resumeTime = 0.0;
+    pauseClock = 0.0;
 }
 
 void SpriteParticle::ReleaseEdgeRules()

@@ -60,8 +60,10 @@ struct SpriteParticle {
     // The screen edge whose rule holds the sprite, -1 for none.
     std::int32_t edgeState = -1;
     std::int32_t fadingIn = 0;
-    float resumeTime = 0.0f;
-    float pauseClock = 0.0f;
+    // An edge rule's pause: the animation-clock time it ends and the clock
+    // it is counted on (double, as the animation clock).
+    double resumeTime = 0.0;
+    double pauseClock = 0.0;
     std::uint8_t paused = 0;
     // 0xAARRGGBB.
     std::uint32_t colour = 0;

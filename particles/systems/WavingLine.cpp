@@ -95,24 +95,25 @@ void KXI_WavingLine::Restart()
         CreateHead();
 }
 
-math::Vec3 KXI_WavingLine::WavePoint(int i, float t) const
+math::Vec3 KXI_WavingLine::WavePoint(int i, double t) const
 {
     const float g = static_cast<float>(i) / static_cast<float>(segments);
     const auto a = static_cast<float>(amplitude.value);
     const float k = secondWave.Scaled();
-    const float first = std::sin(g * kPi / 2.0f) * a * std::sin(t);
-    const float second = (std::cos(g * kPi) - std::cos(2.0f * g * kPi)) * 0.5f * a * k * std::cos(kSecondWaveRate * t);
+    const float first = std::sin(g * kPi / 2.0f) * a * std::sin(math::AngleWithinTurn(t));
+    const float second = (std::cos(g * kPi) - std::cos(2.0f * g * kPi)) * 0.5f * a * k *
+                         std::cos(math::AngleWithinTurn(kSecondWaveRate * t));
     return start.value + axis * (length * g) + normal * (second + first);
 }
 
-math::Vec3 KXI_WavingLine::WaveDirection(int i, float t) const
+math::Vec3 KXI_WavingLine::WaveDirection(int i, double t) const
 {
     const float g = static_cast<float>(i) / static_cast<float>(segments);
     const auto a = static_cast<float>(amplitude.value);
     const float k = secondWave.Scaled();
-    const float first = std::cos(g * kPi / 2.0f) * (a * 0.5f * kPi) * std::sin(t);
+    const float first = std::cos(g * kPi / 2.0f) * (a * 0.5f * kPi) * std::sin(math::AngleWithinTurn(t));
     const float second = (std::sin(g * kPi) * kPi - std::sin(2.0f * g * kPi) * 2.0f * kPi) * 0.5f * a * k *
-                         std::cos(kSecondWaveRate * t);
+                         std::cos(math::AngleWithinTurn(kSecondWaveRate * t));
     return UnitVector(axis * length + normal * first - normal * second);
 }
 
@@ -128,7 +129,7 @@ LinePoint KXI_WavingLine::WaveLinePoint(const math::Vec3& position, const math::
     return point;
 }
 
-void KXI_WavingLine::BuildWave(float t)
+void KXI_WavingLine::BuildWave(double t)
 {
     KXI_ParticleSystemMech* mech = RenderObject();
     if (!mech)

@@ -64,9 +64,10 @@ public:
     InnerParticleList::Handles Emit(float dt) override;
 
     // The wave's point and unit direction at segment index i of kSegments,
-    // at object time `t`.
-    math::Vec3 WavePoint(int i, float t) const;
-    math::Vec3 WaveDirection(int i, float t) const;
+    // at object time `t` (double: the wave's clock runs for as long as the
+    // slide is shown).
+    math::Vec3 WavePoint(int i, double t) const;
+    math::Vec3 WaveDirection(int i, double t) const;
     // Length, axis and normal from the end points.
     void ComputeAxis();
 
@@ -86,7 +87,7 @@ public:
 private:
     void CreateHead();
     // The ribbon into batch 0 and the head's place and direction.
-    void BuildWave(float t);
+    void BuildWave(double t);
     // A strip point at `position` heading `direction`, at line position x
     // and arc length s.
     LinePoint WaveLinePoint(const math::Vec3& position, const math::Vec3& direction, float x, float v) const;

@@ -70,6 +70,12 @@ float Cofactor(const Matrix& m, int row, int column)
 
 } // namespace
 
+float AngleWithinTurn(double radians)
+{
+    constexpr double kTurn = 6.283185307179586476925;
+    return static_cast<float>(std::fmod(radians, kTurn));
+}
+
 // ---- Matrices ---------------------------------------------------------------
 
 Matrix* MatrixIdentity(Matrix* out)

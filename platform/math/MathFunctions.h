@@ -13,6 +13,12 @@ inline constexpr float kPi = 3.141592654f;
 
 constexpr float ToRadian(float degrees) { return degrees * (kPi / 180.0f); }
 
+// A running clock or total used as an angle, brought within one turn of 0
+// (keeping its sign) in double before it becomes a float: a clock left to
+// run for weeks still gives angles a frame's step apart. Angles already
+// within a turn come back as the float they were.
+float AngleWithinTurn(double radians);
+
 // ---- Matrices ---------------------------------------------------------------
 
 Matrix* MatrixIdentity(Matrix* out);

@@ -131,9 +131,9 @@ public:
     // Percent; its float copy is the speed factor.
     MediaSpeedParam speed;
     // The object clock: the last step, the running total and the time of
-    // the last step.
+    // the last step (total and time in double, as the animation clock).
     float objectStep = 0.0f;
-    float objectClock = 0.0f;
+    double objectClock = 0.0;
     double lastObjectTime = 0.0;
     // Set by some sprite families when a sprite bounces, turns or is reborn.
     // Not stored.

@@ -137,7 +137,7 @@ void DS_ViewObjCtrl::Load(ArchiveReader ar)
 void DS_ViewObjCtrl::Restart()
 {
     animationStep = 0.0f;
-    animationClock = 0.0f;
+    animationClock = 0.0;
     lastAnimationTime = 0.0;
 }
 

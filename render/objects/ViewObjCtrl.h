@@ -78,9 +78,10 @@ public:
     float topFraction = 0.0f;
     float bottomFraction = 1.0f;
     // The animation clock: the last step, the running total and the time of
-    // the last step (in double, as the object clock it follows).
+    // the last step. The total and the time are double: a float total left
+    // to run for days would no longer change by a frame's step.
     float animationStep = 0.0f;
-    float animationClock = 0.0f;
+    double animationClock = 0.0;
     double lastAnimationTime = 0.0;
 
 protected:

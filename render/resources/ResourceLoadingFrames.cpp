@@ -29,7 +29,7 @@ void SpriteFrameInfo::Init(const TextureSetEntry& entry)
     ratio = entry.ratio;
     uScale = vScale = 1.0f;
     currentFrame = 0;
-    frameStart = 0.0f;
+    frameStart = 0.0;
 }
 
 void CreateFrameTextures(SpriteFrameInfo& list, std::span<const FrameData> frames, bool gif, std::uint32_t filter)

@@ -28,10 +28,18 @@ bool FrameEnded(EndRule rule, float duration, float elapsed)
     return rule == EndRule::AfterDuration ? duration < elapsed : duration <= elapsed;
 }
 
-bool Step(SpriteFrameInfo& entry, float time, RestartRule rule, StepDirection direction,
+// The time since the frame began; the clock and the start are double so
+// that the difference is still exact after days, the duration it is
+// compared with is float.
+float Elapsed(const SpriteFrameInfo& entry, double time)
+{
+    return static_cast<float>(time - entry.frameStart);
+}
+
+bool Step(SpriteFrameInfo& entry, double time, RestartRule rule, StepDirection direction,
           EndRule end = EndRule::AfterDuration)
 {
-    if (FrameRestarts(rule, time - entry.frameStart))
+    if (FrameRestarts(rule, Elapsed(entry, time)))
         entry.frameStart = time;
     const std::size_t count = entry.FrameCount();
     if (count == 0)
@@ -39,7 +47,7 @@ bool Step(SpriteFrameInfo& entry, float time, RestartRule rule, StepDirection di
     if (entry.currentFrame < 0 || static_cast<std::size_t>(entry.currentFrame) >= count)
         entry.currentFrame = 0;
     const float duration = entry.frameDurations[static_cast<std::size_t>(entry.currentFrame)];
-    if (!FrameEnded(end, duration, time - entry.frameStart))
+    if (!FrameEnded(end, duration, Elapsed(entry, time)))
         return false;
     entry.frameStart = time;
     entry.currentFrame = NextFrame(entry.currentFrame, count, direction);
@@ -62,27 +70,27 @@ std::size_t SpriteFrameInfo::FrameCount() const
     return std::min(frameDurations.size(), frameTextures.size());
 }
 
-bool SpriteFrameInfo::StepForward(float time)
+bool SpriteFrameInfo::StepForward(double time)
 {
     return Step(*this, time, RestartRule::ElapsedNotPositive, StepDirection::Forward);
 }
 
-bool SpriteFrameInfo::StepBackward(float time)
+bool SpriteFrameInfo::StepBackward(double time)
 {
     return Step(*this, time, RestartRule::ElapsedNegative, StepDirection::Backward);
 }
 
-bool SpriteFrameInfo::StepWhenDue(float time)
+bool SpriteFrameInfo::StepWhenDue(double time)
 {
     return Step(*this, time, RestartRule::ElapsedNegative, StepDirection::Forward, EndRule::AtDuration);
 }
 
-bool FrameSequence::Step(SpriteFrameInfo& entry, float time)
+bool FrameSequence::Step(SpriteFrameInfo& entry, double time)
 {
     return ::Step(entry, time, RestartRule::ElapsedNegative, StepDirection::Forward);
 }
 
-void StepFrames(std::vector<SpriteFrameInfo>& records, float time, bool backward)
+void StepFrames(std::vector<SpriteFrameInfo>& records, double time, bool backward)
 {
     for (SpriteFrameInfo& record : records) {
         if (backward)

@@ -33,7 +33,8 @@ struct SpriteFrameInfo {
     std::vector<gfx::Ref<gfx::Texture>> frameTextures;
     std::vector<float> frameDurations;
     std::int32_t currentFrame = 0;
-    float frameStart = 0.0f;
+    // In the clock's own time: double, as the clocks that step the frames.
+    double frameStart = 0.0;
 
     bool HasTexture() const { return !frameTextures.empty() && frameTextures.front() != nullptr; }
     // The texture of the frame shown now, or null.
@@ -48,22 +49,22 @@ struct SpriteFrameInfo {
 
     // Forward: a frame restarts when T - start <= 0; the next frame wraps
     // to the first. Returns whether a new frame began.
-    bool StepForward(float time);
+    bool StepForward(double time);
     // Backward: a frame restarts when T - start < 0; frame 0 is followed by
     // the last frame.
-    bool StepBackward(float time);
+    bool StepBackward(double time);
     // As StepForward, except that a frame ends as soon as its duration has
     // passed in full (duration <= T - start) and restarts only when
     // T - start < 0: the picture animation of sprite arrays.
-    bool StepWhenDue(float time);
+    bool StepWhenDue(double time);
 };
 
 // Every record's frame to time T: StepForward, or StepBackward when
 // `backward` is set.
-void StepFrames(std::vector<SpriteFrameInfo>& records, float time, bool backward);
+void StepFrames(std::vector<SpriteFrameInfo>& records, double time, bool backward);
 
 // The stepper of the glyph and picture entries: as StepForward, except that
 // a frame restarts only when T - start < 0.
 struct FrameSequence {
-    static bool Step(SpriteFrameInfo& entry, float time);
+    static bool Step(SpriteFrameInfo& entry, double time);
 };

@@ -204,17 +204,17 @@ TEST_F(GlassBallTest, TurnModesShareOnePhase)
 
     const float step = 0.99f * 0.0625f; // turn speed 33 per second
     swinging->UpdateCamera(5000.0f);    // the shared clock takes this time
-    const float start = DS_GlassBallLight::SharedPhase();
+    const double start = DS_GlassBallLight::SharedPhase();
     swinging->UpdateCamera(5002.0f);
     EXPECT_NEAR(DS_GlassBallLight::SharedPhase(), start + 2 * step, 1e-3f);
-    const float p1 = DS_GlassBallLight::SharedPhase();
+    const double p1 = DS_GlassBallLight::SharedPhase();
     EXPECT_NEAR(swinging->SwingValue(), std::fabs((p1 * 0.5f - std::floor(p1 * 0.5f)) * 2 - 1) * 2 - 1, 1e-4f);
     still->UpdateCamera(5010.0f);
     EXPECT_EQ(DS_GlassBallLight::SharedPhase(), p1) << "turn mode 0 leaves the phase";
     EXPECT_EQ(still->SwingValue(), 0.0f);
 
     oneWay->UpdateCamera(5003.0f);
-    const float p2 = DS_GlassBallLight::SharedPhase();
+    const double p2 = DS_GlassBallLight::SharedPhase();
     EXPECT_NEAR(p2, p1 + step, 1e-3f) << "the other light moved the same phase on";
     otherWay->UpdateCamera(5003.0f);
     EXPECT_EQ(DS_GlassBallLight::SharedPhase(), p2);

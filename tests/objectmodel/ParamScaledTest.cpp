@@ -163,6 +163,31 @@ TEST(ParamScaled, SpeedClockStepsByCappedScaledTime)
     }
 }
 
+TEST(ParamScaled, SpeedClockTotalStillTakesEveryStepAfterAMonth)
+{
+    MediaSpeedParam speed;
+    speed.Rescale(0.01f, 0.0f);
+    // A month of total at 200 s a step: factor 1000, steps of 0.2 s.
+    speed.SetValue(100000, nullptr);
+    double time = 0.0;
+    constexpr double kMonth = 30.0 * 24.0 * 3600.0;
+    while (speed.Total() < kMonth) {
+        time += 0.2;
+        speed.Advance(time);
+    }
+    speed.SetValue(100, nullptr); // back to real time
+    for (int frame = 1; frame <= 10; ++frame) {
+        const double total = speed.Total();
+        time += 0.01;
+        speed.Advance(time);
+        EXPECT_NEAR(speed.Total() - total, 0.01, 1e-6) << frame;
+    }
+    // Kept within a period, as the users whose picture repeats keep it.
+    speed.WrapTotal(2.0);
+    EXPECT_GE(speed.Total(), 0.0);
+    EXPECT_LT(speed.Total(), 2.0);
+}
+
 TEST(ParamScaled, JitteredDrawStaysBetweenTheBounds)
 {
     KXI_JitterParam param;

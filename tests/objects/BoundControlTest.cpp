@@ -113,7 +113,7 @@ TEST_F(BoundControlTest, TheWrapCycleFrameByFrame)
     EXPECT_EQ(sprite.edgeState, DS_BoundControl::kRight);
 
     StepClock(flow, dt);
-    const float pauseStart = flow.animationClock;
+    const double pauseStart = flow.animationClock;
     EXPECT_TRUE(right.Step(sprite, flow));
     EXPECT_EQ(sprite.edgeState, -1) << "frame 3 releases it";
     EXPECT_EQ(sprite.paused, 1);
@@ -172,7 +172,7 @@ TEST_F(BoundControlTest, ReflectAndPauseWaitsTheDrawnDelay)
         crt::srand(seed);
         SpriteParticle sprite = SpriteAt(-15.0f, 300.0f);
         StepClock(flow, dt);
-        const float start = flow.animationClock;
+        const double start = flow.animationClock;
         EXPECT_TRUE(left.Step(sprite, flow));
         EXPECT_EQ(sprite.dirFactor.x, -1.0f);
         EXPECT_EQ(sprite.paused, 1);
@@ -201,7 +201,7 @@ TEST_F(BoundControlTest, AMaximumBelowTheMinimumStillGivesADelayBetweenThem)
         crt::srand(seed);
         SpriteParticle sprite = SpriteAt(-15.0f, 300.0f);
         left.Step(sprite, flow);
-        const float delay = sprite.resumeTime - flow.animationClock;
+        const auto delay = static_cast<float>(sprite.resumeTime - flow.animationClock);
         EXPECT_GE(delay, 0.5f) << seed;
         EXPECT_LE(delay, 1.5f) << seed;
     }

@@ -96,7 +96,7 @@ TEST_F(MeshObjectTest, TheAnimationClockCountsAJumpBackForwardAndCapsIt)
     ASSERT_NE(array, nullptr);
     DS_3D_Obj_Ctrl& description = array->Description3D();
     array->Animate(10.0f);
-    const float total = description.animationClock;
+    const double total = description.animationClock;
     array->Animate(5.0f);
     EXPECT_FLOAT_EQ(description.animationStep, 0.2f * 80.0f * 0.02f);
     EXPECT_FLOAT_EQ(description.animationClock, total + 0.2f * 80.0f * 0.02f);

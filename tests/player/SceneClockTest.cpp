@@ -5,7 +5,8 @@
 // tumbling leaves still move every frame. A slide that stays on screen for
 // weeks (a show of one slide, or a slide that fades in and stays ahead of
 // another) still hands every object, its camera and its picture scene each
-// frame's step whole, thirty days into the slide.
+// frame's step whole, thirty days into the slide, and sprites whose own
+// clocks have run for a month move as they did on the slide's first day.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,10 @@
 #include "objects/MeshObjectCtrl.h"
 #include "objects/TextDescriptions.h"
 #include "particles/engine/core/ParticleSystemCtrl.h"
+#include "particles/systems/ParticleGeomArray.h"
+#include "particles/systems/ParticleSystemCtrl.h"
+#include "particles/systems/SpriteParticle.h"
+#include "platform/crt/Random.h"
 #include "player/WallpaperPlayer.h"
 #include "render/timing/TimingSmart.h"
 #include "tests/player/PlayerTestSupport.h"
@@ -31,6 +36,8 @@
 #include "tests/support/MeshObjectWriter.h"
 #include "tests/support/ParticleSampleDocuments.h"
 #include "tests/support/ParticleWriter.h"
+#include "tests/support/EffectObjectSampleDocuments.h"
+#include "tests/support/SpriteObjectSampleDocuments.h"
 #include "tests/support/TextObjectWriter.h"
 
 namespace {
@@ -467,5 +474,108 @@ INSTANTIATE_TEST_SUITE_P(LongStays, LongStayTest, testing::Values(false, true),
                              return info.param ? std::string("SlideThatStaysAheadOfAnother")
                                                : std::string("ShowOfOneSlide");
                          });
+
+// One slide of the sprite objects of every family (as the latest version
+// stores them) and the glowing discharge, with the names they are told
+// apart by.
+struct SpriteObjectsSlide {
+    std::vector<std::string> names;
+    std::vector<std::uint8_t> bytes;
+};
+
+SpriteObjectsSlide EverySpriteFamily()
+{
+    SpriteObjectsSlide slide;
+    std::vector<std::vector<std::uint8_t>> objects;
+    for (SpriteObjectRecord& record : SpriteObjectRecords()) {
+        if (!record.latestVersion)
+            continue;
+        slide.names.push_back(record.label);
+        objects.push_back(std::move(record.bytes));
+    }
+    for (EffectObjectRecord& record : EffectObjectRecords()) {
+        if (record.label != "discharge")
+            continue;
+        slide.names.push_back("glowing discharge");
+        objects.push_back(std::move(record.bytes));
+    }
+    slide.bytes = ParticleSlideDocument(objects.size(), [&objects](DocumentWriter& w) {
+        for (const std::vector<std::uint8_t>& bytes : objects)
+            w.Raw(bytes);
+    });
+    return slide;
+}
+
+// Where an array's sprites stand and how they look.
+std::vector<float> SpriteState(const ParticleGeomArray& array)
+{
+    std::vector<float> state;
+    for (const auto& sprite : array.Sprites())
+        state.insert(state.end(), {sprite->position.x, sprite->position.y, sprite->axisX.x, sprite->axisX.y,
+                                   sprite->axisY.x, sprite->axisY.y, sprite->alpha, sprite->halfWidth,
+                                   sprite->halfHeight});
+    return state;
+}
+
+class SpriteClockTest : public SceneClockTest {
+protected:
+    // Plays the slide until it has faded in, puts every sprite object's
+    // animation and object clocks `age` seconds on (what that long on
+    // screen leaves them at), then plays frames at the shortest frame
+    // period: for each object in slide order, the frames in which its
+    // sprites moved.
+    std::vector<int> FramesWithMotion(const std::vector<std::uint8_t>& bytes, double age)
+    {
+        crt::srand(1);
+        Load(bytes);
+        double time = 0.0;
+        for (; time < 2.0; time += 0.05)
+            Frame(time);
+        std::vector<ParticleGeomArray*> arrays;
+        for (const auto& object : CurrentSlide().Objects()) {
+            auto* array = dynamic_cast<ParticleGeomArray*>(object.get());
+            EXPECT_NE(array, nullptr);
+            if (!array)
+                return {};
+            array->Controller().animationClock += age;
+            array->Controller().objectClock += age;
+            arrays.push_back(array);
+        }
+        std::vector<std::vector<float>> seen;
+        for (const ParticleGeomArray* array : arrays)
+            seen.push_back(SpriteState(*array));
+        std::vector<int> moved(arrays.size(), 0);
+        for (int frame = 1; frame <= kFrames; ++frame) {
+            Frame(time + frame * kFrameStep);
+            for (std::size_t i = 0; i < arrays.size(); ++i) {
+                std::vector<float> state = SpriteState(*arrays[i]);
+                moved[i] += state != seen[i] ? 1 : 0;
+                seen[i] = std::move(state);
+            }
+        }
+        return moved;
+    }
+
+    static constexpr int kFrames = 25;
+};
+
+TEST_F(SpriteClockTest, SpritesMoveAMonthIntoTheirClocksAsOnTheFirstDay)
+{
+    const SpriteObjectsSlide slide = EverySpriteFamily();
+    const std::vector<int> firstDay = FramesWithMotion(slide.bytes, 0.0);
+    const std::vector<int> aMonthOn = FramesWithMotion(slide.bytes, kThirtyDays);
+    ASSERT_EQ(firstDay.size(), slide.names.size());
+    ASSERT_EQ(aMonthOn.size(), slide.names.size());
+    for (std::size_t i = 0; i < slide.names.size(); ++i) {
+        SCOPED_TRACE(slide.names[i]);
+        // What moved every frame on the first day still does; what moved
+        // now and then still moves.
+        if (firstDay[i] == kFrames) {
+            EXPECT_EQ(aMonthOn[i], kFrames);
+        } else if (firstDay[i] > 0) {
+            EXPECT_GT(aMonthOn[i], 0);
+        }
+    }
+}
 
 } // namespace

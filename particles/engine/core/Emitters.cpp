@@ -161,8 +161,9 @@ std::int32_t KXI_EvenImitter::CountDue(float dt)
     if (!(r > 0.0f))
         return 0;
     accumulator += dt;
-    float whole = 0.0f;
-    SplitWholeFraction(static_cast<double>(accumulator * r), whole);
+    double due = 0.0;
+    SplitWholeFraction(static_cast<double>(accumulator * r), due);
+    const auto whole = static_cast<float>(due);
     accumulator -= whole / r;
     return ClampParticleCount(whole);
 }

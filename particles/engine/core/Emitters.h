@@ -156,8 +156,10 @@ public:
 
     MediaParamT<float> minimum{0.5f};
     MediaParamT<float> maximum{1.5f};
-    float elapsed = 0.0f;
-    float nextEmission = 0.0f;
+    // Running totals of the emitter's life (double: a float total stops
+    // moving by a frame's step after days).
+    double elapsed = 0.0;
+    double nextEmission = 0.0;
 };
 
 // A geometry with an even counter, as controllers hold them.

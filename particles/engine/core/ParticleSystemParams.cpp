@@ -281,7 +281,7 @@ void ParticleSystemParams::BuildQuads(const InnerParticleList& particles, KXI_Pa
     }
     const std::int32_t quads = mech.QuadCount(batch);
     const float transparency = static_cast<float>(colours.transparency.Scaled());
-    const float spinTime = spinClock.Total();
+    const double spinTime = spinClock.Total();
     const bool spinning = spinClock.Scaled() != 0.0f;
     std::int32_t i = 0;
     for (auto it = particles.Particles().begin(); it != particles.Particles().end() && i < quads; ++it) {
@@ -291,7 +291,7 @@ void ParticleSystemParams::BuildQuads(const InnerParticleList& particles, KXI_Pa
         const float s = SizeFactor(p);
         math::Matrix m = p.matrix;
         if (rotationMode.value == kSpin && spinning) {
-            const float angle = p.values[InnerParticle::kSpinFactor] * spinTime;
+            const float angle = math::AngleWithinTurn(p.values[InnerParticle::kSpinFactor] * spinTime);
             if (angle != 0.0f) {
                 math::Matrix spin;
                 math::MatrixRotationZ(&spin, angle);

@@ -171,7 +171,9 @@ bool PtclTr_AgeTransform::Apply(float, TreeParticle& particle)
 
 bool PtclTr_Harmonic::Apply(float dt, TreeParticle& particle)
 {
-    m_phase += m_params->frequency.Scaled() * dt;
+    // Kept within a turn: a leaf that lives for days still swings by a
+    // frame's step.
+    m_phase = std::fmod(m_phase + m_params->frequency.Scaled() * dt, 2.0f * math::kPi);
     const float amplitude = m_params->amplitude.Scaled();
     particle.multipliers[m_index] *= (std::cos(m_phase) - m_offset) * amplitude + m_offset;
     return true;

@@ -186,7 +186,7 @@ public:
 private:
     const OscillationParams* m_params;
     float m_offset;
-    float m_phase = 0.0f;
+    double m_phase = 0.0; // a running total, as the noise's coordinate
     // Each particle has its own noise record; it is not shared, so it is
     // held by value.
     PerlinNoiseParams m_noise;

@@ -2,10 +2,7 @@
 
 #include <cmath>
 
-double SplitWholeFraction(double x, float& whole)
+double SplitWholeFraction(double x, double& whole)
 {
-    double integral = 0.0;
-    const double fraction = std::modf(x, &integral);
-    whole = static_cast<float>(integral);
-    return fraction;
+    return std::modf(x, &whole);
 }

@@ -4,4 +4,4 @@
 
 // Stores the whole part of x in `whole` and returns the fractional part
 // (both with the sign of x), computed in double precision.
-double SplitWholeFraction(double x, float& whole);
+double SplitWholeFraction(double x, double& whole);

@@ -128,7 +128,7 @@ void KXI_ThroughSpaceCtrl::BuildDepthQuads()
     }
     const math::Vec3& c = centre.value;
     const std::int32_t quads = mech->QuadCount(0);
-    const float spinTime = params.spinClock.Total();
+    const double spinTime = params.spinClock.Total();
     const bool spinning = params.spinClock.Scaled() != 0.0f;
     std::int32_t i = 0;
     for (auto it = particles.Particles().begin(); it != particles.Particles().end() && i < quads; ++it) {
@@ -150,7 +150,7 @@ void KXI_ThroughSpaceCtrl::BuildDepthQuads()
         }
         math::Matrix m = p.matrix;
         if (params.rotationMode.value == ParticleSystemParams::kSpin && spinning) {
-            const float spin = spinTime * p.values[InnerParticle::kSpinFactor];
+            const float spin = math::AngleWithinTurn(spinTime * p.values[InnerParticle::kSpinFactor]);
             if (spin != 0.0f) {
                 math::Matrix turn;
                 math::MatrixRotationZ(&turn, spin);

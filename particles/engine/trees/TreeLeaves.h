@@ -90,8 +90,8 @@ public:
     // step = dt, clamped to 0.2 s and scaled by the speed; every texture's
     // frame advances to the scaled total.
     void AdvanceTextureClock(float dt);
-    float TextureTime() const { return speed.Total(); }
-    float RawTextureTime() const { return m_rawTextureTime; }
+    double TextureTime() const { return speed.Total(); }
+    double RawTextureTime() const { return m_rawTextureTime; }
 
     // The first animated texture when it has a frame; null otherwise.
     const SpriteFrameInfo* FirstTexture() const;
@@ -140,7 +140,7 @@ protected:
 private:
     void WatchTextures();
 
-    float m_rawTextureTime = 0.0f;
+    double m_rawTextureTime = 0.0; // a running total: double, so that it still moves after days
     CallbackControlList<KXI_PSTree_Leaf> m_callbacks{this};
 };
 

@@ -82,7 +82,7 @@ public:
 
     // The tree clock.
     float Step() const { return speed.Step(); }
-    float TotalTime() const { return speed.Total(); }
+    double TotalTime() const { return speed.Total(); }
     double LastTime() const { return speed.Last(); }
 
     DS_HLSLEffectFile effectLink;

@@ -172,8 +172,8 @@ TEST_F(FireworkTest, AContinuousTimelineStartsRocketsInRhythm)
     firework.rocketCount.StoreValue(4);
     auto object = MakeObject();
     DS_FireworkSimple& clone = Clone(*object);
-    std::vector<float> starts;
-    float next = clone.nextLaunchTime;
+    std::vector<double> starts;
+    double next = clone.nextLaunchTime;
     for (int frame = 1; frame <= 80; ++frame) {
         object->Animate(0.01f * float(frame));
         if (clone.nextLaunchTime != next) {

@@ -113,4 +113,21 @@ TEST(Angles, DegreesToRadians)
     EXPECT_FLOAT_EQ(math::ToRadian(-90.0f), -math::kPi / 2);
 }
 
+TEST(Angles, AClockUsedAsAnAngleKeepsItsFrameStepsAfterAMonth)
+{
+    // Angles within a turn come back as they were, the sign kept.
+    for (const float angle : {0.0f, 1.5f, -3.0f, 6.28f})
+        EXPECT_EQ(math::AngleWithinTurn(angle), angle);
+
+    // A month of seconds as an angle: one float apart is a quarter of a
+    // second there, while the angle within a turn still moves by 10 ms.
+    const double month = 30.0 * 24.0 * 3600.0;
+    for (int step = 1; step <= 20; ++step) {
+        const double before = month + (step - 1) * 0.01;
+        const float turned = math::AngleWithinTurn(before + 0.01) - math::AngleWithinTurn(before);
+        EXPECT_NEAR(std::remainder(turned, 2.0 * math::kPi), 0.01, 1e-5) << step;
+        EXPECT_NEAR(std::sin(math::AngleWithinTurn(before)), std::sin(before), 1e-5) << step;
+    }
+}
+
 } // namespace

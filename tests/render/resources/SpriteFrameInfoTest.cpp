@@ -11,7 +11,7 @@
 
 namespace {
 
-SpriteFrameInfo Frames(std::vector<float> durations, std::int32_t current = 0, float start = 0.0f)
+SpriteFrameInfo Frames(std::vector<float> durations, std::int32_t current = 0, double start = 0.0)
 {
     SpriteFrameInfo info;
     info.frameDurations = std::move(durations);
@@ -20,12 +20,12 @@ SpriteFrameInfo Frames(std::vector<float> durations, std::int32_t current = 0, f
     return info;
 }
 
-using Stepper = std::function<bool(SpriteFrameInfo&, float)>;
+using Stepper = std::function<bool(SpriteFrameInfo&, double)>;
 
-const Stepper kForward = [](SpriteFrameInfo& info, float t) { return info.StepForward(t); };
-const Stepper kBackward = [](SpriteFrameInfo& info, float t) { return info.StepBackward(t); };
-const Stepper kSequence = [](SpriteFrameInfo& info, float t) { return FrameSequence::Step(info, t); };
-const Stepper kWhenDue = [](SpriteFrameInfo& info, float t) { return info.StepWhenDue(t); };
+const Stepper kForward = [](SpriteFrameInfo& info, double t) { return info.StepForward(t); };
+const Stepper kBackward = [](SpriteFrameInfo& info, double t) { return info.StepBackward(t); };
+const Stepper kSequence = [](SpriteFrameInfo& info, double t) { return FrameSequence::Step(info, t); };
+const Stepper kWhenDue = [](SpriteFrameInfo& info, double t) { return info.StepWhenDue(t); };
 
 TEST(SpriteFrameInfoTest, ConstructionDefaults)
 {
@@ -92,6 +92,26 @@ TEST(SpriteFrameInfoTest, TimeGoingBackRestartsTheFrame)
         EXPECT_FALSE(c.step(info, c.time));
         EXPECT_EQ(info.currentFrame, 1);
         EXPECT_FLOAT_EQ(info.frameStart, c.start);
+    }
+}
+
+TEST(SpriteFrameInfoTest, FramesKeepTheirLengthsAMonthIntoTheClock)
+{
+    // Frames of 50 ms stepped at 10 ms a month into the clock: each frame
+    // lasts the same 5 or 6 steps as at the clock's start (the steps are
+    // float sums, so a frame may end a step late).
+    constexpr double kMonth = 30.0 * 24.0 * 3600.0;
+    for (const Stepper& step : {kForward, kBackward, kSequence, kWhenDue}) {
+        SpriteFrameInfo info = Frames({0.05f, 0.05f, 0.05f}, 0, kMonth);
+        int lastChange = 0;
+        for (int i = 1; i <= 60; ++i) {
+            if (!step(info, kMonth + i * 0.01))
+                continue;
+            const int length = i - lastChange;
+            EXPECT_TRUE(length == 5 || length == 6) << "a frame of " << length << " steps at step " << i;
+            lastChange = i;
+        }
+        EXPECT_GE(lastChange, 50) << "the frames kept changing";
     }
 }
 

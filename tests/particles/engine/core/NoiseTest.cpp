@@ -78,12 +78,15 @@ TEST(WholeFractionTest, SplitsLikeModf)
 {
     struct Case {
         double x;
-        float whole;
+        double whole;
         double fraction;
     };
-    const Case cases[] = {{2.75, 2.0f, 0.75}, {-1.25, -1.0f, -0.25}, {0.0, 0.0f, 0.0}, {7.0, 7.0f, 0.0}};
+    // The last: a month of seconds plus a step, whose whole and fraction a
+    // float could not hold apart.
+    const Case cases[] = {{2.75, 2.0, 0.75}, {-1.25, -1.0, -0.25}, {0.0, 0.0, 0.0}, {7.0, 7.0, 0.0},
+                          {2592000.25, 2592000.0, 0.25}};
     for (const Case& c : cases) {
-        float whole = -99.0f;
+        double whole = -99.0;
         EXPECT_DOUBLE_EQ(SplitWholeFraction(c.x, whole), c.fraction) << c.x;
         EXPECT_EQ(whole, c.whole) << c.x;
     }
