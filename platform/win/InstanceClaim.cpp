@@ -18,6 +18,11 @@ namespace {
 
 constexpr std::string_view kLockName = "orvanta.lock";
 constexpr std::chrono::milliseconds kLockRetry{10};
+// How long an ending holder waits for a claim under way before it leaves
+// the socket file to that claim. A claim may hold the lock while it waits
+// for this very holder to end (its connection still queued at the listener,
+// which closes only after the removal): that wait is a claim's close wait.
+constexpr std::chrono::milliseconds kRemoveLockWait = kCloseWait;
 
 std::string Errno(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -42,10 +47,17 @@ public:
         }
     }
 
+    bool Held() const { return static_cast<bool>(fd_); }
+
 private:
     // Closing the descriptor releases the lock.
     UniqueFd fd_;
 };
+
+std::filesystem::path ClaimLockFile(const std::filesystem::path& socketPath)
+{
+    return socketPath.parent_path() / kLockName;
+}
 
 // Binds `listener` at the socket's path. When a socket is there already,
 // whoever listens on it is told to close first; then it is replaced (a
@@ -97,12 +109,21 @@ InstanceSocket& InstanceSocket::operator=(InstanceSocket&& other) noexcept
 
 InstanceSocket::~InstanceSocket() { RemoveFileIfOurs(); }
 
+// Seeing that the file is still ours and removing it must not be split by a
+// claim replacing it: the claim is woken by our closing its connection, so
+// it may unlink and bind the moment we have looked, and our unlink would then
+// take the new holder's file, leaving it unreachable. Claims replace the
+// file only under the claim lock, so it is looked at and removed under that
+// lock too. Without the lock in time (a claim is under way and will replace
+// the file) the file is left: a socket nobody listens on refuses
+// connections, and the next claim replaces it.
 void InstanceSocket::RemoveFileIfOurs()
 {
     if (!listener_)
         return;
+    const ClaimLock lock(ClaimLockFile(path_), kRemoveLockWait);
     struct stat info {};
-    if (lstat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_)
+    if (lock.Held() && lstat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_)
         unlink(path_.c_str());
     listener_ = UniqueFd();
 }
@@ -122,7 +143,7 @@ std::optional<InstanceSocket> ClaimInstanceSocket(const std::filesystem::path& p
         message = Errno("cannot create a socket");
         return std::nullopt;
     }
-    const ClaimLock lock(path.parent_path() / kLockName, kClaimLockWait);
+    const ClaimLock lock(ClaimLockFile(path), kClaimLockWait);
     if (!BindReplacingHolder(listener, path, address, closeWait, message))
         return std::nullopt;
     struct stat info {};

@@ -25,7 +25,9 @@
 namespace win {
 
 // A listening socket this instance has claimed. The socket file goes with
-// it, unless a later instance has replaced the file meanwhile.
+// it, unless a later instance has replaced the file meanwhile. The file is
+// looked at and removed under the claim lock; a claim that holds the lock
+// (for longer than a claim's close wait) is left to replace it.
 class InstanceSocket {
 public:
     InstanceSocket(UniqueFd listener, std::filesystem::path path, dev_t device, ino_t inode);

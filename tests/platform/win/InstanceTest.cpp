@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -86,6 +88,22 @@ public:
 private:
     int fd_;
     bool connected_ = false;
+};
+
+// Holds the claim lock as a claim under way does.
+class ClaimUnderWay {
+public:
+    explicit ClaimUnderWay(const fs::path& lockFile) : fd_(open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~ClaimUnderWay() { close(fd_); }
+    ClaimUnderWay(const ClaimUnderWay&) = delete;
+    ClaimUnderWay& operator=(const ClaimUnderWay&) = delete;
+
+private:
+    int fd_;
 };
 
 // Waits (up to a bound) for what another thread does.
@@ -267,6 +285,26 @@ TEST_F(InstanceTest, ALaterClaimClosesTheHolderAndKeepsTheSocketWhenTheHolderEnd
     EXPECT_EQ(firstGot.size(), 1u);
     second.reset();
     EXPECT_FALSE(fs::exists(socketPath));
+}
+
+// The holder ends while a later claim is under way: closing its connections
+// wakes the claim, which may replace the socket file between the holder's
+// look at the file and its removal. So the holder removes its file only
+// under the claim lock, and leaves it to a claim that holds the lock.
+TEST_F(InstanceTest, AHolderEndingDuringAClaimLeavesTheFileToTheClaim)
+{
+    std::optional<InstanceSocket> holder = Claim();
+    ASSERT_TRUE(holder);
+    {
+        const ClaimUnderWay claim(folder.Path() / "orvanta.lock");
+        holder.reset();
+        EXPECT_TRUE(fs::exists(socketPath));
+    }
+    // Nobody listens there now; the next claim takes the place.
+    EXPECT_FALSE(SendInstanceCommand(socketPath, InstanceCommand::Close, 0ms));
+    std::optional<InstanceSocket> next = Claim();
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(RawClient(socketPath).Connected());
 }
 
 // Until start-up ends nobody runs the main loop: the watch answers "close"
