@@ -168,7 +168,7 @@ std::unique_ptr<DS_FX_Constructor> DS_RotationFX::Clone() const
 void DS_RotationFX::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
-    angle = (reverse.value != 0 ? -1.0f : 1.0f) * Phase();
+    angle = math::AngleWithinTurn(reverse.value != 0 ? -ExactPhase() : ExactPhase());
 }
 
 std::array<float, 4> DS_RotationFX::CoordinateTransform() const

@@ -75,6 +75,10 @@ public:
     void Save(ArchiveWriter ar) const override;
     std::unique_ptr<DS_FX_Constructor> Clone() const override;
     std::string_view BuiltinEffectName() const override { return kBuiltinEffect; }
+    // The rings' sine repeats once "time" has grown by 1: the phase of
+    // 1 / kTimePerPhase (in double, so that the wrap moves the time by
+    // exactly a whole number, up to float rounding).
+    double PhasePeriod() const override { return 1.0 / static_cast<double>(kTimePerPhase); }
     void Apply(DS_ABRender& host) override;
 
     UINTSclaleTo<float> amplitude{0.00025f, 0.0f, 50};
@@ -99,7 +103,8 @@ public:
     std::unique_ptr<DS_FX_Constructor> Clone() const override;
     std::string_view BuiltinEffectName() const override { return kBuiltinEffect; }
 
-    // The clock, then the angle: the phase, negated with the reverse flag.
+    // The clock, then the angle: the phase, negated with the reverse flag,
+    // brought within a turn in double (the same rotation).
     void Update(double localTime) override;
     void Apply(DS_ABRender& host) override;
 

@@ -58,7 +58,7 @@ public:
     void Save(ArchiveWriter ar) const override;
     std::unique_ptr<DS_FX_Constructor> Clone() const override;
     std::string_view BuiltinEffectName() const override { return kBuiltinEffect; }
-    float PhasePeriod() const override { return kPhasePeriod; }
+    double PhasePeriod() const override { return kPhasePeriod; }
 
     // The base attach, the pattern and noise textures, the 8 x 8 grid.
     void Attach(gfx::Ref<gfx::Texture>* holder) override;

@@ -18,10 +18,9 @@ constexpr std::int32_t kReversedVortex = 1;
 
 } // namespace
 
-float FlowCycle(float phase)
+float FlowCycle(double phase)
 {
-    const float g = phase / kTwoPi;
-    return g - std::floor(g);
+    return FractionOf(phase / static_cast<double>(kTwoPi));
 }
 
 // ---- DS_VarrowLinear
@@ -45,7 +44,7 @@ void DS_VarrowLinear::Apply(DS_ABRender& host)
     const float m = magnitude.Scaled();
     const float field[2] = {direction.x * m, direction.y * m};
     effect->SetFloatArray("Direction", field, 2);
-    effect->SetFloat("Shift", FlowCycle(Phase()));
+    effect->SetFloat("Shift", FlowCycle(ExactPhase()));
     DrawWithTechnique(host);
 }
 
@@ -81,7 +80,7 @@ void DS_VarrowRadial::Apply(DS_ABRender& host)
     const float a = amplitude.Scaled();
     const float parts[2] = {outwardFlag.value != 0 ? a : 0.0f, outwardFlag.value != 0 ? 0.0f : a};
     effect->SetFloatArray("Amplitude", parts, 2);
-    effect->SetFloat("Shift", FlowCycle(Phase()));
+    effect->SetFloat("Shift", FlowCycle(ExactPhase()));
     DrawWithTechnique(host);
 }
 
@@ -130,7 +129,7 @@ void DS_VarrowVortical::Apply(DS_ABRender& host)
     effect->SetFloat("ElipsDeform", ellipseDeform.Scaled());
     const float a = amplitude.Scaled();
     effect->SetFloat("Amplitude", reverse.value == kReversedVortex ? -a : a);
-    effect->SetFloat("Shift", FlowCycle(Phase()));
+    effect->SetFloat("Shift", FlowCycle(ExactPhase()));
     DrawWithTechnique(host);
 }
 

@@ -25,8 +25,11 @@
 
 #include "effects/EffectBases.h"
 
-// The flow's cycle at phase p: the fraction of p / 2 pi.
-float FlowCycle(float phase);
+// The flow's cycle at phase p: the fraction of p / 2 pi, taken in double
+// from the clock as it ran. The cycle is all the flow reads of its phase,
+// and a whole number of cycles changes nothing, so a flow on screen for
+// weeks still takes each frame's step.
+float FlowCycle(double phase);
 
 class DS_VarrowLinear : public DS_DirectionBased {
 public:

@@ -6,6 +6,7 @@
 #include "objectmodel/StoredParams.h"
 #include "particles/engine/core/PerlinNoise.h"
 #include "platform/crt/Guid.h"
+#include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
 #include "render/resources/DocResManager.h"
 #include "render/resources/EffectResolution.h"
@@ -28,7 +29,9 @@ constexpr std::int32_t kFirstVersionWithPhaseOffset = 4;
 // Cells of the grid that AttachWithGrid builds, along each axis.
 constexpr std::int32_t kGridCells = 2;
 
-// The waveform's constants, in single precision as the clock is.
+// The waveform's constants. The phase itself is taken in double: a waveform
+// has no period in common with every kind (the noise never repeats), so the
+// clock keeps growing and each kind reduces it on its own.
 constexpr float kTwoPi = 6.2831855f;
 constexpr std::int32_t kNoiseOctaves = 3;
 constexpr float kNoiseFrequency = 50.0f;
@@ -43,6 +46,19 @@ void WriteLevelHeader(ArchiveWriter ar, std::u16string_view name, std::int32_t v
 {
     ar->WriteWideString(kxi_string(name));
     ar->WriteVersion(version);
+}
+
+float FractionOf(double x)
+{
+    // A fraction just below 1 can round up to 1 as a float: that is the
+    // next cycle's 0.
+    const float f = static_cast<float>(x - std::floor(x));
+    return f < 1.0f ? f : 0.0f;
+}
+
+float WithinPeriod(double value, double period)
+{
+    return static_cast<float>(std::fmod(value, period));
 }
 
 bool HostPictureSize(const DS_ABRender& host, float& width, float& height)
@@ -236,19 +252,22 @@ void DS_FX_Constructor::RestoreComposite(DS_ABRender& host)
 
 float DS_FX_Constructor::Waveform(int kind) const
 {
-    const float p = Phase();
+    const double p = ExactPhase();
     const float o = phaseOffset.Scaled();
     switch (kind) {
     case kTriangle: {
-        const float x = p / kTwoPi + o;
-        float f = x - std::floor(x);
+        // One cycle per kTwoPi of phase: its fraction is the same after any
+        // whole number of cycles.
+        float f = FractionOf(p / static_cast<double>(kTwoPi) + o);
         if (f > 0.5f)
             f = 1.0f - f;
         return (f - 0.25f) * 4.0f;
     }
     case kSine:
-        return std::sin(o + p);
+        return std::sin(math::AngleWithinTurn(o + p));
     case kNoise:
+        // The noise reads its lattice at this position in double, as it
+        // stands; it repeats only after 2^32 cells, so nothing is taken off.
         return static_cast<float>(
             SumPerlinOctaves(kNoiseOctaves, (o + p) * kNoiseFrequency, kNoisePeriod, kNoisePersistence));
     default:

@@ -98,11 +98,13 @@ public:
     // The effect clock at local time t (seconds), kept within one phase
     // period when the effect has one.
     virtual void Update(double localTime);
-    // The phase after which the effect looks the same again; 0 for an
-    // effect that never repeats. An embedded effect (of a light) runs for as
-    // long as its slide is shown, for weeks perhaps: a phase that repeats is
-    // kept small so that it still moves.
-    virtual float PhasePeriod() const { return 0.0f; }
+    // The phase after which every input the effect derives from its phase
+    // is the same again (up to float rounding); 0 for an effect without one.
+    // An embedded effect (of a light) runs for as long as its slide is
+    // shown, for weeks perhaps: a phase that repeats is kept small so that
+    // it still moves. An effect without a period reduces each use of
+    // ExactPhase by that use's own period before it becomes a float.
+    virtual double PhasePeriod() const { return 0.0; }
     // Sets the inputs and draws.
     virtual void Apply(DS_ABRender& host) = 0;
     // Whether (non-zero) the effect reads the picture drawn so far: the mode.
@@ -145,7 +147,11 @@ public:
     float SamplingScale() const;
     // The technique of the mode: "MainFX" when non-zero, else "Main".
     std::string_view TechniqueName() const;
+    // The phase as the float the inputs take: only for effects whose phase
+    // stays within their PhasePeriod.
     float Phase() const { return static_cast<float>(speed.Total()); }
+    // The phase as it ran, in double, for uses reduced by their own period.
+    double ExactPhase() const { return speed.Total(); }
 
     // ---- stored form
     // The DS_FX_Constructor level, header included (the class name is not
@@ -181,6 +187,16 @@ protected:
 
 // Writes a stored level's header: its class name and version.
 void WriteLevelHeader(ArchiveWriter ar, std::u16string_view name, std::int32_t version);
+
+// x less its floor, in [0, 1), as a float: a cycle's fraction taken in
+// double, so that a total left to grow for weeks still gives a fraction
+// that takes each frame's step.
+float FractionOf(double x);
+// `value` less a whole number of `period`s, within one period of 0 and
+// with its sign, as a float: the shift of a picture that wraps every
+// `period`, taken in double. Values already within the period come back as
+// the float they were.
+float WithinPeriod(double value, double period);
 
 // The whole-picture size of the host as floats; false when either is 0.
 bool HostPictureSize(const DS_ABRender& host, float& width, float& height);

@@ -16,6 +16,8 @@ constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 constexpr float kBumpTurnRate = 4.5f;
 // "Time" per unit of phase.
 constexpr float kWaterTimePerPhase = 2.0f;
+// The swell's period in "Time" (cos(... + Time)).
+constexpr double kSwellPeriod = 6.283185307179586476925;
 constexpr std::int32_t kMoveCategory = 1;
 // Records before version 3 number the swinging kinds from 0.
 constexpr std::int32_t kKindShiftBeforeVersion3 = 3;
@@ -72,9 +74,32 @@ void DS_WaterFX::Attach(gfx::Ref<gfx::Texture>* holder)
 void DS_WaterFX::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
-    const float a = kBumpTurnRate * Phase();
+    const float a = math::AngleWithinTurn(kBumpTurnRate * ExactPhase());
     const float k = bumpRadius.Scaled();
     bumpTransform = {std::cos(a) * k, -std::sin(a) * k, std::sin(a) * k, std::cos(a) * k};
+}
+
+void DS_WaterFX::SetTimeAndBumpPoints(const float (&direction2)[2])
+{
+    // "Time" feeds both the swell, cos(... + Time), which repeats every 2 pi,
+    // and the bump drift "Direction2" x Time across a wrapping picture,
+    // which repeats every whole picture along each axis at its own rate:
+    // no period serves both. So the time is given within the swell's period
+    // and the drift it then lacks (a whole number of swell periods times
+    // "Direction2") is added to both bump points, each axis within one
+    // picture. The lookups land where the unwrapped time would put them, up
+    // to a whole number of pictures, and the swell is the same: the picture
+    // is the one the time as it ran gives, however long the slide has shown.
+    const double time = ExactPhase() * kWaterTimePerPhase;
+    const float swellTime = WithinPeriod(time, kSwellPeriod);
+    float points[4];
+    for (int axis = 0; axis < 2; ++axis) {
+        const float lacking = WithinPeriod(direction2[axis] * time, 1.0) - direction2[axis] * swellTime;
+        points[axis] = bumpTransform[static_cast<std::size_t>(axis)] + lacking;
+        points[axis + 2] = bumpTransform[static_cast<std::size_t>(axis + 2)] + lacking;
+    }
+    effect->SetFloatArray("BampTrans", points, 4);
+    effect->SetFloat("Time", swellTime);
 }
 
 float DS_WaterFX::ShapeFactor() const
@@ -91,18 +116,17 @@ void DS_WaterFX::Apply(DS_ABRender& host)
     const float q = 2.0f / t - 1.0f;
     const float s = std::sqrt(q);
     effect->SetTexture("BumpMap", bumpTexture.Get());
-    effect->SetFloatArray("BampTrans", bumpTransform.data(), 4);
     const float p1[3] = {t - 1.0f, -1.0f, t - 1.0f};
     effect->SetFloatArray("P1", p1, 3);
     const float p2[3] = {1.0f, (s + q) / (q - 1.0f), 1.0f};
     effect->SetFloatArray("P2", p2, 3);
-    effect->SetFloat("Time", Phase() * kWaterTimePerPhase);
     const float d1 = drift1.Scaled();
     const float d2 = drift2.Scaled();
     const float direction1[2] = {direction.x * (-0.5f / d1), direction.y * (-0.5f / d1)};
     effect->SetFloatArray("Direction1", direction1, 2);
     const float direction2[2] = {direction.x * (d2 * -0.5f), direction.y * (d2 * -0.5f)};
     effect->SetFloatArray("Direction2", direction2, 2);
+    SetTimeAndBumpPoints(direction2);
     effect->SetFloat("Shadows", shadows.Scaled());
     math::Vec3 light{1.0f, 2.0f, lightHeight.Scaled()};
     math::Vec3Normalize(&light, light);

@@ -5,7 +5,9 @@
 //               bump picture whose 2 x 2 transform turns with the phase
 //               ("BumpMap", "BampTrans"), two drift vectors along the angle
 //               ("Direction1", "Direction2"; turned by the angle itself),
-//               a light vector "Vhalf", "Shadows", a tint "Color", "Time",
+//               a light vector "Vhalf", "Shadows", a tint "Color", "Time"
+//               (within the swell's period, the drift it drops carried by
+//               the bump points),
 //               and "P1", "P2" from one shape value t. t is held to
 //               0.0001..0.9999 (shape values 1..9999), so q = 2 / t - 1
 //               stays finite and above 1.
@@ -72,6 +74,10 @@ public:
     math::Vec4 direction;
 
 private:
+    // "Time" within the swell's period, and "BampTrans": the bump points of
+    // the transform plus the drift that time no longer carries.
+    void SetTimeAndBumpPoints(const float (&direction2)[2]);
+
     CallbackControlList<DS_WaterFX> m_callbacks{this};
 };
 

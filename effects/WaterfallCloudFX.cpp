@@ -54,20 +54,25 @@ void DS_WaterfallFX::Attach(gfx::Ref<gfx::Texture>* holder)
 void DS_WaterfallFX::Update(double localTime)
 {
     DS_FX_Constructor::Update(localTime);
-    const float p = Phase();
+    // The phase has no period common to the layers and the noise (its drift
+    // runs along any direction at any scale), so each use is reduced by its
+    // own period in double: a layer reads only the fraction of its phase,
+    // and the noise picture wraps, so a whole number of cycles or of the
+    // picture's widths changes nothing on screen.
+    const double p = ExactPhase();
     const float m = magnitude.Scaled();
     const float peak = translucency.Scaled();
     const float stagger = layers.empty() ? 0.0f : 1.0f / static_cast<float>(layers.size());
-    float q = p;
+    double q = p;
     for (Layer& layer : layers) {
-        const float f = q - std::trunc(q);
+        const float f = FractionOf(q);
         layer.shiftX = -direction.x * f * m;
         layer.shiftY = -direction.y * f * m;
         layer.translucency = (1.0f - std::fabs(2.0f * f - 1.0f)) * peak;
         q += stagger;
     }
-    const float s = SamplingScale();
-    noiseShift = {-direction.x * kNoiseDrift * p / s, -direction.y * kNoiseDrift * p / s};
+    const double drift = kNoiseDrift * p / SamplingScale();
+    noiseShift = {WithinPeriod(-direction.x * drift, 1.0), WithinPeriod(-direction.y * drift, 1.0)};
 }
 
 void DS_WaterfallFX::Apply(DS_ABRender& host)
@@ -239,8 +244,10 @@ void DS_CloudFX::Apply(DS_ABRender& host)
     const std::array<float, 3> k2 = Rgb(colour2.value);
     effect->SetFloatArray("ColorK1", k1.data(), 3);
     effect->SetFloatArray("ColorK2", k2.data(), 3);
-    const float p = Phase();
-    const float velocity[2] = {-direction.x * p, -direction.y * p};
+    // The clouds repeat across each whole cloud coordinate (the effect
+    // takes its fraction): the drift is reduced to one picture in double.
+    const double p = ExactPhase();
+    const float velocity[2] = {WithinPeriod(-direction.x * p, 1.0), WithinPeriod(-direction.y * p, 1.0)};
     effect->SetFloatArray("Velocity", velocity, 2);
     effect->SetFloatArray("mask_tex_shift", maskShift.data(), 4);
     perspective.SetParams(*effect);

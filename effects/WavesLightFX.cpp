@@ -15,6 +15,16 @@ constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 constexpr float kTimePerPhase = 0.08f;
 constexpr std::int32_t kTimedCategory = 1;
 
+// The phase over which "time" grows by exactly 1, the period of the sines
+// of both the waves and the underwater wobble (sin 2 pi (... + time)). In
+// double, so that after a wrap by it the time the effect is given differs
+// from the unwrapped one by a whole number (up to float rounding): the
+// picture after the wrap is the one it would have been.
+double TimeCyclePeriod()
+{
+    return 1.0 / static_cast<double>(kTimePerPhase);
+}
+
 // Flicker: the pulse runs at 0.2 of the phase; the noise at 10 x the phase.
 constexpr float kPulseRate = 0.2f;
 constexpr float kNoiseRate = 10.0f;
@@ -31,17 +41,17 @@ constexpr std::int32_t kSum = 4;
 
 } // namespace
 
-float FlickerSine(float phase)
+float FlickerSine(double phase)
 {
-    return (std::sin(kPulseRate * phase) + 1.0f) * 0.5f;
+    return (std::sin(math::AngleWithinTurn(kPulseRate * phase)) + 1.0f) * 0.5f;
 }
 
-float FlickerSwitch(float phase)
+float FlickerSwitch(double phase)
 {
     return FlickerSine(phase) > 0.5f ? 1.0f : 0.0f;
 }
 
-float FlickerNoise(float phase)
+float FlickerNoise(double phase)
 {
     const double noise = SumPerlinOctaves(kNoiseOctaves, kNoiseRate * phase, kNoisePeriod, kNoisePersistence);
     return (static_cast<float>(noise) + 1.0f) * 0.5f;
@@ -101,6 +111,11 @@ void DS_WavesFX::Apply(DS_ABRender& host)
     SetCommonParamsAndDraw(host);
 }
 
+double DS_WavesFX::PhasePeriod() const
+{
+    return TimeCyclePeriod();
+}
+
 void DS_WavesFX::ReadBody(ArchiveReader ar, std::int32_t)
 {
     ReadChangedParamValue(ar, amplitude);
@@ -137,10 +152,10 @@ std::unique_ptr<DS_FX_Constructor> DS_LightFX::Clone() const
 float DS_LightFX::Flicker() const
 {
     if (flickerMode.value <= 0)
-        return FlickerSine(Phase());
+        return FlickerSine(ExactPhase());
     if (flickerMode.value == 1)
-        return FlickerSwitch(Phase());
-    return FlickerNoise(Phase());
+        return FlickerSwitch(ExactPhase());
+    return FlickerNoise(ExactPhase());
 }
 
 void DS_LightFX::Apply(DS_ABRender& host)
@@ -192,11 +207,11 @@ float DS_LightFX_II::Flicker() const
 {
     switch (flickerMode.value) {
     case 1:
-        return FlickerSine(Phase());
+        return FlickerSine(ExactPhase());
     case 2:
-        return FlickerSwitch(Phase());
+        return FlickerSwitch(ExactPhase());
     case 3:
-        return FlickerNoise(Phase());
+        return FlickerNoise(ExactPhase());
     default:
         return 1.0f;
     }
@@ -254,9 +269,9 @@ std::unique_ptr<DS_FX_Constructor> DS_UnderwaterFX::Clone() const
     return std::make_unique<DS_UnderwaterFX>(*this);
 }
 
-float DS_UnderwaterFX::PhasePeriod() const
+double DS_UnderwaterFX::PhasePeriod() const
 {
-    return 1.0f / kTimePerPhase;
+    return TimeCyclePeriod();
 }
 
 void DS_UnderwaterFX::Apply(DS_ABRender& host)

@@ -44,6 +44,8 @@ public:
     void Save(ArchiveWriter ar) const override;
     std::unique_ptr<DS_FX_Constructor> Clone() const override;
     std::string_view BuiltinEffectName() const override { return kBuiltinEffect; }
+    // The waves' sine repeats once its time (phase x 0.08) has grown by 1.
+    double PhasePeriod() const override;
     void Apply(DS_ABRender& host) override;
 
     // direction := (1, 0) turned by 360 - angle; second := (0, 1) turned
@@ -133,7 +135,7 @@ public:
     std::unique_ptr<DS_FX_Constructor> Clone() const override;
     std::string_view BuiltinEffectName() const override { return kBuiltinEffect; }
     // The wobble's sines repeat once their time (phase x 0.08) has grown by 1.
-    float PhasePeriod() const override;
+    double PhasePeriod() const override;
     void Apply(DS_ABRender& host) override;
 
     UINTSclaleTo<float> amplitude{0.000125f, 0.0f, 50};
@@ -142,7 +144,11 @@ public:
 
 // The flicker of a sine pulse, an on/off switch and a noise at phase p:
 // (sin(0.2 p) + 1) / 2; 1 when that exceeds 0.5, else 0; and
-// (2-octave noise at 10 p + 1) / 2.
-float FlickerSine(float phase);
-float FlickerSwitch(float phase);
-float FlickerNoise(float phase);
+// (2-octave noise at 10 p + 1) / 2. The phase is the clock as it ran, in
+// double: the pulse is brought within its turn and the noise read at its
+// exact place before either becomes a float, so a light on screen for weeks
+// still flickers at its pace (the noise never repeats, so the light has no
+// period to keep its clock within).
+float FlickerSine(double phase);
+float FlickerSwitch(double phase);
+float FlickerNoise(double phase);

@@ -16,39 +16,7 @@
 namespace image_effect_test {
 namespace {
 
-class DistortionInputsTest : public docres_test::ManagerDeviceTest {
-protected:
-    void SetUp() override
-    {
-        ManagerDeviceTest::SetUp();
-        manager->ScreenInfoRecord().pictureWidth = 200;
-        manager->ScreenInfoRecord().pictureHeight = 100;
-        context.pictureWidth = 400.0f;
-        context.pictureHeight = 200.0f;
-        contextScope = std::make_unique<CurrentRenderContextScope>(&context);
-    }
-    void TearDown() override
-    {
-        contextScope.reset();
-        ManagerDeviceTest::TearDown();
-    }
-
-    // Attaches `fx` as its brush object would; classes without a default
-    // link get their built-in effect through bytes they cannot run.
-    template <class T>
-    T& Attached(T& fx)
-    {
-        if (fx.effectLink.Path().empty())
-            LinkForeignEffect(*manager, fx);
-        fx.Attach(&manager->GetGuidTexture(fx.key));
-        EXPECT_NE(fx.effect, nullptr) << "no effect";
-        return fx;
-    }
-
-    RecordingHost host{640, 320};
-    RenderContext context;
-    std::unique_ptr<CurrentRenderContextScope> contextScope;
-};
+using DistortionInputsTest = DistortionInputsFixture;
 
 TEST_F(DistortionInputsTest, EveryClassHasItsEffectWithBothTechniquesAndTheCommonInputs)
 {

@@ -13,6 +13,9 @@
 #include "effects/ImageEffect.h"
 #include "render/resources/DocResManager.h"
 #include "render/timing/Timing.h"
+#include "render/view/RenderContext.h"
+#include "tests/effects/ImageEffectTestSupport.h"
+#include "tests/render/DocResManagerTestSupport.h"
 #include "tests/render/PictureSceneTestSupport.h"
 
 namespace image_effect_test {
@@ -50,6 +53,43 @@ inline void LinkForeignEffect(DS_DocResManager& manager, DS_FX_Constructor& fx)
     }
     fx.effectLink.StorePathAndId(key.path, key.id);
 }
+
+// A resource manager over a headless device, a 200 x 100 picture in a
+// render context of 400 x 200, and a recording host: where the distortion
+// effects' inputs are read.
+class DistortionInputsFixture : public docres_test::ManagerDeviceTest {
+protected:
+    void SetUp() override
+    {
+        ManagerDeviceTest::SetUp();
+        manager->ScreenInfoRecord().pictureWidth = 200;
+        manager->ScreenInfoRecord().pictureHeight = 100;
+        context.pictureWidth = 400.0f;
+        context.pictureHeight = 200.0f;
+        contextScope = std::make_unique<CurrentRenderContextScope>(&context);
+    }
+    void TearDown() override
+    {
+        contextScope.reset();
+        ManagerDeviceTest::TearDown();
+    }
+
+    // Attaches `fx` as its brush object would; classes without a default
+    // link get their built-in effect through bytes they cannot run.
+    template <class T>
+    T& Attached(T& fx)
+    {
+        if (fx.effectLink.Path().empty())
+            LinkForeignEffect(*manager, fx);
+        fx.Attach(&manager->GetGuidTexture(fx.key));
+        EXPECT_NE(fx.effect, nullptr) << "no effect";
+        return fx;
+    }
+
+    RecordingHost host{640, 320};
+    RenderContext context;
+    std::unique_ptr<CurrentRenderContextScope> contextScope;
+};
 
 // The colour of the one-colour picture of EffectReadbackTest::UseFlatPicture.
 inline constexpr std::uint32_t kFlatRgb = 0x336699;

@@ -266,12 +266,12 @@ TEST_F(FlameUnderwaterLightTest, EmbeddedClocksStayWithinTheirPeriodAndLookAsIfU
         const char* name;
         DS_2D_Light& light;
         MediaSpeedParam& clock;
-        float period;
+        double period;
         std::vector<double> rates;
     } cases[] = {
         {"fire", flame, flame.fire.speed, DS_FireFX::kPhasePeriod,
          {DS_FireFX::kScrollRates[0], DS_FireFX::kScrollRates[1], DS_FireFX::kScrollRates[2]}},
-        {"haze", flame, flame.haze.speed, 1.0f, {1.0}},
+        {"haze", flame, flame.haze.speed, 1.0, {1.0}},
         {"water", underwater, underwater.underwater.speed, underwater.underwater.PhasePeriod(), {0.08}},
     };
     for (Case& c : cases) {
