@@ -322,5 +322,46 @@ TEST_F(LongRunPhaseTest, AMonthOnScreenEveryPhaseInputStillTakesEachFramesStep)
     }
 }
 
+// How far apart two values are on a circle of `period`.
+double DistanceOnCircle(double a, double b, double period)
+{
+    const double d = std::fabs(std::remainder(a - b, period));
+    return std::min(d, period - d);
+}
+
+TEST_F(LongRunPhaseTest, AMonthOnTheWaterShowsWhatItsClockAsItRanGives)
+{
+    // The water's time is given within the swell's period, the drift it
+    // then lacks carried by the bump points: the swell's angle and where
+    // both bump lookups land must be those of the clock as it ran.
+    WaterFields fields;
+    fields.fx = Speed(50);
+    fields.angle = 70;
+    const std::unique_ptr<DS_FX_Constructor> read = Written<DS_WaterFX>(WriteWater, fields)();
+    ASSERT_NE(read, nullptr);
+    auto& water = dynamic_cast<DS_WaterFX&>(*read);
+    Attach(water);
+    double clock = 0.0;
+    AgeByAMonth(water, clock);
+    for (int i = 0; i < kFrames; ++i) {
+        SCOPED_TRACE(i);
+        clock += kFrame;
+        water.Update(clock);
+        water.Apply(host);
+        const double time = 2.0 * water.speed.Total(); // "Time" per unit of phase
+        const float given = Uniform(water, "Time", 0);
+        EXPECT_LT(std::fabs(given), kTwoPi) << "the time stays within the swell's period";
+        EXPECT_LT(DistanceOnCircle(given, time, kTwoPi), 1e-5);
+        for (std::size_t axis = 0; axis < 2; ++axis) {
+            const double drift = Uniform(water, "Direction2", axis);
+            for (std::size_t point : {axis, axis + 2}) {
+                const double landing = Uniform(water, "BampTrans", point) + drift * given;
+                EXPECT_LT(DistanceOnCircle(landing, water.bumpTransform[point] + drift * time, 1.0), 1e-5)
+                    << "bump point " << point;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace image_effect_test::long_run
