@@ -255,7 +255,7 @@ std::vector<Case> Cases(const LinkKey& clouds)
         {"rotation", Written<DS_RotationFX>(WriteRotation, rotation),
          {FieldProbe<DS_RotationFX>("angle", [](DS_RotationFX& fx) { return fx.angle; }, kTwoPi)}},
         {"water", Written<DS_WaterFX>(WriteWater, water),
-         {UniformProbe("Time", 0, kTwoPi), {"bump drift", WaterBumpDrift, 1.0},
+         {UniformProbe("Time", 0, kTwoPi), {"bump drift", WaterBumpDrift, 1.0, true},
           WaveProbe<DS_WaterFX>("bump turn", [](DS_WaterFX& fx) { return fx.bumpTransform[1]; })}},
         {"move, sine", Written<DS_MoveFX>(WriteMove, moveSine),
          {WaveProbe<DS_MoveFX>("shift", [](DS_MoveFX& fx) { return fx.shift[0]; })}},
