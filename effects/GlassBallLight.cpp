@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "effects/GlassBallTextures.h"
+#include "effects/ImageEffect.h"
 #include "effects/LightStageStates.h"
 #include "objectmodel/StoredParams.h"
 #include "platform/gfx/Device.h"
@@ -72,11 +73,6 @@ SharedTurnClock& TurnClock()
 float Fraction(float value)
 {
     return value - std::floor(value);
-}
-
-float Fraction(double value)
-{
-    return static_cast<float>(value - std::floor(value));
 }
 
 bool IsPositive(float value)
@@ -475,12 +471,12 @@ void DS_GlassBallLight::ApplyTurn(double time)
     if (turnMode.value == kScrollOneWay || turnMode.value == kScrollOtherWay) {
         m_swing = 0.0f;
         const double s = clock.phase * (turnMode.value == kScrollOneWay ? -0.5 : 0.5);
-        const float f = Fraction(s);
+        const float f = FractionOf(s);
         const float w = static_cast<float>(m_pair.Width()), h = static_cast<float>(m_pair.Height());
         m_scrollA.SetPositions(Corners(QuadVertices::FromRect(w * f, 0.0f, w, h)));
         m_scrollB.SetPositions(Corners(QuadVertices::FromRect(w * (f - 1.0f), 0.0f, w, h)));
     } else if (turnMode.value == kSwing) {
-        m_swing = std::fabs(Fraction(clock.phase * 0.5) * 2.0f - 1.0f) * 2.0f - 1.0f;
+        m_swing = std::fabs(FractionOf(clock.phase * 0.5) * 2.0f - 1.0f) * 2.0f - 1.0f;
     }
     clock.previous = time;
 }
