@@ -45,7 +45,7 @@ struct Probe {
     bool steady = true;
 };
 
-struct Case {
+struct PhaseCase {
     std::string name;
     std::function<std::unique_ptr<DS_FX_Constructor>()> make;
     std::vector<Probe> probes;
@@ -190,7 +190,7 @@ CentralFields Central(std::uint32_t speed)
     return c;
 }
 
-std::vector<Case> Cases(const LinkKey& clouds)
+std::vector<PhaseCase> Cases(const LinkKey& clouds)
 {
     constexpr std::int32_t kSine = 3, kNoise = 4;
     WavesFields waves;
@@ -286,7 +286,7 @@ std::vector<Case> Cases(const LinkKey& clouds)
 
 TEST_F(LongRunPhaseTest, AMonthOnScreenEveryPhaseInputStillTakesEachFramesStep)
 {
-    for (const Case& c : Cases(kClouds)) {
+    for (const PhaseCase& c : Cases(kClouds)) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<DS_FX_Constructor> fx = c.make();
         ASSERT_NE(fx, nullptr);
