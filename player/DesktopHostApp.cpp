@@ -145,11 +145,16 @@ bool DesktopHostApp::StartPlayer()
     InitAudioGraph([windows = &env_.windows, window = managerWindow_] {
         windows->PostMessage(window, win::WM_KXW_GRAPH_EVENT, 0, 0);
     });
+    LoadScene();
+    env_.windows.ShowWindow(managerWindow_, win::SW_SHOW);
+    return MakeIconListViewRegional(true);
+}
+
+void DesktopHostApp::LoadScene()
+{
     player_.LoadScene(env_.scene);
     player_.SetPicturePosition(settings_.GetPicturePositionSetting());
     player_.SetVolume(settings_.GetSoundVolumeSetting(), settings_.GetMuteSetting() != 0);
-    env_.windows.ShowWindow(managerWindow_, win::SW_SHOW);
-    return MakeIconListViewRegional(true);
 }
 
 bool DesktopHostApp::MakeIconListViewRegional(bool regional)
@@ -188,6 +193,10 @@ void DesktopHostApp::RenderTick()
 void DesktopHostApp::HideWallpaper()
 {
     StopPlayer();
+    // Nothing is drawn while the wallpaper is hidden: the storage the
+    // scene's render targets gave back goes back to the system.
+    if (gfx::Device* device = device_.Host().GetDevice())
+        device->TrimRenderTargetPool(0);
     device_.Pause(true, true);
     if (ui_)
         ui_->RemoveTrayIcon();
@@ -196,6 +205,18 @@ void DesktopHostApp::HideWallpaper()
 
 void DesktopHostApp::ShowWallpaper()
 {
+    // Hiding deleted the scene: it is read again and plays from its first
+    // slide, as at start-up. The document read then, so a failure here is
+    // only told; the wallpaper stays black.
+    if (!player_.Scene()) {
+        try {
+            LoadScene();
+        } catch (const std::exception& failure) {
+            std::cerr << "orvanta: the scene cannot be shown again: " << failure.what() << '\n';
+        } catch (const DocumentOpenFailure&) {
+            std::cerr << "orvanta: the scene cannot be opened again\n";
+        }
+    }
     device_.Pause(false, false);
     MakeIconListViewRegional(true);
     if (ui_)

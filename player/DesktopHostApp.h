@@ -91,6 +91,9 @@ public:
 
 private:
     bool Fail(std::string message);
+    // Reads the scene and starts it with the picture position and sound the
+    // settings hold.
+    void LoadScene();
     bool RefusedScene(std::string why);
     // Before Vista the shell's icon list view was made regional so that the
     // wallpaper shows between the icons, and the window sent to the bottom.

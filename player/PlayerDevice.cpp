@@ -1,6 +1,7 @@
 #include "player/PlayerDevice.h"
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 #include <utility>
 
@@ -37,7 +38,12 @@ app::DeviceHost::Callbacks PlayerDevice::Callbacks()
         SetResourceDevice(&device);
         return S_OK;
     };
-    callbacks.deviceReset = [this](gfx::Device& device, const gfx::SurfaceDesc&) { return OnDeviceReset(device); };
+    callbacks.deviceReset = [this](gfx::Device& device, const gfx::SurfaceDesc& backBuffer) {
+        return OnDeviceReset(device, backBuffer);
+    };
+    callbacks.resetFailed = [](const std::string& why) {
+        std::cerr << "orvanta: the graphics device cannot be reset yet (" << why << "); trying again\n";
+    };
     callbacks.deviceLost = [this] {
         if (attached_)
             player_.DeviceLost();
@@ -61,13 +67,17 @@ bool PlayerDevice::IsDeviceAcceptable(const app::DeviceCaps& caps, gfx::Format a
                                    gfx::ResourceType::Texture, gfx::Format::V8U8) == S_OK;
 }
 
-HRESULT PlayerDevice::OnDeviceReset(gfx::Device& device)
+HRESULT PlayerDevice::OnDeviceReset(gfx::Device& device, const gfx::SurfaceDesc& backBuffer)
 {
     SetResourceDevice(&device);
-    // After a reset the window is drawn again at once. Only our own window
-    // is asked: no other program's windows are made to repaint.
-    if (attached_)
+    if (attached_) {
+        // A reset after the window changed size: the frames fill the window
+        // as it is now.
+        player_.SetDeviceWindowSize(std::int32_t(backBuffer.width), std::int32_t(backBuffer.height));
+        // After a reset the window is drawn again at once. Only our own
+        // window is asked: no other program's windows are made to repaint.
         windows_->InvalidateRect(window_);
+    }
     // During creation the player has no scene yet: it only takes the
     // render-target sizing and reads nothing.
     return player_.DeviceReset(device);

@@ -53,7 +53,7 @@ public:
 private:
     app::DeviceHost::Callbacks Callbacks();
     bool IsDeviceAcceptable(const app::DeviceCaps& caps, gfx::Format adapterFormat);
-    HRESULT OnDeviceReset(gfx::Device& device);
+    HRESULT OnDeviceReset(gfx::Device& device, const gfx::SurfaceDesc& backBuffer);
     bool Fail(std::string message);
 
     WallpaperPlayer& player_;

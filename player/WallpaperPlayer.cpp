@@ -9,6 +9,7 @@
 #include "player/SettingsVolume.h"
 #include "player/SoundDevice.h"
 #include "render/view/RenderContext.h"
+#include "render/resources/DocResManager.h"
 #include "render/resources/RenderTargetPair.h"
 #include "render/resources/ResourceLoading.h"
 
@@ -186,8 +187,17 @@ HRESULT WallpaperPlayer::DeviceReset(gfx::Device& device)
 
 void WallpaperPlayer::DeviceLost()
 {
-    if (DS_SlideShow_Light* show = Scene())
-        show->OnLostDevice();
+    DS_SlideShow_Light* show = Scene();
+    if (!show)
+        return;
+    show->OnLostDevice();
+    // Everything else the document holds on the device goes too: its
+    // objects' surfaces, the shared targets and what its effects were given.
+    // The device can only be reset once nothing of its default pool is held.
+    if (auto* manager = dynamic_cast<DS_DocResManager*>(m_document.ResManager()))
+        manager->OnLostDevice();
+    if (gfx::Device* device = GetResourceDevice())
+        device->TrimRenderTargetPool(0);
 }
 
 void WallpaperPlayer::FrameMove(double time)

@@ -208,6 +208,28 @@ HRESULT DeviceHost::Reset3DEnvironment()
     return S_OK;
 }
 
+bool DeviceHost::ResetWhenDue()
+{
+    const std::chrono::nanoseconds now = timer_.Now();
+    if (resetRetry_.count() > 0 && now < resetRetryAt_)
+        return false;
+    if (SUCCEEDED(Reset3DEnvironment())) {
+        resetRetry_ = std::chrono::nanoseconds{0};
+        resetFailureTold_ = false;
+        return true;
+    }
+    // Someone still holds what the reset needs released: try again later,
+    // less often the longer it lasts, and say so once rather than at every
+    // step.
+    resetRetry_ = resetRetry_.count() == 0 ? std::chrono::nanoseconds(kFirstResetRetry)
+                                           : std::min<std::chrono::nanoseconds>(2 * resetRetry_, kLongestResetRetry);
+    resetRetryAt_ = now + resetRetry_;
+    if (!resetFailureTold_ && callbacks_.resetFailed)
+        callbacks_.resetFailed(lastError_);
+    resetFailureTold_ = true;
+    return false;
+}
+
 void DeviceHost::Render3DEnvironment()
 {
     if (!device_)
@@ -216,12 +238,11 @@ void DeviceHost::Render3DEnvironment()
         const HRESULT level = device_->TestCooperativeLevel();
         if (level == gfx::kDeviceLost)
             return; // not yet: the caller backs off and tries again
-        if (level == gfx::kDeviceNotReset && FAILED(Reset3DEnvironment()))
+        if (level == gfx::kDeviceNotReset && !ResetWhenDue())
             return;
         deviceLost_ = false;
     }
-    if (WindowSizeChanged() && FAILED(Reset3DEnvironment())) {
-        // Keep trying at every step until the owners let go of their resources.
+    if (WindowSizeChanged() && !ResetWhenDue()) {
         deviceLost_ = true;
         return;
     }

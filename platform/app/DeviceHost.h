@@ -18,6 +18,10 @@
 //     step ends here; when it can: deviceLost, the reset, deviceReset;
 //   - a window whose size no longer matches the back buffer resets the device
 //     the same way, to the new size;
+//   - a reset that cannot be made (someone still holds a default-pool
+//     resource) is tried again after a pause that doubles from 50 ms to 2 s
+//     (kFirstResetRetry, kLongestResetRetry); resetFailed tells the first
+//     failure of a run of them, with the reason;
 //   - frameMove (time, elapsed), then, unless rendering is paused,
 //     frameRender (device, time, elapsed) and the present. A present that
 //     reports the device lost marks it lost.
@@ -26,6 +30,7 @@
 //
 // Exceptions from callbacks pass through; the host stays consistent.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,7 +53,11 @@ public:
         std::function<void()> deviceLost;
         std::function<void(double time, float elapsed)> frameMove;
         std::function<void(gfx::Device&, double time, float elapsed)> frameRender;
+        std::function<void(const std::string& why)> resetFailed;
     };
+
+    static constexpr std::chrono::milliseconds kFirstResetRetry{50};
+    static constexpr std::chrono::milliseconds kLongestResetRetry{2000};
 
     explicit DeviceHost(FrameTimer::Clock clock = {});
     // Shuts down: the deviceLost callback runs here, so what it uses must
@@ -100,6 +109,9 @@ private:
 
     HRESULT Fail(HRESULT code, std::string message);
     HRESULT Reset3DEnvironment();
+    // Resets the device unless the pause after a failed reset still runs;
+    // true when the device was reset.
+    bool ResetWhenDue();
     bool WindowSizeChanged() const;
     gfx::SurfaceDesc BackBufferDesc() const;
 
@@ -115,6 +127,11 @@ private:
     bool objectsReset_ = false; // deviceReset ran and deviceLost has not since
     bool deviceLost_ = false;
     bool renderingPaused_ = false;
+    // After a failed reset: the pause before the next try, when it ends, and
+    // whether the failure was told.
+    std::chrono::nanoseconds resetRetry_{0};
+    std::chrono::nanoseconds resetRetryAt_{0};
+    bool resetFailureTold_ = false;
     std::string lastError_;
 };
 

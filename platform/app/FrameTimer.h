@@ -23,9 +23,10 @@ public:
     double GetTime() const;
     // The time, and the step since the previous call (0 while stopped).
     void GetTimeValues(double* time, float* elapsed);
+    // The monotonic clock the timer runs on, whether stopped or not.
+    std::chrono::nanoseconds Now() const { return clock_(); }
 
 private:
-    std::chrono::nanoseconds Now() const { return clock_(); }
     std::chrono::nanoseconds Running() const;
 
     Clock clock_;

@@ -1201,6 +1201,14 @@ HRESULT Device::Reset(const PresentParameters& parameters)
 {
     if (status_ == Status::Lost)
         return kDeviceLost;
+    // What only the device's own bindings hold (the textures of its stages,
+    // its streams, a target it still draws into) does not hold the reset
+    // back: the reset returns every binding to its default anyway. Drawing
+    // goes to the back buffer again, whether the reset succeeds or not.
+    ReleaseBindings();
+    renderTarget_ = backBuffer_ ? backBuffer_->SurfaceLevel(0) : nullptr;
+    depthStencil_ = autoDepthStencil_;
+    InvalidateGlCaches();
     if (link_->defaultPoolResources > 0)
         return kInvalidCall;
     // Beyond the device's own references (the back buffer itself, and the

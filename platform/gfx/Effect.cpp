@@ -142,6 +142,14 @@ HRESULT Effect::SetTexture(std::string_view name, Texture* texture) {
     return kOk;
 }
 
+void Effect::ReleaseTextures() {
+    for (Value& value : values_) {
+        if (!value.texture) continue;
+        value.texture = nullptr;
+        value.dirty = true;
+    }
+}
+
 // Sends the parameters (all, or those changed since) to the program and binds
 // the textures to their slots.
 void Effect::Upload(ShaderProgram& program, bool all) {

@@ -75,8 +75,18 @@ public:
     HRESULT EndPass();
     HRESULT End();
 
-    // The programs live in GL, which keeps them through a lost device.
-    HRESULT OnLostDevice() { return kOk; }
+    // Lets go of every texture the parameters hold: an effect shared by
+    // many objects would otherwise keep each render target it was last
+    // given alive, and with it its storage and the device's reset. Callers
+    // set their textures again before they draw.
+    void ReleaseTextures();
+    // The programs live in GL, which keeps them through a lost device; the
+    // textures given to the parameters are let go (ReleaseTextures).
+    HRESULT OnLostDevice()
+    {
+        ReleaseTextures();
+        return kOk;
+    }
     HRESULT OnResetDevice() { return kOk; }
 
 private:

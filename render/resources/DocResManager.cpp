@@ -299,6 +299,10 @@ void DS_DocResManager::ReleaseSlide(LosableOwner slide)
     if (!slide)
         return;
     m_losables->NotifyLostOf(slide);
+    // The shared effects may still hold the textures the left slide's
+    // objects gave them; every object sets its textures again before it
+    // draws, so none is needed past the slide.
+    ForEachCachedEffect([](gfx::Effect& effect) { effect.ReleaseTextures(); });
     for (auto& [key, pair] : m_sharedRenderTargets) {
         const auto users = m_sharedTargetUsers.find(key);
         if (users != m_sharedTargetUsers.end() && users->second == std::set<LosableOwner>{slide})

@@ -159,8 +159,9 @@ public:
     RenderTargetPair* GetSharedRenderTarget(const GuidNameKey& key, std::int32_t width, std::int32_t height);
 
     // ---- device loss
-    // Registered objects release, cached effects are told, shared render
-    // targets release their textures.
+    // Registered objects release, cached effects are told (and let go of
+    // the textures their parameters hold), shared render targets release
+    // their textures.
     void OnLostDevice();
     // Registered objects rebuild, cached effects are told, shared render
     // targets are made again at their own sizes and seeded again. While a
@@ -186,8 +187,9 @@ public:
     };
 
     // A slide has left the screen: its losable objects, and the shared
-    // targets that only it asked for, let their textures go. Entering it
-    // again restores them (SlideEntry), as a switch always has.
+    // targets that only it asked for, let their textures go, and the cached
+    // effects let go of the textures their parameters were given. Entering
+    // it again restores them (SlideEntry), as a switch always has.
     void ReleaseSlide(LosableOwner slide);
 
     // ---- writing documents and legacy records

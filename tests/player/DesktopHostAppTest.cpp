@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "objectmodel/SceneDocument.h"
+#include "platform/crt/WideString.h"
 #include "platform/win/DesktopHost.h"
 #include "platform/win/SettingsStore.h"
 #include "player/DesktopHostApp.h"
@@ -16,7 +19,10 @@
 #include "player/ResourceAdapters.h"
 #include "tests/support/ArchiveFixtures.h"
 #include "tests/platform/win/ShellWindowsModel.h"
+#include "tests/player/HeadlessDocumentFixture.h"
 #include "tests/player/PlayerTestSupport.h"
+#include "tests/support/BmpFixture.h"
+#include "tests/support/LiveHeap.h"
 
 namespace {
 
@@ -85,7 +91,7 @@ protected:
 
     player::DesktopHostEnvironment Environment(win::WindowSystem& windows, win::ShellWindows& shell)
     {
-        player::DesktopHostEnvironment environment{windows, shell, store, [] { return kMonitors; },
+        player::DesktopHostEnvironment environment{windows, shell, store, [this] { return monitors; },
                                                    SceneOf(TwoSlideDocument()), {}};
         environment.ui.makeUi = [this](player::DesktopUiServices) {
             return std::make_unique<RecordingUi>(ui);
@@ -108,7 +114,37 @@ protected:
         return windows.SendMessage(window, message, wParam, lParam);
     }
 
+    // The program as a user starts it: the demo scene, frames from the
+    // quickest timer, on one monitor of the given size.
+    void StartDemo(std::int32_t width, std::int32_t height)
+    {
+        monitors = {{reinterpret_cast<win::HMONITOR>(std::uintptr_t{1}), win::RECT{0, 0, width, height}}};
+        store.SetDword(kSettingsKeyPath, kSleepTimeValue, 0);
+        auto environment = Environment(windows, shell);
+        const kxi_string path = crt::FromUtf8(ORVANTA_DEMO_SCENE_FILE);
+        environment.scene = [path] { return OpenDocumentFile(path); };
+        Start(std::move(environment));
+    }
+
+    // Runs the program's loop (timer ticks, frames, presents) for `seconds`
+    // of wall time.
+    void PlayFor(double seconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        wintest::RunUntil(
+            loop, [until] { return std::chrono::steady_clock::now() >= until; }, std::chrono::minutes(2));
+    }
+
+    gfx::Device& HostDevice()
+    {
+        gfx::Device* device = app->Device().Host().GetDevice();
+        EXPECT_NE(device, nullptr);
+        return *device;
+    }
+
     win::MemorySettingsStore store;
+    std::vector<win::MonitorEntry> monitors = kMonitors;
+
     win::MainLoop loop;
     win::WindowSystem windows{loop};
     win::DesktopHost desktop{windows, win::RECT{0, 0, 260, 90}};
@@ -181,9 +217,10 @@ TEST_F(DesktopHostAppTest, TimerTicksRenderFramesFromTheLoop)
     ASSERT_TRUE(wintest::RunUntil(loop, [&] { return !app->Player().LastPasses().empty(); }));
 }
 
-TEST_F(DesktopHostAppTest, HideStopsTheSceneAndShowBringsBackWindowAndTray)
+TEST_F(DesktopHostAppTest, HideStopsTheSceneAndShowPlaysItAgain)
 {
     Start(Environment(windows, shell));
+    app->Player().SetPicturePosition(1);
     ui.calls.clear();
 
     Send(win::WM_KXW_HIDE);
@@ -195,11 +232,15 @@ TEST_F(DesktopHostAppTest, HideStopsTheSceneAndShowBringsBackWindowAndTray)
     Send(win::WM_KXW_SHOW);
     EXPECT_TRUE(windows.IsWindowVisible(window));
     EXPECT_FALSE(app->Device().Host().IsTimePaused());
+    EXPECT_FALSE(app->Device().Host().IsRenderingPaused());
     EXPECT_EQ(ui.calls, (std::vector<std::string>{"remove tray", "add tray"}));
-    // The scene is not read again: frames draw nothing but black.
-    EXPECT_EQ(app->Player().Scene(), nullptr);
+    // The scene is read again, from its first slide, with the position and
+    // sound the settings hold.
+    ASSERT_NE(app->Player().Scene(), nullptr);
+    EXPECT_EQ(app->Player().Scene()->CurrentSlide(), nullptr);
+    EXPECT_EQ(app->Player().PicturePosition(), 2);
     Send(win::WM_PAINT);
-    EXPECT_TRUE(app->Player().LastPasses().empty());
+    EXPECT_EQ(app->Player().LastPasses().size(), 2u);
 }
 
 // A lost device: frames stop until it can be reset; the reset reads the
@@ -225,6 +266,115 @@ TEST_F(DesktopHostAppTest, LostDeviceIsResetAndTheSceneReadAgain)
     EXPECT_TRUE(windows.HasPendingPaint(window));
     EXPECT_EQ(windows.HasPendingPaint(desktop.Host()), hostPaintBefore);
     EXPECT_EQ(app->Player().LastPasses().size(), 2u);
+}
+
+// The last frame the host presented, as the window shows it.
+struct WindowPixels {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t At(std::uint32_t x, std::uint32_t y) const { return pixels[std::size_t(y) * width + x] & 0xFFFFFFu; }
+};
+
+WindowPixels PresentedFrame(gfx::Device& device)
+{
+    WindowPixels frame;
+    gfx::Surface* raw = nullptr;
+    EXPECT_EQ(device.GetBackBuffer(&raw), gfx::kOk);
+    const auto backBuffer = gfx::Ref<gfx::Surface>::Adopt(raw);
+    gfx::SurfaceDesc desc;
+    device.GetBackBufferDesc(&desc);
+    frame.width = desc.width;
+    frame.height = desc.height;
+    EXPECT_EQ(device.ReadPixels(backBuffer.Get(), &frame.pixels), gfx::kOk);
+    return frame;
+}
+
+// Pixels of `a` and `b` (the same size) that differ, and those of `b` that
+// are not black, inside the rectangle [left, right) x [top, bottom).
+struct RegionCounts {
+    std::size_t changed = 0, lit = 0;
+};
+
+RegionCounts CountRegion(const WindowPixels& a, const WindowPixels& b, std::uint32_t left, std::uint32_t top, std::uint32_t right,
+                         std::uint32_t bottom)
+{
+    RegionCounts counts;
+    for (std::uint32_t y = top; y < bottom; ++y)
+        for (std::uint32_t x = left; x < right; ++x) {
+            counts.changed += a.At(x, y) != b.At(x, y);
+            counts.lit += b.At(x, y) != 0;
+        }
+    return counts;
+}
+
+// The window grows while the demo plays (a window manager or a tool resizes
+// it): the device is reset to the new size with the scene loaded, and the
+// scene plays on over the whole of the larger window.
+TEST_F(DesktopHostAppTest, DemoPlaysOnOverTheWholeWindowAfterAResize)
+{
+    StartDemo(192, 108);
+    PlayFor(1.5);
+    ASSERT_GT(HostDevice().DefaultPoolResourceCount(), 0u) << "the demo draws through render targets";
+
+    ASSERT_TRUE(windows.SetWindowPos(window, nullptr, 0, 0, 256, 144, win::SWP_NOMOVE | win::SWP_NOZORDER));
+    PlayFor(0.5);
+    ASSERT_FALSE(app->Device().Host().IsDeviceLost()) << app->Device().Host().LastError();
+    const WindowPixels before = PresentedFrame(HostDevice());
+    ASSERT_EQ(before.width, 256u);
+    ASSERT_EQ(before.height, 144u);
+    PlayFor(1.0);
+    const WindowPixels after = PresentedFrame(HostDevice());
+    ASSERT_EQ(after.pixels.size(), before.pixels.size());
+
+    // The part of the window the old size did not cover moves and is drawn,
+    // as is the part it did.
+    const RegionCounts old = CountRegion(before, after, 0, 0, 192, 108);
+    const RegionCounts right = CountRegion(before, after, 192, 0, 256, 144);
+    const RegionCounts below = CountRegion(before, after, 0, 108, 192, 144);
+    EXPECT_GT(old.changed, 192u * 108u / 300u);
+    EXPECT_GT(right.changed, 64u * 144u / 300u);
+    EXPECT_GT(below.changed, 192u * 36u / 300u);
+    EXPECT_GT(right.lit, 64u * 144u / 2u);
+    EXPECT_GT(below.lit, 192u * 36u / 2u);
+}
+
+// Hidden and shown again, the Light Beams slide (rays through a glow
+// composite and the document's shared effect, over a picture) plays from
+// its start; ten rounds of hiding and showing leave the heap and the device
+// where one round does.
+TEST_F(DesktopHostAppTest, AShownWallpaperPlaysAgainAndRoundsOfHidingHoldNoMore)
+{
+    monitors = {{reinterpret_cast<win::HMONITOR>(std::uintptr_t{1}), win::RECT{0, 0, 160, 90}}};
+    store.SetDword(kSettingsKeyPath, kSleepTimeValue, 0);
+    auto environment = Environment(windows, shell);
+    // A checkerboard, so that the moving camera shows.
+    const auto checkers = [](std::uint32_t x, std::uint32_t y) { return ((x / 8 + y / 8) % 2) ? 0x406080u : 0xC0A060u; };
+    environment.scene = SceneOf(
+        player_test::LightBeamsDocument(LinkKey{u"pictures\\checkers.bmp", 7}, bmp_fixture::BmpPicture(320, 180, checkers), 1));
+    Start(std::move(environment));
+    PlayFor(0.5);
+    std::array<WindowPixels, 2> frames;
+    const auto round = [&] {
+        Send(win::WM_KXW_HIDE);
+        Send(win::WM_KXW_SHOW);
+        PlayFor(0.2);
+        frames[0] = PresentedFrame(HostDevice());
+        PlayFor(1.2);
+        frames[1] = PresentedFrame(HostDevice());
+    };
+    round();
+    const std::size_t heapAfterOne = testsupport::LiveHeapBytes();
+    const std::uint32_t resourcesAfterOne = HostDevice().DefaultPoolResourceCount();
+    const RegionCounts counts = CountRegion(frames[0], frames[1], 0, 0, 160, 90);
+    EXPECT_GT(counts.changed, 160u * 90u / 20u) << "the shown wallpaper moves";
+    EXPECT_EQ(counts.lit, 160u * 90u) << "and covers the window";
+
+    for (int i = 0; i < 9; ++i)
+        round();
+    EXPECT_LT(testsupport::LiveHeapBytes(), heapAfterOne + (2u << 20));
+    EXPECT_EQ(HostDevice().DefaultPoolResourceCount(), resourcesAfterOne);
+    EXPECT_LE(HostDevice().RenderTargetPoolBytes(), std::size_t(128) << 20);
 }
 
 TEST_F(DesktopHostAppTest, TrayMessagesAndCommandsReachTheInterface)

@@ -65,10 +65,10 @@ private:
 
 // Begins a document of one slide, `name` (fades of 1 and 1.5 s around a
 // minute's hold), over the stored picture of `picture` with the camera
-// still (or as the light record stores it by default); the caller writes
-// the object count and the objects next.
+// still (or in `cameraMode`); the caller writes the object count and the
+// objects next.
 inline void BeginOneSlideOverPicture(DocumentWriter& w, const std::u16string& name, const LinkKey& picture,
-                                     bool stillCamera = true)
+                                     bool stillCamera = true, std::int32_t cameraMode = 0)
 {
     w.Header().SlideShowBegin(1);
     w.Section(u"DS_SlideContainer", 6);
@@ -76,8 +76,7 @@ inline void BeginOneSlideOverPicture(DocumentWriter& w, const std::u16string& na
     picture_scene_writer::LightFields light;
     light.backgroundPath = picture.path;
     light.backgroundId = picture.id;
-    if (stillCamera)
-        light.camera.mode = 0;
+    light.camera.mode = stillCamera ? 0 : cameraMode;
     picture_scene_writer::WriteLightRecord(w, light);
 }
 
@@ -91,22 +90,29 @@ inline void StoreBytes(std::map<LinkKey, std::vector<ModuleResourceBlob>>& into,
 }
 
 // The "Light Beams" object as the embedded scene stores it, alone on one
-// slide over a stored picture of one colour, `width` x `height`.
-inline std::vector<std::uint8_t> LightBeamsDocument(const LinkKey& picture, std::uint32_t width, std::uint32_t height,
-                                                    std::uint32_t rgb)
+// slide over the stored picture `pictureBytes`, the camera in `cameraMode`.
+inline std::vector<std::uint8_t> LightBeamsDocument(const LinkKey& picture, std::vector<std::uint8_t> pictureBytes,
+                                                    std::int32_t cameraMode = 0)
 {
     DocumentWriter w;
-    BeginOneSlideOverPicture(w, u"Light Beams", picture, false);
+    BeginOneSlideOverPicture(w, u"Light Beams", picture, false, cameraMode);
     w.Count(1);
     generator_writer::WriteRadialRays(w, generator_writer::LightBeamsFields());
     w.Count(0);
     w.AudioFiles({});
     ModuleResourceBlob stored(std::u16string(picture.path.substr(picture.path.rfind(u'\\') + 1)));
-    stored.SetBytes(docres_test::SolidBmp(width, height, rgb));
+    stored.SetBytes(std::move(pictureBytes));
     DocResManagerRecord record;
     record.textureSetRecords[picture] = {stored};
     w.DocResManager(record);
     return w.Bytes();
+}
+
+// The same over a stored picture of one colour, `width` x `height`.
+inline std::vector<std::uint8_t> LightBeamsDocument(const LinkKey& picture, std::uint32_t width, std::uint32_t height,
+                                                    std::uint32_t rgb)
+{
+    return LightBeamsDocument(picture, docres_test::SolidBmp(width, height, rgb));
 }
 
 } // namespace player_test

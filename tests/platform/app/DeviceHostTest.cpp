@@ -244,12 +244,12 @@ TEST_F(DeviceHostTest, ALostDeviceWaitsThenRunsLostAndResetBeforeTheNextFrame)
 }
 
 // The reset succeeds only once the owners of default-pool resources released
-// them in the lost callback; until then the host keeps trying, without
-// running the lost callback again.
+// them in the lost callback. Until then the host tries again after a pause
+// that doubles (50 ms, then 100 ms, ...), without running the lost callback
+// again, and tells the failure once.
 TEST_F(DeviceHostTest, TheResetWaitsUntilDefaultPoolResourcesAreReleased)
 {
     gfx::Ref<gfx::Texture> target;
-    bool releaseOnLoss = false;
     DeviceHost::Callbacks callbacks = Recording();
     callbacks.deviceReset = [&](gfx::Device& device, const gfx::SurfaceDesc&) {
         calls.push_back("reset");
@@ -259,11 +259,7 @@ TEST_F(DeviceHostTest, TheResetWaitsUntilDefaultPoolResourcesAreReleased)
         target = gfx::Ref<gfx::Texture>::Adopt(texture);
         return made;
     };
-    callbacks.deviceLost = [&] {
-        calls.push_back("lost");
-        if (releaseOnLoss)
-            target.Reset();
-    };
+    callbacks.resetFailed = [&](const std::string& why) { calls.push_back("failed: " + why); };
     host.SetCallbacks(callbacks);
     Create();
 
@@ -272,13 +268,45 @@ TEST_F(DeviceHostTest, TheResetWaitsUntilDefaultPoolResourcesAreReleased)
     host.SimulateDeviceRestored();
     calls.clear();
     host.Render3DEnvironment();
-    EXPECT_EQ(calls, (Calls{"lost"}));
-    EXPECT_NE(host.LastError().find("default-pool"), std::string::npos) << host.LastError();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "lost");
+    EXPECT_NE(calls[1].find("default-pool"), std::string::npos) << calls[1];
 
-    target.Reset();
+    calls.clear();
+    now += 50ms; // the second try fails too, untold
     host.Render3DEnvironment();
-    EXPECT_EQ(calls, (Calls{"lost", "reset", "move", "render"}));
+    target.Reset();
+    now += 99ms; // the pause is 100 ms now
+    host.Render3DEnvironment();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(host.IsDeviceLost());
+
+    now += 1ms;
+    host.Render3DEnvironment();
+    EXPECT_EQ(calls, (Calls{"reset", "move", "render"}));
     EXPECT_FALSE(host.IsDeviceLost());
+}
+
+// The device's own bindings do not hold a reset back: a render target
+// still bound to a stage, or still drawn into, is released with them.
+TEST_F(DeviceHostTest, TheDevicesOwnBindingsDoNotHoldTheResetBack)
+{
+    Create();
+    gfx::Device& device = *host.GetDevice();
+    {
+        gfx::Texture* raw = nullptr;
+        ASSERT_EQ(device.CreateTexture(16, 16, 1, gfx::Usage::RenderTarget, gfx::Format::A8R8G8B8,
+                                       gfx::Pool::Default, &raw),
+                  gfx::kOk);
+        const auto target = gfx::Ref<gfx::Texture>::Adopt(raw);
+        device.SetTexture(0, target.Get());
+        device.SetRenderTarget(0, target->SurfaceLevel(0).Get());
+    }
+    windows.SetWindowPos(window, nullptr, 0, 0, 80, 60, win::SWP_NOMOVE | win::SWP_NOZORDER);
+    host.Render3DEnvironment();
+    EXPECT_EQ(calls, (Calls{"lost", "reset 80x60", "move", "render"}));
+    EXPECT_EQ(device.DefaultPoolResourceCount(), 0u);
+    EXPECT_EQ(BackBufferPixel(), 0xFFFF0000u) << "frames are drawn into the back buffer again";
 }
 
 TEST_F(DeviceHostTest, AResizedWindowResetsTheDeviceToItsNewSize)

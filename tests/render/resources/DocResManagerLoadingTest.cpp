@@ -484,5 +484,38 @@ TEST_F(DocResManagerLoadingTest, SharedTargetsFollowTheSlidesThatUseThem)
     EXPECT_EQ(centre(onlyB), 0xFF0000FFu) << "slide B's own target is not touched";
 }
 
+// A slide's target given to an effect that the document's objects share
+// (a generator's glow composite hands its picture and masks to it): once the
+// slide is left the effect holds the texture no more, its storage goes back
+// to the pool, and the next slide's target of that size takes it from there.
+TEST_F(DocResManagerLoadingTest, ALeftSlidesTargetsComeBackFromTheSharedEffects)
+{
+    const int slideA = 0, slideB = 0;
+    const gfx::Ref<gfx::Effect> effect = manager->GetBuiltinEffect("generator-glow");
+    ASSERT_TRUE(effect);
+    const auto targetOf = [&](const void* slide, std::uint8_t n) {
+        const std::uint8_t bytes[16] = {n};
+        const LosableOwnerScope owner(slide);
+        RenderTargetPair* pair = manager->GetSharedRenderTarget(GuidNameKey{crt::GuidFromBytes(bytes), u"", 0}, 64, 64);
+        // Drawn into, so that it has storage.
+        EXPECT_TRUE(pair->Begin(pair->CurrentTexture()));
+        device->Clear(0, nullptr, gfx::ClearFlags::Target, 0xFF0000FFu, 1.0f, 0);
+        pair->End();
+        return pair;
+    };
+    RenderTargetPair* onA = targetOf(&slideA, 30);
+    ASSERT_TRUE(onA->HasTextures());
+    ASSERT_EQ(effect->SetTexture("Texture1", onA->CurrentTexture()), gfx::kOk);
+    const std::size_t pooledBefore = device->RenderTargetPoolBytes();
+
+    manager->ReleaseSlide(&slideA);
+    EXPECT_EQ(effect->GetTexture("Texture1"), nullptr);
+    EXPECT_GE(device->RenderTargetPoolBytes(), pooledBefore + 64 * 64 * 4) << "the storage reaches the pool";
+
+    const std::uint64_t madeBefore = device->TextureStoragesMade();
+    targetOf(&slideB, 31);
+    EXPECT_EQ(device->TextureStoragesMade(), madeBefore) << "the next slide's target makes no storage";
+}
+
 } // namespace
 } // namespace docres_test
