@@ -6,9 +6,9 @@
 // rasteriser zero-fill) new memory.
 //
 // The pool belongs to one device and is used on the thread where its GL
-// context is current. It deletes storage through the device's record of bound
-// textures (TextureUnits), which must outlive it. It holds at most Limit() bytes: storage given beyond
-// that is deleted at once, the longest-held first.
+// context is current. It holds at most Limit() bytes: storage given beyond
+// that is deleted at once, the longest-held first, through the device's
+// record of bound textures (TextureUnits), which must outlive the pool.
 
 #include <cstddef>
 #include <cstdint>
