@@ -225,6 +225,7 @@ Device::Device(std::unique_ptr<Context> context, std::shared_ptr<DeviceLink> lin
     : context_(std::move(context)), link_(std::move(link)), state_(true)
 {
     link_->device = this;
+    link_->textureUnits = &textureUnits_;
 }
 
 std::unique_ptr<Device> Device::Create(std::unique_ptr<Context> context, const PresentParameters& parameters,
@@ -241,7 +242,7 @@ std::unique_ptr<Device> Device::Create(std::unique_ptr<Context> context, const P
         return nullptr;
     }
     std::unique_ptr<Device> device(new Device(std::move(context), std::make_shared<DeviceLink>()));
-    device->renderTargetPool_ = std::make_unique<RenderTargetPool>();
+    device->renderTargetPool_ = std::make_unique<RenderTargetPool>(device->textureUnits_);
     device->link_->renderTargetPool = device->renderTargetPool_.get();
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
@@ -273,6 +274,7 @@ Device::~Device()
     programs_.Clear();
     gl_.reset();
     link_->device = nullptr;
+    link_->textureUnits = nullptr;
 }
 
 bool Device::MakeBackBuffer(const PresentParameters& parameters, std::string* error)
@@ -326,7 +328,7 @@ void Device::InvalidateGlCaches()
     keyStateVersion_ = 0;
     boundProgram_ = ~0u;
     ++constantsSerial_;
-    boundTextures_.fill(~0u);
+    textureUnits_.Forget();
     streamDirty_ = true;
 }
 
@@ -829,11 +831,7 @@ void Device::BindTextures(std::uint32_t units)
 {
     for (std::uint32_t unit = 0; unit < units; ++unit) {
         const unsigned name = textures_[unit] ? textures_[unit]->GlNameForSampling() : 0;
-        if (boundTextures_[unit] != name) {
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, name);
-            boundTextures_[unit] = name;
-        }
+        textureUnits_.Bind(unit, name);
         const SamplerParams params = SamplerParamsOf(state_, unit);
         if (gl_->samplerParams[unit] == params)
             continue;

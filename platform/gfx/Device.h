@@ -67,6 +67,7 @@
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/TargetCoverage.h"
 #include "platform/gfx/Texture.h"
+#include "platform/gfx/TextureUnits.h"
 
 namespace gfx {
 
@@ -227,6 +228,8 @@ private:
     std::unique_ptr<Context> context_;
     std::shared_ptr<DeviceLink> link_;
     std::unique_ptr<Gl> gl_;
+    // Before the pool, which deletes storage through it.
+    TextureUnits textureUnits_;
     std::unique_ptr<RenderTargetPool> renderTargetPool_;
     PresentParameters parameters_;
     DeviceState state_;
@@ -261,7 +264,6 @@ private:
     std::uint64_t constantsSerial_ = 1;
     std::uint64_t seenConstantsVersion_ = 0;
     bool seenPreTransformed_ = false;
-    std::array<unsigned, kMaxSamplers> boundTextures_{};
     bool streamDirty_ = true;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // Owning handles for GL object names. Included by this folder's sources only:
 // the public headers keep GL names as plain unsigned ints so that callers
-// never see GL.
+// never see GL. Textures have none: the device deletes its texture names
+// through TextureUnits, which keeps its record of bound names true.
 
 #include <epoxy/gl.h>
 
@@ -9,7 +10,7 @@
 
 namespace gfx {
 
-enum class GlKind { Buffer, Texture, Framebuffer, Renderbuffer, VertexArray, Sampler, Program, Shader };
+enum class GlKind { Buffer, Framebuffer, Renderbuffer, VertexArray, Sampler, Program, Shader };
 
 template <GlKind kind>
 class GlObject {
@@ -34,8 +35,6 @@ public:
         GLuint name = 0;
         if constexpr (kind == GlKind::Buffer)
             glGenBuffers(1, &name);
-        else if constexpr (kind == GlKind::Texture)
-            glGenTextures(1, &name);
         else if constexpr (kind == GlKind::Framebuffer)
             glGenFramebuffers(1, &name);
         else if constexpr (kind == GlKind::Renderbuffer)
@@ -59,8 +58,6 @@ public:
             return;
         if constexpr (kind == GlKind::Buffer)
             glDeleteBuffers(1, &name);
-        else if constexpr (kind == GlKind::Texture)
-            glDeleteTextures(1, &name);
         else if constexpr (kind == GlKind::Framebuffer)
             glDeleteFramebuffers(1, &name);
         else if constexpr (kind == GlKind::Renderbuffer)
@@ -83,7 +80,6 @@ private:
 };
 
 using GlBuffer = GlObject<GlKind::Buffer>;
-using GlTexture = GlObject<GlKind::Texture>;
 using GlFramebuffer = GlObject<GlKind::Framebuffer>;
 using GlRenderbuffer = GlObject<GlKind::Renderbuffer>;
 using GlVertexArray = GlObject<GlKind::VertexArray>;

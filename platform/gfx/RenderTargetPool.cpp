@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/gfx/GlObjects.h"
+#include "platform/gfx/TextureUnits.h"
 
 namespace gfx {
 namespace {
@@ -33,12 +34,6 @@ private:
     GLboolean scissor_ = GL_FALSE;
     std::array<GLboolean, 4> colorMask_{};
 };
-
-void DeleteTexture(unsigned name)
-{
-    const GLuint gl = name;
-    glDeleteTextures(1, &gl);
-}
 
 } // namespace
 
@@ -79,7 +74,7 @@ void RenderTargetPool::Give(const RenderTargetKey& key, unsigned name)
 {
     const std::size_t bytes = RenderTargetBytes(key);
     if (!enabled_ || bytes > limit_) {
-        DeleteTexture(name);
+        units_.DeleteTexture(name);
         return;
     }
     entries_.push_back({key, name, bytes});
@@ -90,7 +85,7 @@ void RenderTargetPool::Give(const RenderTargetKey& key, unsigned name)
 void RenderTargetPool::Trim(std::size_t keepBytes)
 {
     while (bytes_ > keepBytes && !entries_.empty()) {
-        DeleteTexture(entries_.front().name);
+        units_.DeleteTexture(entries_.front().name);
         bytes_ -= entries_.front().bytes;
         entries_.pop_front();
     }

@@ -7,7 +7,8 @@
 //
 // The pool belongs to one device and is used on the thread where its GL
 // context is current. It holds at most Limit() bytes: storage given beyond
-// that is deleted at once, the longest-held first.
+// that is deleted at once, the longest-held first, through the device's
+// record of bound textures (TextureUnits), which must outlive the pool.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "platform/gfx/Formats.h"
 
 namespace gfx {
+
+class TextureUnits;
 
 // What makes two render-target storages interchangeable.
 struct RenderTargetKey {
@@ -35,7 +38,7 @@ public:
     // whole-document reset used to re-make.
     static constexpr std::size_t kDefaultLimit = std::size_t(128) << 20;
 
-    RenderTargetPool() = default;
+    explicit RenderTargetPool(TextureUnits& units) : units_(units) {}
     // Deletes what is held: the device's context must be current.
     ~RenderTargetPool();
     RenderTargetPool(const RenderTargetPool&) = delete;
@@ -67,6 +70,7 @@ private:
 
     void ClearToZeros(const Entry& entry);
 
+    TextureUnits& units_;
     std::deque<Entry> entries_; // longest-held first
     std::size_t bytes_ = 0;
     std::size_t limit_ = kDefaultLimit;

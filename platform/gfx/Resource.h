@@ -5,8 +5,9 @@
 // still there, so that GL objects are deleted only while they can be.
 // The link also counts the live default-pool resources: like Direct3D 9, the
 // device refuses to be reset while any of them exists. Render-target textures
-// reach the device's storage pool through it, and every texture counts the
-// GL storage it makes there.
+// reach the device's storage pool through it, every texture counts the GL
+// storage it makes there, and textures delete their GL names through the
+// device's record of bound textures, which must not outlive them.
 
 #include <cstdint>
 #include <memory>
@@ -18,11 +19,13 @@ namespace gfx {
 
 class Device;
 class RenderTargetPool;
+class TextureUnits;
 
 struct DeviceLink {
     Device* device = nullptr;             // null once the device is gone
     std::uint32_t defaultPoolResources = 0;
     RenderTargetPool* renderTargetPool = nullptr; // null once the device is gone
+    TextureUnits* textureUnits = nullptr;         // null once the device is gone
     std::uint64_t textureStoragesMade = 0;
 };
 

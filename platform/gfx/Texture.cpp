@@ -6,6 +6,7 @@
 #include "platform/gfx/BlockCompression.h"
 #include "platform/gfx/GlObjects.h"
 #include "platform/gfx/Result.h"
+#include "platform/gfx/TextureUnits.h"
 
 namespace gfx {
 namespace {
@@ -84,7 +85,7 @@ Texture::~Texture()
     if (RenderTargetPool* pool = Link()->renderTargetPool; pool && IsRenderTarget())
         pool->Give(StorageKey(), glName_);
     else
-        glDeleteTextures(1, &glName_);
+        Link()->textureUnits->DeleteTexture(glName_);
 }
 
 RenderTargetKey Texture::StorageKey() const

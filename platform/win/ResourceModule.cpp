@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/crt/FileBytes.h"
 
@@ -97,11 +98,11 @@ const ResourceModule* LoadResourceModule(std::string_view path) {
     return entry->second.get();
 }
 
-void SetResourceModuleSearchDirsForTesting(std::vector<std::filesystem::path> dirs) {
+std::vector<std::filesystem::path> SetResourceModuleSearchDirsForTesting(std::vector<std::filesystem::path> dirs) {
     ModuleCache& cache = Cache();
     std::lock_guard lock(cache.mutex);
-    cache.searchDirs = std::move(dirs);
     cache.modules.clear();
+    return std::exchange(cache.searchDirs, std::move(dirs));
 }
 
 }  // namespace win

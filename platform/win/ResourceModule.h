@@ -61,7 +61,8 @@ std::optional<std::filesystem::path> FindResourceModuleFile(std::string_view pat
 std::vector<std::filesystem::path> ResourceModuleSearchDirs();
 
 // Test hook: replaces the searched folders (an empty list restores the
-// defaults) and empties the cache.
-void SetResourceModuleSearchDirsForTesting(std::vector<std::filesystem::path> dirs);
+// defaults) and empties the cache. Returns the folders set before (empty:
+// the defaults), for the caller to put back.
+std::vector<std::filesystem::path> SetResourceModuleSearchDirsForTesting(std::vector<std::filesystem::path> dirs);
 
 }  // namespace win

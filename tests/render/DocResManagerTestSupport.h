@@ -15,8 +15,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "objectmodel/DocumentClasses.h"
@@ -113,8 +115,9 @@ inline std::vector<std::uint8_t> BuildCommonResPack()
     return BuildPack(entries);
 }
 
-// Test modules, written once per process into a folder of their own that
-// becomes the only folder the module search looks in.
+// Test modules, written once per process into a folder of their own. The
+// module search looks only in that folder from the time a test asks for it
+// (TestModuleFolder) until that test ends.
 inline constexpr char16_t kTestModule[] = u"docres_test.dll";
 inline constexpr char16_t kOtherModule[] = u"docres_other.dll";
 inline constexpr char16_t kMissingModule[] = u"docres_missing.dll";
@@ -142,25 +145,69 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<std::
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Puts the module search back as it was before a test pointed it at the test
+// modules, when that test ends: no later test of the program then finds its
+// modules, or misses them, through the folder an earlier test chose. GoogleTest
+// reports the end after the test's fixture is gone, so nothing the test made
+// still holds a module when the search (and with it the module cache) changes.
+class ModuleSearchRestore : public ::testing::EmptyTestEventListener {
+public:
+    // The one listener of the program, registered with GoogleTest, which owns it.
+    static ModuleSearchRestore& Instance()
+    {
+        static ModuleSearchRestore* const instance = [] {
+            auto* made = new ModuleSearchRestore;
+            ::testing::UnitTest::GetInstance()->listeners().Append(made);
+            return made;
+        }();
+        return *instance;
+    }
+
+    // Makes `folder` the only folder searched until the running test ends.
+    void SearchOnly(const std::filesystem::path& folder)
+    {
+        // Set already: the modules loaded from it stay loaded.
+        if (win::ResourceModuleSearchDirs() == std::vector<std::filesystem::path>{folder})
+            return;
+        std::vector<std::filesystem::path> previous = win::SetResourceModuleSearchDirsForTesting({folder});
+        if (!previous_)
+            previous_ = std::move(previous);
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (previous_)
+            win::SetResourceModuleSearchDirsForTesting(std::exchange(previous_, std::nullopt).value());
+    }
+
+private:
+    std::optional<std::vector<std::filesystem::path>> previous_;
+};
+
+inline std::filesystem::path WriteTestModules()
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("orvanta-docres-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const win::ResourceType dds("DDS");
+    const win::ResourceType rcdata(win::RT_RCDATA);
+    WriteFile(dir / "docres_test.dll", BuildPack({
+                                           {dds, kPictureId, SolidBmp(100, 50, kPictureRgb)},
+                                           {dds, kTextureSetId, TestTextureSetResource()},
+                                           {dds, kMeshId, TetrahedronX(1.0f)},
+                                           {rcdata, kEffectId, BlurEffectBytes()},
+                                           {rcdata, kSoundId, {'R', 'I', 'F', 'F'}},
+                                       }));
+    WriteFile(dir / "docres_other.dll", BuildPack({{dds, kMeshId, TetrahedronX(3.0f)}}));
+    WriteFile(dir / "common_res.dll", BuildCommonResPack());
+    return dir;
+}
+
+// The test modules' folder, now the only one the module search looks in, until
+// the running test ends.
 inline const std::filesystem::path& TestModuleFolder()
 {
-    static const std::filesystem::path folder = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("orvanta-docres-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        const win::ResourceType dds("DDS");
-        const win::ResourceType rcdata(win::RT_RCDATA);
-        WriteFile(dir / "docres_test.dll", BuildPack({
-                                               {dds, kPictureId, SolidBmp(100, 50, kPictureRgb)},
-                                               {dds, kTextureSetId, TestTextureSetResource()},
-                                               {dds, kMeshId, TetrahedronX(1.0f)},
-                                               {rcdata, kEffectId, BlurEffectBytes()},
-                                               {rcdata, kSoundId, {'R', 'I', 'F', 'F'}},
-                                           }));
-        WriteFile(dir / "docres_other.dll", BuildPack({{dds, kMeshId, TetrahedronX(3.0f)}}));
-        WriteFile(dir / "common_res.dll", BuildCommonResPack());
-        win::SetResourceModuleSearchDirsForTesting({dir});
-        return dir;
-    }();
+    static const std::filesystem::path folder = WriteTestModules();
+    ModuleSearchRestore::Instance().SearchOnly(folder);
     return folder;
 }
 

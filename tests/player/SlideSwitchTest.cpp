@@ -1,7 +1,9 @@
 // Slide switches on the demo scene, played through the player's own frame:
 // entering a slide restores only what that slide draws through, and no
 // frame shows the difference from restoring the whole document at every
-// switch.
+// switch. The demo plays whole: with the shared module the build packs, and
+// with the meadow's clock at a fixed time of day, so that two plays of the
+// frames compared are the same whenever they run.
 
 #include <gtest/gtest.h>
 
@@ -11,19 +13,22 @@
 #include <vector>
 
 #include "objectmodel/SceneDocument.h"
+#include "objects/MeshAnimationControllers.h"
 #include "platform/crt/Random.h"
 #include "platform/crt/WideString.h"
+#include "platform/win/ResourceModule.h"
 #include "player/ResourceAdapters.h"
 #include "player/WallpaperPlayer.h"
 #include "render/resources/DocResManager.h"
 #include "render/resources/RenderTargetPair.h"
+#include "tests/objects/MeshObjectTestSupport.h"
 #include "tests/player/PlayerTestSupport.h"
 #include "tests/render/QuadTestSupport.h"
 
 namespace {
 
 // Small frames: every slide's objects still draw, at a fraction of the cost.
-constexpr std::uint32_t kWidth = 192, kHeight = 108;
+constexpr std::uint32_t kSwitchFrameWidth = 192, kSwitchFrameHeight = 108;
 
 struct SlideFrame {
     int slide = -1;
@@ -38,10 +43,11 @@ class SlideSwitchTest : public player_test::WallpaperFixture {
 protected:
     void SetUp() override
     {
-        width = kWidth;
-        height = kHeight;
+        width = kSwitchFrameWidth;
+        height = kSwitchFrameHeight;
         WallpaperFixture::SetUp();
         player::InstallResourceFinders();
+        ASSERT_TRUE(win::FindResourceModuleFile("common_res.dll")) << "the demo draws from the shared module";
     }
 
     void StartDemo()
@@ -100,6 +106,10 @@ protected:
         }
         return kept;
     }
+
+    // The meadow's clock hands otherwise move between two plays.
+    const mesh_object_test::FixedClockTime tenPastTen{crt::LocalTimeOfDay{10, 10, 30}};
+    const ClockTimeSourceScope fixedClock{tenPastTen};
 };
 
 // Two rounds of every demo slide, played twice: once as the player plays
