@@ -11,6 +11,7 @@
 #include "objectmodel/SceneDocument.h"
 #include "platform/crt/Random.h"
 #include "platform/crt/WideString.h"
+#include "platform/win/ResourceModule.h"
 #include "player/ResourceAdapters.h"
 #include "player/WallpaperPlayer.h"
 #include "tests/player/PlayerTestSupport.h"
@@ -29,6 +30,7 @@ protected:
     {
         WallpaperFixture::SetUp();
         player::InstallResourceFinders();
+        ASSERT_TRUE(win::FindResourceModuleFile("common_res.dll")) << "the demo draws from the shared module";
     }
 
     // Reads the demo scene and starts it, the random sequence seeded alike

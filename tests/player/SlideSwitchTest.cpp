@@ -22,7 +22,7 @@
 #include "render/resources/DocResManager.h"
 #include "render/resources/RenderTargetPair.h"
 #include "tests/objects/MeshObjectTestSupport.h"
-#include "tests/player/PlayerTestSupport.h"
+#include "tests/player/DemoWallpaperFixture.h"
 #include "tests/render/QuadTestSupport.h"
 
 namespace {
@@ -39,33 +39,9 @@ struct SlideFrame {
     std::uint64_t storagesMade = 0;
 };
 
-class SlideSwitchTest : public player_test::WallpaperFixture {
+class SlideSwitchTest : public player_test::DemoWallpaperFixture {
 protected:
-    void SetUp() override
-    {
-        width = kSwitchFrameWidth;
-        height = kSwitchFrameHeight;
-        WallpaperFixture::SetUp();
-        player::InstallResourceFinders();
-        ASSERT_TRUE(win::FindResourceModuleFile("common_res.dll")) << "the demo draws from the shared module";
-    }
-
-    void StartDemo()
-    {
-        crt::srand(1);
-        wallpaper.SetMonitors({win::MonitorEntry{nullptr, win::RECT{0, 0, std::int32_t(width), std::int32_t(height)}}});
-        wallpaper.SetDeviceWindowSize(std::int32_t(width), std::int32_t(height));
-        wallpaper.DeviceReset(*device);
-        const kxi_string path = crt::FromUtf8(ORVANTA_DEMO_SCENE_FILE);
-        wallpaper.LoadScene([path] { return OpenDocumentFile(path); });
-    }
-
-    void Frame(double time)
-    {
-        wallpaper.FrameMove(time);
-        ASSERT_EQ(wallpaper.FrameRender(*device), S_OK);
-        device->Present();
-    }
+    SlideSwitchTest() : DemoWallpaperFixture(kSwitchFrameWidth, kSwitchFrameHeight) {}
 
     std::vector<std::uint32_t> BackBufferPixels()
     {
