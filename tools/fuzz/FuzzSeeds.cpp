@@ -1,7 +1,7 @@
 #include "tools/fuzz/FuzzSeeds.h"
 
-#include "platform/gfx/DdsReader.h"
-#include "platform/gfx/Image.h"
+#include "platform/picture/DdsReader.h"
+#include "platform/picture/Image.h"
 #include "platform/win/ResourcePack.h"
 #include "tests/support/BmpFixture.h"
 #include "tests/support/DocumentWriter.h"
