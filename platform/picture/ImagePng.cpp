@@ -117,6 +117,15 @@ bool ReadRows(PngReader& reader, png_bytepp rows) {
 
 }  // namespace
 
+std::optional<PictureSize> ReadPngSize(std::span<const std::uint8_t> bytes) {
+    // Signature (8 bytes), the first chunk's length and type, then width and height.
+    constexpr std::size_t kTypeAt = 12, kWidthAt = 16, kHeightAt = 20, kHeaderEnd = 24;
+    if (bytes.size() < kHeaderEnd || std::memcmp(&bytes[kTypeAt], "IHDR", 4) != 0) return std::nullopt;
+    const PictureSize size{BigEndian32(&bytes[kWidthAt]), BigEndian32(&bytes[kHeightAt])};
+    if (size.width == 0 || size.height == 0) return std::nullopt;
+    return size;
+}
+
 std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string& error) {
     if (!ChunksBeforeDataFit(bytes, error)) return std::nullopt;
     PngReader reader;

@@ -15,6 +15,9 @@
 
 namespace gfx {
 
+// The size the header (IHDR) states; nothing when it is not there.
+std::optional<PictureSize> ReadPngSize(std::span<const std::uint8_t> bytes);
+
 // Nothing, with the reason in error, when the bytes are no PNG we read or the
 // picture is larger than kMaxImageDimension on a side.
 std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string& error);

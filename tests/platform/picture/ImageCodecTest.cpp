@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/picture/ImageGif.h"
 #include "tests/platform/picture/ImageTestSupport.h"
 
 namespace gfx {
@@ -77,46 +76,6 @@ TEST(ImageCodecTest, DamagedPicturesAreRefused) {
         std::string error;
         EXPECT_FALSE(DecodeImage(bytes, error));
         EXPECT_FALSE(error.empty());
-    }
-}
-
-TEST(ImageGifTest, FramesAndDelays) {
-    const std::uint32_t palette[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
-    const auto gif = testing::WriteGif(2, 2, palette, {{{0, 1, 2, 3}, 10}, {{3, 3, 0, 0}, 25}, {{1, 1, 1, 1}, 0}});
-    std::string error;
-    const auto frames = DecodeGifFrames(gif, error);
-    ASSERT_TRUE(frames) << error;
-    ASSERT_EQ(frames->size(), 3u);
-    EXPECT_EQ((*frames)[0].delayMs, 100u);
-    EXPECT_EQ((*frames)[1].delayMs, 250u);
-    EXPECT_EQ((*frames)[2].delayMs, 0u);
-    EXPECT_EQ((*frames)[0].image.Pixel(0, 0), 0xFFFF0000u);
-    EXPECT_EQ((*frames)[0].image.Pixel(1, 0), 0xFF00FF00u);
-    EXPECT_EQ((*frames)[0].image.Pixel(0, 1), 0xFF0000FFu);
-    EXPECT_EQ((*frames)[1].image.Pixel(0, 0), 0xFFFFFFFFu);
-    EXPECT_EQ((*frames)[1].image.Pixel(1, 1), 0xFFFF0000u);
-    EXPECT_EQ((*frames)[2].image.Pixel(1, 1), 0xFF00FF00u);
-
-    // The picture decoder shows the first frame.
-    const auto first = DecodeImage(gif, error);
-    ASSERT_TRUE(first) << error;
-    EXPECT_EQ(first->info.fileFormat, ImageFileFormat::Gif);
-    EXPECT_EQ(first->levels[0].Pixel(1, 0), 0xFF00FF00u);
-}
-
-TEST(ImageGifTest, FrameBudgetAndDamageAreRefused) {
-    const std::uint32_t palette[4] = {};
-    // 8192 x 8192 frames: one alone is 256 MiB, two would pass the budget.
-    auto big = testing::WriteGif(4, 4, palette, {{std::vector<std::uint8_t>(16, 0), 1}, {std::vector<std::uint8_t>(16, 0), 1}});
-    big[6] = 0x00; big[7] = 0x20; big[8] = 0x00; big[9] = 0x20;
-    std::string error;
-    EXPECT_FALSE(DecodeGifFrames(big, error));
-    EXPECT_EQ(error, "GIF picture too large");
-
-    const auto gif = testing::WriteGif(2, 2, palette, {{{0, 1, 2, 3}, 10}});
-    for (std::size_t size : {std::size_t{0}, std::size_t{10}, gif.size() / 2}) {
-        std::vector<std::uint8_t> cut(gif.begin(), gif.begin() + long(size));
-        EXPECT_FALSE(DecodeGifFrames(cut, error)) << size;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Picture fixtures for the loader tests: files encoded in memory with
-// stb_image_write, GIFs written by hand (tests/support/GifFixture.h), and
+// stb_image_write (JPEG with libjpeg-turbo), GIFs written by hand (tests/support/GifFixture.h), and
 // noise pictures with a hash of their bytes for results that must not change.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "platform/picture/Image.h"
 #include "tests/support/GifFixture.h"
+#include "tests/support/JpegWriter.h"
 
 extern "C" {
 #include <stb/stb_image_write.h>
@@ -36,7 +37,9 @@ inline std::vector<std::uint8_t> EncodePicture(PictureKind kind, const std::vect
     case PictureKind::Png: stbi_write_png_to_func(sink, &out, width, height, channels, rgba.data(), width * channels); break;
     case PictureKind::Bmp: stbi_write_bmp_to_func(sink, &out, width, height, channels, rgba.data()); break;
     case PictureKind::Tga: stbi_write_tga_to_func(sink, &out, width, height, channels, rgba.data()); break;
-    case PictureKind::Jpg: stbi_write_jpg_to_func(sink, &out, width, height, channels, rgba.data(), 95); break;
+    case PictureKind::Jpg:
+        return jpeg_writer::WriteJpeg(jpeg_writer::JpegKind::Baseline, std::uint32_t(width), std::uint32_t(height),
+                                      [&](std::uint32_t x, std::uint32_t y) { return argb[y * std::size_t(width) + x]; });
     }
     return out;
 }
