@@ -4,7 +4,7 @@
 #    that starts, stops and releases sounds on the main thread;
 #  - the render resources, whose picture workers decode and size a
 #    document's pictures beside the loading thread, and the picture decoders
-#    of platform/gfx that run on those workers;
+#    of platform/picture that run on those workers;
 #  - the window layer's single-instance claim, whose start-up watch answers
 #    other instances on a thread of its own while the main thread loads the
 #    scene, and the program that claims it (the player's process tests).
@@ -19,7 +19,7 @@ endif()
 add_link_options(-fsanitize=thread)
 set(ORVANTA_TSAN_TARGETS
   platform_audio player test_platform_audio test_player_sound test_player_soak
-  render_resources platform_gfx test_render_resources
+  render_resources platform_picture platform_gfx test_render_resources
   platform_win test_platform_win test_player_process)
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvanta_thread_sanitize_targets)
 function(orvanta_thread_sanitize_targets)

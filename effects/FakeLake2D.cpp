@@ -6,7 +6,7 @@
 #include "objectmodel/StoredParams.h"
 #include "platform/crt/Guid.h"
 #include "platform/gfx/Device.h"
-#include "platform/gfx/NormalMap.h"
+#include "platform/picture/NormalMap.h"
 #include "platform/gfx/TextureLoaderDevice.h"
 #include "platform/math/MathFunctions.h"
 #include "effects/LightStageStates.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gfx/BlockCompression.h"
+#include "platform/picture/BlockCompression.h"
 #include "platform/gfx/GlObjects.h"
 #include "platform/gfx/Result.h"
 #include "platform/gfx/TextureUnits.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/gfx/NormalMap.h"
+#include "platform/picture/NormalMap.h"
 
 namespace gfx {
 namespace {

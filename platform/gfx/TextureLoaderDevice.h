@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/gfx/Device.h"
-#include "platform/gfx/TextureLoader.h"
+#include "platform/picture/TextureLoader.h"
 
 namespace gfx {
 

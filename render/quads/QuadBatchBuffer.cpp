@@ -1,7 +1,7 @@
 #include "render/quads/QuadBatchBuffer.h"
 
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Mesh.h"
+#include "platform/picture/Mesh.h"
 #include "render/quads/ABRenderItems.h"
 #include "render/resources/ResourceLoading.h"
 

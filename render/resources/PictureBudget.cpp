@@ -4,7 +4,7 @@
 #include <string>
 
 #include "objectmodel/DocumentError.h"
-#include "platform/gfx/ImageCodec.h"
+#include "platform/picture/ImageCodec.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gfx/TextureLoader.h"
+#include "platform/picture/TextureLoader.h"
 
 // How many threads decode a document's pictures: 1 decodes them on the
 // loading thread, one after another; 0 (the default) one per hardware thread,

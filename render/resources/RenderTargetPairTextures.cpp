@@ -1,7 +1,7 @@
 #include "render/resources/RenderTargetPairTextures.h"
 
 #include "platform/gfx/Device.h"
-#include "platform/gfx/TextureLoader.h"
+#include "platform/picture/TextureLoader.h"
 #include "platform/gfx/TextureLoaderDevice.h"
 
 gfx::SurfaceDesc GetBackBufferDesc(const gfx::Device& device)

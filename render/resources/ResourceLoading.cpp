@@ -9,7 +9,7 @@
 
 #include "objectmodel/ResourceSource.h"
 #include "platform/gfx/Device.h"
-#include "platform/gfx/Mesh.h"
+#include "platform/picture/Mesh.h"
 #include "platform/gfx/TextureLoaderDevice.h"
 #include "platform/win/ProgramResources.h"
 #include "render/resources/BuiltinEffects.h"

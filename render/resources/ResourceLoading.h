@@ -30,7 +30,7 @@
 #include "platform/gfx/Effect.h"
 #include "platform/gfx/Ref.h"
 #include "platform/gfx/Texture.h"
-#include "platform/gfx/TextureLoader.h"
+#include "platform/picture/TextureLoader.h"
 #include "platform/math/Vector.h"
 #include "platform/win/ResourceModule.h"
 

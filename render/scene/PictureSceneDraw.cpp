@@ -12,7 +12,7 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Effect.h"
-#include "platform/gfx/Mesh.h"
+#include "platform/picture/Mesh.h"
 #include "render/scene/PictureScene.h"
 #include "render/quads/QuadBatchBuffer.h"
 #include "render/view/RenderContext.h"

@@ -8,11 +8,12 @@
 #include <unistd.h>
 
 extern "C" {
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 }
 
 #include "objectmodel/SceneDocument.h"
+#include "platform/crt/FileBytes.h"
+#include "platform/picture/ImagePng.h"
 #include "player/HeadlessRender.h"
 #include "render/resources/PreparedPictures.h"
 #include "tests/player/PlayerTestSupport.h"
@@ -61,13 +62,17 @@ struct Png {
 Png ReadPng(const std::string& path)
 {
     Png png;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &png.width, &png.height, &channels, 3);
-    if (!data)
+    constexpr std::uintmax_t kMaxFrameFile = 64u << 20;
+    std::string error;
+    const auto bytes = crt::ReadFileBytes(path, kMaxFrameFile, error);
+    const auto image = bytes ? gfx::DecodePng(*bytes, error) : std::nullopt;
+    if (!image)
         return png;
-    for (int i = 0; i < png.width * png.height; ++i)
-        png.rgb.push_back(std::uint32_t(data[i * 3]) << 16 | std::uint32_t(data[i * 3 + 1]) << 8 | data[i * 3 + 2]);
-    stbi_image_free(data);
+    png.width = int(image->Width());
+    png.height = int(image->Height());
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x)
+            png.rgb.push_back(image->Pixel(std::uint32_t(x), std::uint32_t(y)) & 0xFFFFFFu);
     return png;
 }
 

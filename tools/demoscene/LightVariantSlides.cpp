@@ -6,8 +6,8 @@
 
 #include "objectmodel/ResourceBlob.h"
 #include "platform/crt/Guid.h"
-#include "platform/gfx/DdsReader.h"
-#include "platform/gfx/Image.h"
+#include "platform/picture/DdsReader.h"
+#include "platform/picture/Image.h"
 #include "tests/support/LightWriter.h"
 #include "tools/demoscene/DemoSpriteObjects.h"
 

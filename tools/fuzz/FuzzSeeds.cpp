@@ -1,11 +1,12 @@
 #include "tools/fuzz/FuzzSeeds.h"
 
-#include "platform/gfx/DdsReader.h"
-#include "platform/gfx/Image.h"
+#include "platform/picture/DdsReader.h"
+#include "platform/picture/Image.h"
 #include "platform/win/ResourcePack.h"
 #include "tests/support/BmpFixture.h"
 #include "tests/support/DocumentWriter.h"
 #include "tests/support/GifFixture.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/PngWriter.h"
 #include "tests/support/SampleDocuments.h"
 #include "tests/support/SoundWriter.h"
@@ -129,6 +130,39 @@ std::vector<std::uint8_t> DdsWithLevels(gfx::Format format)
     return gfx::WriteDds(levels);
 }
 
+// GIF animations that take each path of the frame composition: every
+// disposal method, a rectangle past the canvas, an interlaced frame with a
+// local table, transparency and a background colour.
+void AddGifAnimations(std::vector<Seed>& seeds)
+{
+    using namespace gfx::testing;
+    const std::vector<std::uint32_t> colours = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    for (std::uint8_t disposal = 0; disposal <= 3; ++disposal)
+        seeds.push_back({"picture", "disposal-" + std::to_string(disposal) + ".gif",
+                         WriteGif(DisposalAnimation(disposal, colours))});
+    GifAnimationFrame interlaced = GifFrameAt(0, 0, 3, 9, std::vector<std::uint8_t>(27, 1));
+    interlaced.interlaced = true;
+    interlaced.localTable = {0xFFFFFF, 0x808080};
+    GifAnimationFrame seeThrough = GifFrameAt(2, 1, 4, 4, std::vector<std::uint8_t>(16, 2), 2);
+    seeThrough.transparentIndex = 2;
+    seeThrough.delayCentiseconds = 5;
+    const GifAnimation composed{4, 9, colours, 3, {interlaced, seeThrough}};
+    seeds.push_back({"picture", "composed.gif", WriteGif(composed)});
+}
+
+// JPEG pictures of each kind the decoder reads, 16 x 16 units of colour.
+void AddJpegs(std::vector<Seed>& seeds)
+{
+    using jpeg_writer::JpegKind;
+    const std::pair<JpegKind, const char*> kinds[] = {
+        {JpegKind::Baseline, "baseline.jpg"}, {JpegKind::Progressive, "progressive.jpg"},
+        {JpegKind::Arithmetic, "arithmetic.jpg"}, {JpegKind::Grey, "grey.jpg"},
+        {JpegKind::AdobeCmyk, "adobe-cmyk.jpg"}, {JpegKind::AdobeYcck, "adobe-ycck.jpg"},
+    };
+    for (const auto& [kind, name] : kinds)
+        seeds.push_back({"picture", name, jpeg_writer::WriteJpeg(kind, kPngWidth, kPngHeight, &Gradient, 75)});
+}
+
 void AddPictures(std::vector<Seed>& seeds)
 {
     const std::uint32_t palette[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
@@ -142,6 +176,8 @@ void AddPictures(std::vector<Seed>& seeds)
     seeds.push_back({"dds", "levels-dxt5.dds", DdsWithLevels(gfx::Format::DXT5)});
     for (Seed& png : PngSeeds("picture"))
         seeds.push_back(std::move(png));
+    AddGifAnimations(seeds);
+    AddJpegs(seeds);
 }
 
 void AddMeshes(std::vector<Seed>& seeds)

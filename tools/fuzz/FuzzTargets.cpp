@@ -11,11 +11,7 @@
 #include "objectmodel/SceneDocument.h"
 #include "platform/audio/Decoder.h"
 #include "platform/audio/RiffWave.h"
-#include "platform/gfx/DdsReader.h"
 #include "platform/gfx/EffectFile.h"
-#include "platform/gfx/ImageGif.h"
-#include "platform/gfx/Mesh.h"
-#include "platform/gfx/TextureLoader.h"
 #include "platform/win/ResourcePack.h"
 #include "player/SlideShow.h"
 #include "render/resources/PreparedPictures.h"
@@ -41,9 +37,6 @@ std::optional<std::span<const std::uint8_t>> FindInputDocument(const ResourceTyp
         return std::nullopt;
     return g_document;
 }
-
-Outcome Read() { return {true, {}}; }
-Outcome Refused(std::string why) { return {false, std::move(why)}; }
 
 template <class Open>
 Outcome OpenDocument(const Open& open)
@@ -75,12 +68,6 @@ const std::filesystem::path& InputFilePath()
     return file.path;
 }
 
-template <class T>
-Outcome FromOptional(const std::optional<T>& result, const std::string& error)
-{
-    return result ? Read() : Refused(error);
-}
-
 } // namespace
 
 void InstallReaders()
@@ -110,29 +97,6 @@ Outcome ReadDocument(std::span<const std::uint8_t> bytes)
             return fromFile;
     }
     return fromMemory;
-}
-
-Outcome ReadPicture(std::span<const std::uint8_t> bytes)
-{
-    std::string error;
-    const auto texture = gfx::PrepareTextureImage(bytes, gfx::TextureLoadOptions{}, error);
-    if (gfx::ScanGif(bytes)) {
-        std::string gifError;
-        gfx::DecodeGifFrames(bytes, gifError);
-    }
-    return FromOptional(texture, error);
-}
-
-Outcome ReadDdsFile(std::span<const std::uint8_t> bytes)
-{
-    std::string error;
-    return FromOptional(gfx::ReadDds(bytes, error), error);
-}
-
-Outcome ReadMeshFile(std::span<const std::uint8_t> bytes)
-{
-    std::string error;
-    return FromOptional(gfx::LoadMeshFromX(bytes, error), error);
 }
 
 Outcome ReadResourcePack(std::span<const std::uint8_t> bytes)

@@ -8,15 +8,12 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
-namespace fuzz {
+#include "tools/fuzz/DecoderTargets.h"
+#include "tools/fuzz/FuzzOutcome.h"
 
-struct Outcome {
-    bool read = false;
-    std::string refusal; // why, when not read
-};
+namespace fuzz {
 
 using Entry = Outcome (*)(std::span<const std::uint8_t> bytes);
 
@@ -30,12 +27,9 @@ void InstallReaders();
 
 // A scene document, opened as the embedded document and, when small, as a
 // file; read when every way it was opened read it. Its stored pictures are
-// decoded on picture workers while it is read.
+// decoded on picture workers while it is read. The picture, DDS and .X
+// entries are DecoderTargets.h's.
 Outcome ReadDocument(std::span<const std::uint8_t> bytes);
-// A picture through the texture loader; a GIF also as its frames.
-Outcome ReadPicture(std::span<const std::uint8_t> bytes);
-Outcome ReadDdsFile(std::span<const std::uint8_t> bytes);
-Outcome ReadMeshFile(std::span<const std::uint8_t> bytes);
 Outcome ReadResourcePack(std::span<const std::uint8_t> bytes);
 Outcome ReadEffect(std::span<const std::uint8_t> bytes);
 // A RIFF/WAVE header, then the bytes decoded as audio (WAV, MP3, ...).

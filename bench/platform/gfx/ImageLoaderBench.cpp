@@ -8,6 +8,7 @@
 
 #include "platform/gfx/HeadlessContext.h"
 #include "platform/gfx/TextureLoaderDevice.h"
+#include "tests/support/JpegWriter.h"
 
 extern "C" {
 #include <stb/stb_image_write.h>
@@ -33,10 +34,14 @@ std::vector<std::uint8_t> Picture(bool jpeg) {
         auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
         bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
     };
-    if (jpeg)
-        stbi_write_jpg_to_func(sink, &out, kImageLoaderWidth, kImageLoaderHeight, 3, rgb.data(), 90);
-    else
-        stbi_write_png_to_func(sink, &out, kImageLoaderWidth, kImageLoaderHeight, 3, rgb.data(), kImageLoaderWidth * 3);
+    if (jpeg) {
+        const auto colour = [&rgb](std::uint32_t x, std::uint32_t y) {
+            const std::uint8_t* p = &rgb[(std::size_t(y) * kImageLoaderWidth + x) * 3];
+            return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+        };
+        return jpeg_writer::WriteJpeg(jpeg_writer::JpegKind::Baseline, kImageLoaderWidth, kImageLoaderHeight, colour, 90);
+    }
+    stbi_write_png_to_func(sink, &out, kImageLoaderWidth, kImageLoaderHeight, 3, rgb.data(), kImageLoaderWidth * 3);
     return out;
 }
 

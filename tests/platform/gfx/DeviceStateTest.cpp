@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/gfx/BlockCompression.h"
+#include "platform/picture/BlockCompression.h"
 #include "platform/gfx/DeviceState.h"
 #include "platform/gfx/FixedFunction.h"
 #include "platform/gfx/Result.h"

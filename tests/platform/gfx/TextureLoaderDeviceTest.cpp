@@ -4,8 +4,8 @@
 #include "platform/gfx/TextureLoaderDevice.h"
 
 #include "GfxTestSupport.h"
-#include "ImageTestSupport.h"
-#include "platform/gfx/NormalMap.h"
+#include "tests/platform/picture/ImageTestSupport.h"
+#include "platform/picture/NormalMap.h"
 
 namespace gfx::test {
 namespace {

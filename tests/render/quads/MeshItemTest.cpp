@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/Mesh.h"
+#include "platform/picture/Mesh.h"
 #include "render/quads/ABRenderItems.h"
 #include "render/resources/DocResManager.h"
 #include "tests/render/DocResManagerTestSupport.h"

@@ -1,0 +1,29 @@
+#pragma once
+// JPEG pictures through libjpeg-turbo (its libjpeg interface), decoded
+// straight into the rows of an X8R8G8B8 image: baseline, progressive and
+// arithmetic-coded files of grey, YCbCr or RGB samples, and CMYK or YCCK
+// files converted to RGB (stored inverted when the file has Adobe's marker,
+// as Photoshop writes them, else as ink amounts). The picture keeps the
+// orientation it is stored in: an EXIF rotation is not applied, as the
+// loader the scene code was written for does not apply it. A file whose
+// data breaks off or is corrupt is refused rather than shown with grey or
+// garbled parts.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/picture/Image.h"
+
+namespace gfx {
+
+// The size the frame header states; nothing when the header cannot be read.
+std::optional<PictureSize> ReadJpegSize(std::span<const std::uint8_t> bytes);
+
+// Nothing, with the reason in error, when the bytes are no JPEG we read or
+// the picture is larger than kMaxImageDimension on a side (checked from the
+// header, before anything is decoded).
+std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error);
+
+}  // namespace gfx

@@ -1,0 +1,159 @@
+#include "platform/picture/ImagePng.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+namespace gfx {
+namespace {
+
+// libpng reports errors by longjmp to the setjmp of the reading function, so
+// the functions between setjmp and libpng hold no object with a destructor;
+// what must be freed lives in PngReader, outside them.
+struct PngSource {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position;
+};
+
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngSource source{};
+    char message[128] = "damaged picture";
+
+    ~PngReader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+void ReadBytes(png_structp png, png_bytep out, std::size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->position) png_error(png, "the picture ends early");
+    std::memcpy(out, source->data + source->position, count);
+    source->position += count;
+}
+
+void OnError(png_structp png, png_const_charp message) {
+    auto* reader = static_cast<PngReader*>(png_get_error_ptr(png));
+    std::snprintf(reader->message, sizeof reader->message, "damaged picture: %s", message);
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// The largest block libpng may allocate. Its largest needs are a row of the
+// widest picture (8192 pixels of four 16-bit samples) and a colour profile or
+// text inflated from a compressed chunk: a block past this is refused, so a
+// small compressed chunk cannot inflate to gigabytes.
+constexpr png_alloc_size_t kMaxAllocationBytes = 8u << 20;
+
+png_voidp Allocate(png_structp, png_alloc_size_t size) { return size > kMaxAllocationBytes ? nullptr : std::malloc(size); }
+
+void Free(png_structp, png_voidp block) { std::free(block); }
+
+std::uint32_t BigEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+// libpng reads every chunk before the picture data whole, into a block of
+// the length the chunk states, allocated before the chunk is read: a few
+// bytes that state a length near 2 GB would allocate it. Such a chunk cannot
+// be read from these bytes anyway, so it is refused here, with its name.
+// The picture data itself is read in small pieces whatever its length.
+bool ChunksBeforeDataFit(std::span<const std::uint8_t> bytes, std::string& error) {
+    constexpr std::size_t kSignatureBytes = 8, kChunkHeaderBytes = 8;
+    for (std::size_t at = kSignatureBytes; at + kChunkHeaderBytes <= bytes.size();) {
+        const std::uint32_t length = BigEndian32(&bytes[at]);
+        const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        if (type == "IDAT") return true;
+        if (length > bytes.size() - at - kChunkHeaderBytes) {
+            error = "damaged picture: its " + type + " chunk runs past the end of the picture";
+            return false;
+        }
+        at += kChunkHeaderBytes + length + 4;  // and the checksum
+    }
+    return true;
+}
+
+struct PngShape {
+    std::uint32_t width = 0, height = 0;
+    bool alpha = false;
+};
+
+// Reads the header and sets the transforms that give 8-bit B, G, R, A.
+bool ReadHeader(PngReader& reader, PngShape& shape) {
+    if (setjmp(png_jmpbuf(reader.png))) return false;
+    png_set_read_fn(reader.png, &reader.source, &ReadBytes);
+    png_set_user_limits(reader.png, kMaxImageDimension, kMaxImageDimension);
+    png_set_crc_action(reader.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(reader.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    png_read_info(reader.png, reader.info);
+    const int colour = png_get_color_type(reader.png, reader.info);
+    shape.width = png_get_image_width(reader.png, reader.info);
+    shape.height = png_get_image_height(reader.png, reader.info);
+    // Grey or RGB with a transparent colour key keep their channel count.
+    // Transparency (a palette's or a colour key's) becomes the alpha channel.
+    shape.alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(reader.png, reader.info, PNG_INFO_tRNS) != 0;
+    png_set_expand(reader.png);
+    png_set_strip_16(reader.png);
+    png_set_gray_to_rgb(reader.png);
+    png_set_bgr(reader.png);
+    png_set_filler(reader.png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(reader.png);
+    png_read_update_info(reader.png, reader.info);
+    return png_get_rowbytes(reader.png, reader.info) == std::size_t(shape.width) * 4;
+}
+
+bool ReadRows(PngReader& reader, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(reader.png))) return false;
+    png_read_image(reader.png, rows);
+    return true;
+}
+
+}  // namespace
+
+std::optional<PictureSize> ReadPngSize(std::span<const std::uint8_t> bytes) {
+    // Signature (8 bytes), the first chunk's length and type, then width and height.
+    constexpr std::size_t kTypeAt = 12, kWidthAt = 16, kHeightAt = 20, kHeaderEnd = 24;
+    if (bytes.size() < kHeaderEnd || std::memcmp(&bytes[kTypeAt], "IHDR", 4) != 0) return std::nullopt;
+    const PictureSize size{BigEndian32(&bytes[kWidthAt]), BigEndian32(&bytes[kHeightAt])};
+    if (size.width == 0 || size.height == 0) return std::nullopt;
+    return size;
+}
+
+std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string& error) {
+    if (!ChunksBeforeDataFit(bytes, error)) return std::nullopt;
+    PngReader reader;
+    reader.source = {bytes.data(), bytes.size(), 0};
+    reader.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &reader, &OnError, &OnWarning, nullptr, &Allocate,
+                                          &Free);
+    if (reader.png) reader.info = png_create_info_struct(reader.png);
+    if (!reader.png || !reader.info) {
+        error = "out of memory";
+        return std::nullopt;
+    }
+    PngShape shape;
+    if (!ReadHeader(reader, shape)) {
+        error = reader.message;
+        return std::nullopt;
+    }
+    Image image = Image::ForOverwrite(shape.width, shape.height, shape.alpha ? Format::A8R8G8B8 : Format::X8R8G8B8);
+    if (image.Empty()) {
+        error = "picture size " + std::to_string(shape.width) + "x" + std::to_string(shape.height) + " is not supported";
+        return std::nullopt;
+    }
+    std::vector<png_bytep> rows(shape.height);
+    for (std::uint32_t y = 0; y < shape.height; ++y) rows[y] = image.Row(y);
+    if (!ReadRows(reader, rows.data())) {
+        error = reader.message;
+        return std::nullopt;
+    }
+    return image;
+}
+
+}  // namespace gfx

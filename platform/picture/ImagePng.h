@@ -1,0 +1,25 @@
+#pragma once
+// PNG pictures through libpng, decoded straight into the rows of an
+// A8R8G8B8 or X8R8G8B8 image (no intermediate RGBA copy). The result is the
+// one the other picture decoders give: palettes and low bit depths expanded,
+// 16-bit samples cut to their high byte, grey spread to R, G and B; a picture
+// with an alpha channel or transparency (a palette's, or a colour key, which
+// makes its colour transparent) is A8R8G8B8, any other X8R8G8B8. Checksums are not enforced, as the other
+// decoders do not: a picture that decodes is shown.
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/picture/Image.h"
+
+namespace gfx {
+
+// The size the header (IHDR) states; nothing when it is not there.
+std::optional<PictureSize> ReadPngSize(std::span<const std::uint8_t> bytes);
+
+// Nothing, with the reason in error, when the bytes are no PNG we read or the
+// picture is larger than kMaxImageDimension on a side.
+std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string& error);
+
+}  // namespace gfx
