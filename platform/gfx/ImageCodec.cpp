@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/gfx/DdsReader.h"
+#include "platform/gfx/ImageBmp.h"
 #include "platform/gfx/ImagePng.h"
 
 extern "C" {
@@ -31,11 +32,11 @@ struct StbFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
-std::optional<DecodedImage> DecodePngPicture(std::span<const std::uint8_t> bytes, std::string& error) {
-    auto image = DecodePng(bytes, error);
+// A picture of one level, as the PNG and BMP readers give it.
+std::optional<DecodedImage> OneLevel(std::optional<Image> image, ImageFileFormat file) {
     if (!image) return std::nullopt;
     DecodedImage decoded;
-    decoded.info = {image->Width(), image->Height(), 1, 1, image->PixelFormat(), ImageFileFormat::Png};
+    decoded.info = {image->Width(), image->Height(), 1, 1, image->PixelFormat(), file};
     decoded.levels.push_back(std::move(*image));
     return decoded;
 }
@@ -78,7 +79,9 @@ Image ImageFromRgba(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t
 }
 
 std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes) {
-    if (DetectImageFileFormat(bytes) == ImageFileFormat::Dds) return ReadDdsSize(bytes);
+    const auto detected = DetectImageFileFormat(bytes);
+    if (detected == ImageFileFormat::Dds) return ReadDdsSize(bytes);
+    if (detected == ImageFileFormat::Bmp) return ReadBmpSize(bytes);
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) ||
@@ -90,7 +93,8 @@ std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes) 
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error) {
     const auto detected = DetectImageFileFormat(bytes);
     if (detected == ImageFileFormat::Dds) return DecodeDds(bytes, error);
-    if (detected == ImageFileFormat::Png) return DecodePngPicture(bytes, error);
+    if (detected == ImageFileFormat::Png) return OneLevel(DecodePng(bytes, error), ImageFileFormat::Png);
+    if (detected == ImageFileFormat::Bmp) return OneLevel(DecodeBmp(bytes, error), ImageFileFormat::Bmp);
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         error = "no picture data";
         return std::nullopt;
