@@ -141,7 +141,9 @@ std::optional<std::size_t> ReadMasks(std::span<const std::uint8_t> bytes, const 
         if (d.bitCount == 32) layout.masks = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
         return 0;
     }
-    const std::size_t inHeader = d.infoBytes >= kV3Header ? 4 : d.infoBytes == kV2Header ? 3 : 0;
+    // The OS/2 2.x header is as long as V3's but holds no masks (and takes
+    // no bit fields: its compression 3 is another coding, refused above).
+    const std::size_t inHeader = d.infoBytes == kOs2Header ? 0 : d.infoBytes >= kV3Header ? 4 : d.infoBytes == kV2Header ? 3 : 0;
     const std::size_t wanted = layout.compression == kAlphaBitFields ? 4 : 3;
     const std::size_t count = std::max(inHeader, wanted);
     const std::size_t after = (count - inHeader) * 4;
@@ -272,7 +274,7 @@ std::optional<Image> DecodeRows(std::span<const std::uint8_t> bytes, const Layou
         }
     }
     // A 32-bit picture whose fourth bytes are all 0 left them unused.
-    if (layout.alphaMask == false && fileAlpha && (alphaSeen & kOpaqueBlack) == 0)
+    if (!layout.alphaMask && fileAlpha && (alphaSeen & kOpaqueBlack) == 0)
         for (std::uint32_t y = 0; y < layout.height; ++y)
             for (std::uint32_t x = 0; x < layout.width; ++x) image.SetPixel(x, y, image.Pixel(x, y) | kOpaqueBlack);
     return image;
@@ -282,7 +284,8 @@ std::optional<Image> DecodeRows(std::span<const std::uint8_t> bytes, const Layou
 
 class RleDecoder {
 public:
-    RleDecoder(std::span<const std::uint8_t> data, const Layout& layout, Image& image)
+    // Without an image the decoder only counts the pixels the stream writes.
+    RleDecoder(std::span<const std::uint8_t> data, const Layout& layout, Image* image)
         : data_(data), layout_(layout), image_(image) {}
 
     // Decodes until the end of the bitmap, of the picture or of the data;
@@ -321,7 +324,8 @@ private:
 
     void Put(std::uint8_t index) {
         if (x_ >= layout_.width) return;  // a run past the row is cut there
-        image_.SetPixel(x_++, layout_.ImageRow(row_), layout_.palette[index]);
+        if (image_) image_->SetPixel(x_, layout_.ImageRow(row_), layout_.palette[index]);
+        ++x_;
         ++written_;
     }
 
@@ -346,22 +350,24 @@ private:
 
     std::span<const std::uint8_t> data_;
     const Layout& layout_;
-    Image& image_;
+    Image* image_;
     std::size_t at_ = 0;
     std::uint32_t x_ = 0, row_ = 0;
     std::uint64_t written_ = 0;
 };
 
 std::optional<Image> DecodeRle(std::span<const std::uint8_t> bytes, const Layout& layout, std::string& error) {
-    // Zero-filled: what the runs do not write stays transparent black.
-    Image image(layout.width, layout.height, Format::A8R8G8B8);
+    // The stream is read twice, first to learn whether it writes every
+    // pixel: the picture has alpha only when it leaves some out. Zero-filled,
+    // what the runs do not write stays transparent black.
+    const std::span<const std::uint8_t> data = bytes.subspan(layout.pixelStart);
+    const bool whole = RleDecoder(data, layout, nullptr).Run() == std::uint64_t(layout.width) * layout.height;
+    Image image(layout.width, layout.height, whole ? Format::X8R8G8B8 : Format::A8R8G8B8);
     if (image.Empty()) {
         error = "out of memory";
         return std::nullopt;
     }
-    RleDecoder decoder(bytes.subspan(layout.pixelStart), layout, image);
-    const std::uint64_t written = decoder.Run();
-    if (written == std::uint64_t(layout.width) * layout.height) return ConvertImage(image, Format::X8R8G8B8);
+    RleDecoder(data, layout, &image).Run();
     return image;
 }
 

@@ -4,7 +4,9 @@
 // headers of 40, 52, 56, 108 and 124 bytes; rows stored bottom-up or top-down
 // (negative height); 1, 2, 4, 8, 16, 24 and 32 bits a pixel; RLE8 and RLE4;
 // bit-field masks for 16 and 32 bits. The pixel data starts where the file
-// header's offset says, after any gap.
+// header's offset says: after a gap, or where it cuts the palette short
+// (the entries past it are not stored); an offset into the headers or past
+// the file is refused.
 //
 // What the result holds where the format leaves a choice:
 // - an index past the palette the file stores reads opaque black;

@@ -8,7 +8,9 @@
 #include "platform/gfx/ImageCodec.h"
 #include "tests/support/BmpWriter.h"
 
-namespace gfx {
+// A namespace of its own: the tests of this folder may be compiled as one
+// translation unit.
+namespace gfx::bmp_test {
 namespace {
 
 using bmp_writer::BmpFile;
@@ -380,4 +382,4 @@ TEST(ImageBmpTest, SizeIsReadFromTheHeaderWithoutDecoding) {
 }
 
 }  // namespace
-}  // namespace gfx
+}  // namespace gfx::bmp_test
