@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/picture/DdsReader.h"
+#include "platform/picture/ImageBmp.h"
 #include "platform/picture/ImageGif.h"
 #include "platform/picture/ImageJpeg.h"
 #include "platform/picture/ImagePng.h"
@@ -33,7 +34,7 @@ struct StbFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
-// A picture of one level, as the decoders of PNG, JPEG and GIF give it.
+// A picture of one level, as the decoders of PNG, JPEG, GIF and BMP give it.
 std::optional<DecodedImage> SingleLevel(std::optional<Image> image, ImageFileFormat file) {
     if (!image) return std::nullopt;
     DecodedImage decoded;
@@ -127,6 +128,7 @@ std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes) 
     case ImageFileFormat::Dds: return ReadDdsSize(bytes);
     case ImageFileFormat::Png: return ReadPngSize(bytes);
     case ImageFileFormat::Jpg: return ReadJpegSize(bytes);
+    case ImageFileFormat::Bmp: return ReadBmpSize(bytes);
     case ImageFileFormat::Gif: {
         const auto layout = ScanGif(bytes);
         if (!layout) return std::nullopt;
@@ -143,6 +145,7 @@ std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std
     case ImageFileFormat::Png: return SingleLevel(DecodePng(bytes, error), ImageFileFormat::Png);
     case ImageFileFormat::Jpg: return SingleLevel(DecodeJpeg(bytes, error), ImageFileFormat::Jpg);
     case ImageFileFormat::Gif: return SingleLevel(DecodeGifFirstFrame(bytes, error), ImageFileFormat::Gif);
+    case ImageFileFormat::Bmp: return SingleLevel(DecodeBmp(bytes, error), ImageFileFormat::Bmp);
     default: return DecodeWithStb(bytes, detected, error);
     }
 }

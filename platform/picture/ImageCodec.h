@@ -1,6 +1,7 @@
 #pragma once
-// Decodes picture files from memory: PNG through libpng (ImagePng.h), JPEG,
-// BMP, TGA and GIF through stb_image, DDS through our own reader. The result keeps the file's own
+// Decodes picture files from memory: PNG through libpng (ImagePng.h), BMP
+// and DDS through our own readers (ImageBmp.h, DdsReader.h), JPEG, TGA and
+// GIF through stb_image. The result keeps the file's own
 // size and format (the "image information" callers ask for); pictures other
 // than DDS decode to A8R8G8B8 when they have alpha and X8R8G8B8 otherwise.
 // Pictures larger than kMaxImageDimension on a side are refused before they

@@ -272,7 +272,7 @@ public:
 private:
     enum : std::uint16_t {
         kName = 1, kString = 2, kInteger = 3, kGuid = 5, kIntegerList = 6, kFloatList = 7,
-        kOpenBrace = 10, kCloseBrace = 11, kComma = 19, kSemicolon = 20,
+        kOpenBrace = 10, kCloseBrace = 11, kComma = 19, kSemicolon = 20, kTemplate = 31,
     };
 
     template <typename T>
@@ -333,9 +333,16 @@ private:
         case kCloseBrace: token.kind = TokenKind::CloseBrace; return true;
         case kComma:
         case kSemicolon: token.kind = TokenKind::Separator; return true;
+        case kTemplate:
+            // The keyword as the text form spells it: a template definition
+            // (name, '{', GUID, members, restrictions, '}') then takes the
+            // same path in both forms and is skipped as an object.
+            token.kind = TokenKind::Name;
+            token.text = "template";
+            return true;
         default:
             // Template syntax: ( ) [ ] < > . and the type keywords.
-            if ((id >= 12 && id <= 18) || id == 31 || (id >= 40 && id <= 53)) {
+            if ((id >= 12 && id <= 18) || (id >= 40 && id <= 53)) {
                 token.kind = TokenKind::Other;
                 return true;
             }

@@ -31,7 +31,7 @@ class Texture;
 class DS_SpriteArrayObj;
 
 // Bytes of one mesh vertex as the renderer draws it: XYZ | NORMAL | TEX1
-// (gfx::kMeshVertexFvf, platform/gfx/Mesh.h).
+// (gfx::kMeshVertexFvf, platform/picture/Mesh.h).
 inline constexpr std::uint32_t kMeshVertexStride = 32;
 
 class DS_FileLink3;

@@ -1,6 +1,7 @@
 #pragma once
 // Writes .X mesh files for fixtures and fuzz seeds: the text form of a mesh,
-// and the compressed form (MSZIP blocks of raw deflate data) of any text.
+// the text and binary forms of a cube with templates, and the compressed
+// form (MSZIP blocks of raw deflate data) of any body.
 
 #include <cstdint>
 #include <string>
@@ -16,9 +17,22 @@ std::string QuadMeshText();
 // text must be at most 65535 bytes.
 std::vector<std::uint8_t> MszipBlock(const std::string& text);
 
-// A compressed text .X file ("tzip") of the given blocks whose header
-// announces `bodySize` inflated bytes after the 16-byte header. Equal blocks
-// in a row are deflated once.
-std::vector<std::uint8_t> CompressedTextFile(const std::vector<std::string>& blocks, std::size_t bodySize);
+// A compressed .X file of the given blocks whose header announces
+// `bodySize` inflated bytes after the 16-byte header; format "tzip" (text)
+// or "bzip" (binary). Equal blocks in a row are deflated once.
+std::vector<std::uint8_t> CompressedFile(const std::string& format, const std::vector<std::string>& blocks,
+                                         std::size_t bodySize);
+
+inline std::vector<std::uint8_t> CompressedTextFile(const std::vector<std::string>& blocks, std::size_t bodySize)
+{
+    return CompressedFile("tzip", blocks, bodySize);
+}
+
+// A cube of side 2 around the origin, 8 shared corners and 6 quads, with a
+// material list, after the definitions of the templates it uses (members,
+// fixed and counted arrays, open and named restrictions): the text body and
+// the binary one (32-bit floats) of the same file.
+std::string CubeWithTemplatesText();
+std::string CubeWithTemplatesBinary();
 
 } // namespace x_file_writer

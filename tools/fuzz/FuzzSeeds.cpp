@@ -4,6 +4,7 @@
 #include "platform/picture/Image.h"
 #include "platform/win/ResourcePack.h"
 #include "tests/support/BmpFixture.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/support/DocumentWriter.h"
 #include "tests/support/GifFixture.h"
 #include "tests/support/JpegWriter.h"
@@ -163,6 +164,85 @@ void AddJpegs(std::vector<Seed>& seeds)
         seeds.push_back({"picture", name, jpeg_writer::WriteJpeg(kind, kPngWidth, kPngHeight, &Gradient, 75)});
 }
 
+// One BMP of each header, bit count and compression the reader takes, a
+// side past 8 so that every row has padding and several bytes of pixels.
+struct BmpVariant {
+    const char* what;
+    std::uint32_t header;
+    std::uint16_t bitCount;
+    std::uint32_t compression;
+    std::vector<std::uint32_t> masks;
+    bool topDown = false;
+    std::uint32_t gapBytes = 0;
+};
+
+std::vector<std::uint8_t> WriteBmpVariant(const BmpVariant& variant)
+{
+    constexpr std::uint32_t kWidth = 11, kHeight = 5;
+    bmp_writer::BmpFile file;
+    file.headerBytes = variant.header;
+    file.width = kWidth;
+    file.height = variant.topDown ? -std::int32_t(kHeight) : std::int32_t(kHeight);
+    file.bitCount = variant.bitCount;
+    file.compression = variant.compression;
+    file.masks = variant.masks;
+    file.gapBytes = variant.gapBytes;
+    std::vector<std::uint32_t> values;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x)
+            values.push_back(variant.bitCount == 32 ? Gradient(x, y) | (x * 0x17u) << 24 : Gradient(x, y) * 0x9E37u >> 3);
+    if (variant.bitCount <= 8) {
+        const std::uint32_t colours = 1u << variant.bitCount;
+        for (std::uint32_t i = 0; i < colours; ++i)
+            file.palette.push_back((i * 0x9E3779B1u >> 8) & 0xFFFFFFu);
+        for (std::uint32_t& value : values)
+            value %= colours;
+    }
+    return bmp_writer::WriteBmp(file, values);
+}
+
+// Runs, an absolute run, a delta across rows, an early end of line and the
+// end of the bitmap.
+std::vector<std::uint8_t> WriteRleBmp(std::uint16_t bitCount)
+{
+    bmp_writer::BmpFile file;
+    file.width = 11;
+    file.height = 5;
+    file.bitCount = bitCount;
+    file.compression = bitCount == 8 ? bmp_writer::kRle8 : bmp_writer::kRle4;
+    for (std::uint32_t i = 0; i < (1u << bitCount); ++i)
+        file.palette.push_back((i * 0x9E3779B1u >> 8) & 0xFFFFFFu);
+    file.pixels = {11, 0x12, 0, 0, 0, 5, 1, 2, 3, 4, 5, 0, 0, 2, 3, 1, 4, 7, 0, 0, 6, 0x34, 0, 1};
+    return bmp_writer::WriteBmp(file);
+}
+
+std::vector<Seed> BmpSeeds()
+{
+    using namespace bmp_writer;
+    const std::vector<std::uint32_t> k565 = {0xF800, 0x07E0, 0x001F}, k1555 = {0x7C00, 0x03E0, 0x001F, 0x8000},
+                                     kBgra = {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}, kRgba = {0xFF000000u, 0xFF0000, 0xFF00, 0xFF},
+                                     k2101010 = {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000u};
+    const BmpVariant variants[] = {
+        {"core-1bit", kCore, 1, kRgb, {}},          {"core-4bit", kCore, 4, kRgb, {}},
+        {"core-8bit-gap", kCore, 8, kRgb, {}, false, 6}, {"core-24bit", kCore, 24, kRgb, {}},
+        {"os2-short-24bit", kOs2Short, 24, kRgb, {}}, {"os2-8bit", kOs2, 8, kRgb, {}},
+        {"v1-1bit", kV1, 1, kRgb, {}},              {"v1-2bit", kV1, 2, kRgb, {}},
+        {"v1-4bit", kV1, 4, kRgb, {}},              {"v1-8bit-top-down", kV1, 8, kRgb, {}, true},
+        {"v1-16bit", kV1, 16, kRgb, {}},            {"v1-24bit-gap", kV1, 24, kRgb, {}, false, 9},
+        {"v1-32bit", kV1, 32, kRgb, {}},            {"v1-16bit-565", kV1, 16, kBitFields, k565},
+        {"v1-32bit-alpha-fields", kV1, 32, kAlphaBitFields, kRgba},
+        {"v2-16bit-565", kV2, 16, kBitFields, k565}, {"v3-16bit-1555", kV3, 16, kBitFields, k1555},
+        {"v4-32bit-bgra", kV4, 32, kBitFields, kBgra},
+        {"v5-32bit-2101010-top-down", kV5, 32, kBitFields, k2101010, true},
+    };
+    std::vector<Seed> seeds;
+    for (const BmpVariant& variant : variants)
+        seeds.push_back({"picture", std::string(variant.what) + ".bmp", WriteBmpVariant(variant)});
+    seeds.push_back({"picture", "rle8.bmp", WriteRleBmp(8)});
+    seeds.push_back({"picture", "rle4.bmp", WriteRleBmp(4)});
+    return seeds;
+}
+
 void AddPictures(std::vector<Seed>& seeds)
 {
     const std::uint32_t palette[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
@@ -178,6 +258,8 @@ void AddPictures(std::vector<Seed>& seeds)
         seeds.push_back(std::move(png));
     AddGifAnimations(seeds);
     AddJpegs(seeds);
+    for (Seed& bmp : BmpSeeds())
+        seeds.push_back(std::move(bmp));
 }
 
 void AddMeshes(std::vector<Seed>& seeds)
@@ -188,6 +270,12 @@ void AddMeshes(std::vector<Seed>& seeds)
     for (std::size_t at = 0; at < text.size(); at += 100)
         blocks.push_back(text.substr(at, 100));
     seeds.push_back({"mesh", "quad-compressed.x", x_file_writer::CompressedTextFile(blocks, text.size())});
+    const std::string binary = x_file_writer::CubeWithTemplatesBinary();
+    seeds.push_back({"mesh", "cube-templates-binary.x", Bytes("xof 0303bin 0032" + binary)});
+    std::vector<std::string> binaryBlocks;
+    for (std::size_t at = 0; at < binary.size(); at += 100)
+        binaryBlocks.push_back(binary.substr(at, 100));
+    seeds.push_back({"mesh", "cube-templates-compressed.x", x_file_writer::CompressedFile("bzip", binaryBlocks, binary.size())});
 }
 
 void AddPacks(std::vector<Seed>& seeds)

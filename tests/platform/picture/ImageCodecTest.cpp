@@ -31,6 +31,7 @@ TEST(ImageCodecTest, PicturesDecodeAtTheirSizeAndColours) {
         {PictureKind::Png, 4, ImageFileFormat::Png, Format::A8R8G8B8, 0},
         {PictureKind::Png, 3, ImageFileFormat::Png, Format::X8R8G8B8, 0},
         {PictureKind::Bmp, 3, ImageFileFormat::Bmp, Format::X8R8G8B8, 0},
+        {PictureKind::Bmp, 4, ImageFileFormat::Bmp, Format::A8R8G8B8, 0},
         {PictureKind::Tga, 4, ImageFileFormat::Tga, Format::A8R8G8B8, 0},
         {PictureKind::Jpg, 3, ImageFileFormat::Jpg, Format::X8R8G8B8, 12},
     };

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/picture/MeshXReader.h"
 #include "tests/support/XFileWriter.h"
 
 namespace gfx {
@@ -190,6 +191,55 @@ TEST(MeshTest, BinaryAndCompressedFormsRead) {
     damaged[16 + 4 + 4] = 'X';  // the first block's "CK"
     EXPECT_FALSE(LoadMeshFromX(damaged, error));
     EXPECT_EQ(error, "damaged compressed .X block");
+}
+
+// Exporters write the definitions of the templates they use into binary
+// files as into text ones: the same cube reads alike in every form.
+TEST(MeshTest, TemplatesAreSkippedInEveryForm) {
+    const std::string text = x_file_writer::CubeWithTemplatesText();
+    const std::string binary = x_file_writer::CubeWithTemplatesBinary();
+    auto blocksOf = [](const std::string& body) {
+        std::vector<std::string> blocks;
+        for (std::size_t at = 0; at < body.size(); at += 100) blocks.push_back(body.substr(at, 100));
+        return blocks;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+    };
+    const Case cases[] = {
+        {"text", Bytes("xof 0303txt 0032" + text)},
+        {"binary", Bytes("xof 0303bin 0032" + binary)},
+        {"compressed text", x_file_writer::CompressedFile("tzip", blocksOf(text), text.size())},
+        {"compressed binary", x_file_writer::CompressedFile("bzip", blocksOf(binary), binary.size())},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto meshes = ReadXFile(c.file, error);
+        ASSERT_TRUE(meshes) << c.what << ": " << error;
+        ASSERT_EQ(meshes->size(), 1u) << c.what;
+        const XMesh& cube = meshes->front();
+        EXPECT_EQ(cube.name, "Cube") << c.what;
+        ASSERT_EQ(cube.positions.size(), 8u) << c.what;
+        for (std::size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ(cube.positions[i].x, (i & 1) ? 1.0f : -1.0f) << c.what << " " << i;
+            EXPECT_EQ(cube.positions[i].y, (i & 2) ? 1.0f : -1.0f) << c.what << " " << i;
+            EXPECT_EQ(cube.positions[i].z, (i & 4) ? 1.0f : -1.0f) << c.what << " " << i;
+        }
+        ASSERT_EQ(cube.faces.size(), 6u) << c.what;
+        EXPECT_EQ(cube.faces[5].vertices, (std::vector<std::uint32_t>{1, 3, 7, 5})) << c.what;
+        const auto mesh = LoadMeshFromX(c.file, error);
+        ASSERT_TRUE(mesh) << c.what << ": " << error;
+        EXPECT_EQ(mesh->vertices.size(), 8u) << c.what;
+        EXPECT_EQ(mesh->FaceCount(), 12u) << c.what;
+    }
+    // Every cut of the binary file, inside a template or after the
+    // templates alone, is refused.
+    const auto& whole = cases[1].file;
+    for (std::size_t size = 16; size < whole.size(); ++size) {
+        std::string error;
+        EXPECT_FALSE(LoadMeshFromX({whole.data(), size}, error)) << size;
+    }
 }
 
 TEST(MeshTest, DamagedFilesAreRefusedWithoutHugeAllocations) {
