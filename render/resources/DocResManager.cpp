@@ -113,16 +113,19 @@ void DS_DocResManager::ReadBody(ArchiveReader ar, std::int32_t version)
     // Versions are compared only against 1, 2 and 3: 0 and 5+ read everything.
     const bool hasGuidTextures = version != 1 && version != 2;
     {
-        // The stored pictures are counted while they are decoded here, in
-        // the order they are listed; worker threads decode them ahead.
+        // Every stored picture is counted before the first is decoded: a
+        // document over the budget is refused having decoded nothing.
+        const auto pictures = StoredPictureBytes(hasGuidTextures ? &record.guidTextures : nullptr);
         PictureBudget budget;
-        const auto prepared = PrepareStoredPictures(hasGuidTextures ? &record.guidTextures : nullptr, budget);
+        for (const auto picture : pictures)
+            budget.Charge(picture);
+        const auto prepared = PrepareStoredPictures(pictures);
         PreparedPicturesScope preparedScope(prepared.get());
-        BuildTextureSets(budget);
+        BuildTextureSets();
         if (version != 1)
             TakeStoredResources(std::move(record.storedResources));
         if (hasGuidTextures)
-            BuildGuidTextures(record.guidTextures, budget);
+            BuildGuidTextures(record.guidTextures);
     }
     // Only now: a worker may have been decoding a stored picture that the
     // loader did not ask for (its texture was cached) until the scope ended.
@@ -131,49 +134,43 @@ void DS_DocResManager::ReadBody(ArchiveReader ar, std::int32_t version)
         TakeStoredFrames(record.frames);
 }
 
-std::unique_ptr<PreparedPictures> DS_DocResManager::PrepareStoredPictures(
-    const std::map<GuidNameKey, GuidTextureRecord>* guidTextures, const PictureBudget& budget)
+std::vector<std::span<const std::uint8_t>> DS_DocResManager::StoredPictureBytes(
+    const std::map<GuidNameKey, GuidTextureRecord>* guidTextures)
 {
-    const unsigned threads = PictureLoadThreads();
-    if (threads <= 1)
-        return nullptr;
-    // The pictures BuildTextureSets and BuildGuidTextures load, in their
-    // order, up to the one the budget refuses: that one and those after it
-    // are never decoded.
+    // In the order BuildTextureSets and BuildGuidTextures load them. A
+    // module's picture named twice is cached, so loaded (and counted) once.
     std::vector<std::span<const std::uint8_t>> pictures;
-    std::set<const std::uint8_t*> listed; // a module's picture named twice is loaded once
-    PictureBudget trial = budget;
-    const auto list = [&](std::span<const std::uint8_t> charged, std::span<const std::uint8_t> decoded) {
-        if (!trial.TryCharge(charged))
-            return false;
-        if (!decoded.empty() && listed.insert(decoded.data()).second)
-            pictures.push_back(decoded);
-        return true;
-    };
-    const auto listAll = [&] {
-        for (const auto& [key, records] : m_textureSetRecords)
-            for (const ModuleResourceBlob& record : records)
-                if (!list(record.Bytes(), m_cache->PictureBytes(record)))
-                    return;
-        if (guidTextures)
-            for (const auto& [key, guid] : *guidTextures)
-                if (!list(guid.blob.Bytes(), guid.blob.Bytes()))
-                    return;
-    };
-    listAll();
-    if (pictures.empty())
-        return nullptr;
-    return std::make_unique<PreparedPictures>(std::move(pictures), StandardTextureOptions(), threads);
+    std::set<const std::uint8_t*> modulePictures;
+    for (const auto& [key, records] : m_textureSetRecords)
+        for (const ModuleResourceBlob& record : records) {
+            const auto bytes = m_cache->PictureBytes(record);
+            const bool ownBytes = bytes.data() == record.Bytes().data();
+            if (!bytes.empty() && (ownBytes || modulePictures.insert(bytes.data()).second))
+                pictures.push_back(bytes);
+        }
+    if (guidTextures)
+        for (const auto& [key, guid] : *guidTextures)
+            if (!guid.blob.Bytes().empty())
+                pictures.push_back(guid.blob.Bytes());
+    return pictures;
 }
 
-void DS_DocResManager::BuildTextureSets(PictureBudget& budget)
+std::unique_ptr<PreparedPictures> DS_DocResManager::PrepareStoredPictures(
+    const std::vector<std::span<const std::uint8_t>>& pictures)
+{
+    const unsigned threads = PictureLoadThreads();
+    if (threads <= 1 || pictures.empty())
+        return nullptr;
+    return std::make_unique<PreparedPictures>(pictures, StandardTextureOptions(), threads);
+}
+
+void DS_DocResManager::BuildTextureSets()
 {
     for (const auto& [key, records] : m_textureSetRecords) {
         TextureSetEntry& set = m_textureSets[key];
         m_resourceRecords[key] = records;
         set.textures.resize(records.size());
         for (std::size_t i = 0; i < records.size(); ++i) {
-            budget.Charge(records[i].Bytes());
             set.SetTexture(i, m_cache->GetTexture(records[i]));
         }
         // A single picture has no frame values, whatever is stored for it.
@@ -190,11 +187,9 @@ void DS_DocResManager::TakeStoredResources(std::map<LinkKey, ResourceRecords> st
     }
 }
 
-void DS_DocResManager::BuildGuidTextures(const std::map<GuidNameKey, GuidTextureRecord>& records,
-                                         PictureBudget& budget)
+void DS_DocResManager::BuildGuidTextures(const std::map<GuidNameKey, GuidTextureRecord>& records)
 {
     for (const auto& [key, record] : records) {
-        budget.Charge(record.blob.Bytes());
         m_guidTextures.insert_or_assign(key, m_cache->TextureFromMemory(record.blob.Bytes()).texture);
     }
 }

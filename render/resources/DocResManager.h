@@ -40,6 +40,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -241,13 +242,16 @@ private:
             if (effect)
                 visit(*effect);
     }
-    // Starts decoding the stored pictures on worker threads; null when the
-    // pictures are decoded as they are loaded.
-    std::unique_ptr<PreparedPictures> PrepareStoredPictures(const std::map<GuidNameKey, GuidTextureRecord>* guidTextures,
-                                                            const PictureBudget& budget);
-    void BuildTextureSets(PictureBudget& budget);
+    // The bytes of every stored picture the read loads, in the order it
+    // loads them, each picture once.
+    std::vector<std::span<const std::uint8_t>> StoredPictureBytes(
+        const std::map<GuidNameKey, GuidTextureRecord>* guidTextures);
+    // Starts decoding `pictures` on worker threads; null when the pictures
+    // are decoded as they are loaded.
+    std::unique_ptr<PreparedPictures> PrepareStoredPictures(const std::vector<std::span<const std::uint8_t>>& pictures);
+    void BuildTextureSets();
     void TakeStoredResources(std::map<LinkKey, ResourceRecords> stored);
-    void BuildGuidTextures(const std::map<GuidNameKey, GuidTextureRecord>& records, PictureBudget& budget);
+    void BuildGuidTextures(const std::map<GuidNameKey, GuidTextureRecord>& records);
     void TakeStoredFrames(const std::map<LinkKey, std::vector<StoredFrame>>& frames);
 
     std::unique_ptr<ResourceCache> m_cache;
