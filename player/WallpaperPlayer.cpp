@@ -227,6 +227,7 @@ HRESULT WallpaperPlayer::FrameRender(gfx::Device& device)
             RenderWholeWindow(device, *show);
     }
     device.EndScene();
+    show->LoadAhead();
     return S_OK;
 }
 

@@ -87,6 +87,26 @@ std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes) 
     return PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
+std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes) {
+    const auto detected = DetectImageFileFormat(bytes);
+    if (detected == ImageFileFormat::Png) return ReadPngInfo(bytes);
+    if (detected == ImageFileFormat::Dds) {
+        std::string error;
+        const auto dds = DecodeDds(bytes, error);
+        if (!dds) return std::nullopt;
+        return dds->info;
+    }
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) ||
+        width <= 0 || height <= 0)
+        return std::nullopt;
+    // As DecodeImage: grey with alpha or RGBA keep an alpha channel.
+    const Format format = channels == 2 || channels == 4 ? Format::A8R8G8B8 : Format::X8R8G8B8;
+    return ImageInfo{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1, 1, format,
+                     detected.value_or(ImageFileFormat::Tga)};
+}
+
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error) {
     const auto detected = DetectImageFileFormat(bytes);
     if (detected == ImageFileFormat::Dds) return DecodeDds(bytes, error);

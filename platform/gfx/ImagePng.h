@@ -12,11 +12,16 @@
 #include <string>
 
 #include "platform/gfx/Image.h"
+#include "platform/gfx/ImageCodec.h"
 
 namespace gfx {
 
 // Nothing, with the reason in error, when the bytes are no PNG we read or the
 // picture is larger than kMaxImageDimension on a side.
 std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string& error);
+
+// The size and format DecodePng gives, from the chunks before the picture
+// data alone; nothing when they cannot be read.
+std::optional<ImageInfo> ReadPngInfo(std::span<const std::uint8_t> bytes);
 
 }  // namespace gfx
