@@ -166,6 +166,10 @@ void DS_SlideShow_Light::SwitchSlide()
 {
     if (!m_currentSlide)
         return;
+    // The entered slide's pictures are all in place before it draws.
+    DS_DocResManager* manager = CurrentDocResManager();
+    if (manager)
+        manager->Pictures().MakeResident(m_currentSlide.get());
     if (const gfx::Device* device = GetResourceDevice(); device && BackBufferWidth(*device) != 0) {
         QuadVertices quad;
         quad.FillTarget(*device);
@@ -176,6 +180,26 @@ void DS_SlideShow_Light::SwitchSlide()
     m_currentSlide->RestartObjects();
     m_currentSlide->EnableSounds(true);
     m_trimPending = true;
+    if (manager) {
+        const DS_SlideContainer* next = SlideAhead();
+        manager->Pictures().KeepResidentOnly(m_currentSlide.get(), next);
+        manager->Pictures().BeginLoadingAhead(next);
+    }
+}
+
+const DS_SlideContainer* DS_SlideShow_Light::SlideAhead() const
+{
+    // A show of one slide and a slide that stays never switch.
+    if (m_slides.size() < 2 || !m_currentSlide || m_currentSlide->mode.value == DS_SlideContainer::kModeStays)
+        return nullptr;
+    const auto& next = m_slides[static_cast<std::size_t>(m_nextIndex)];
+    return next.get() != m_currentSlide.get() ? next.get() : nullptr;
+}
+
+void DS_SlideShow_Light::LoadAhead()
+{
+    if (DS_DocResManager* manager = CurrentDocResManager())
+        manager->Pictures().LoadAhead(kLoadAheadPerFrame);
 }
 
 void DS_SlideShow_Light::GetTargetQuad(QuadVertices& out) const

@@ -13,6 +13,7 @@
 // timings (a zero or negative fade never overshoots into wrap-around), and
 // a show without slides draws black frames.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,9 @@ public:
     // The current slide gets the back-buffer view; its camera, objects and
     // sounds restart.
     virtual void SwitchSlide();
+    // Between frames: uploads a slice of the next slide's pictures, which
+    // the picture workers decode while the current slide holds.
+    void LoadAhead();
     // A quad over the whole back buffer.
     virtual void GetTargetQuad(QuadVertices& out) const;
 
@@ -83,7 +87,12 @@ public:
     // is freed so that idle storage stays small.
     static constexpr std::size_t kPooledAfterSwitch = std::size_t(32) << 20;
 
+    // How long LoadAhead uploads at most between two frames.
+    static constexpr std::chrono::microseconds kLoadAheadPerFrame{4000};
+
 private:
+    // The slide that comes next and whose pictures load ahead, or null.
+    const DS_SlideContainer* SlideAhead() const;
     void Start(double t);
     void Advance(double t);
     void MakeTransition();

@@ -237,6 +237,7 @@ HRESULT WallpaperPlayer::FrameRender(gfx::Device& device)
             RenderWholeWindow(device, *show);
     }
     device.EndScene();
+    show->LoadAhead();
     return S_OK;
 }
 

@@ -471,9 +471,9 @@ HRESULT Device::GetMaterial(Material* material) const
 // ---- Resources --------------------------------------------------------------
 
 HRESULT Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                              Format format, Pool pool, Texture** out)
+                              Format format, Pool pool, std::shared_ptr<TextureContents> contents, Texture** out)
 {
-    if (!out)
+    if (!out || (contents && (usage & Usage::RenderTarget)))
         return kInvalidCall;
     *out = nullptr;
     const bool renderTarget = (usage & Usage::RenderTarget) != 0;
@@ -492,11 +492,20 @@ HRESULT Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::ui
         return kOutOfVideoMemory;
 
     Ref<Texture> texture = Ref<Texture>::Adopt(new Texture(link_, width, height, levels, usage, format, pool, false));
-    // A render target gets its storage when it is first used (Texture.h).
-    if (!renderTarget && !texture->Allocate())
+    // A render target, and a texture filled from its contents, get their
+    // storage when first used (Texture.h).
+    if (contents)
+        texture->SetContents(std::move(contents));
+    else if (!renderTarget && !texture->Allocate())
         return kOutOfVideoMemory;
     *out = texture.Detach();
     return kOk;
+}
+
+HRESULT Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                              Format format, Pool pool, Texture** out)
+{
+    return CreateTexture(width, height, levels, usage, format, pool, nullptr, out);
 }
 
 HRESULT Device::CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
@@ -563,6 +572,10 @@ HRESULT Device::SetTexture(std::uint32_t slot, Texture* texture)
 {
     if (slot >= kMaxSamplers || (texture && texture == backBuffer_.Get()))
         return kInvalidCall;
+    // A texture whose contents cannot be had draws as no texture at all,
+    // as the picture it stands for would had it failed when it was loaded.
+    if (texture && !texture->FillFromContents())
+        texture = nullptr;
     textures_[slot] = Ref<Texture>(texture);
     return kOk;
 }

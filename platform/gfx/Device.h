@@ -134,6 +134,10 @@ public:
     // RenderTarget, pool Default, format A8R8G8B8 or X8R8G8B8.
     HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                           Format format, Pool pool, Texture** out);
+    // The same for a texture (not a render target) made without storage,
+    // which gets storage and pixels from `contents` when it is first used.
+    HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                          Format format, Pool pool, std::shared_ptr<TextureContents> contents, Texture** out);
     HRESULT CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
                                VertexBuffer** out);
     HRESULT CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool, IndexBuffer** out);

@@ -5,6 +5,8 @@
 
 #include "objectmodel/DocumentError.h"
 #include "platform/picture/ImageCodec.h"
+#include "platform/picture/TextureLoader.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 
@@ -23,11 +25,15 @@ void SetDocumentPictureBudgetForTesting(std::uint64_t bytes)
     g_budgetOverride.store(bytes);
 }
 
-bool PictureBudget::TryCharge(std::span<const std::uint8_t> picture)
+std::uint64_t StoredPictureTextureBytes(std::span<const std::uint8_t> picture)
 {
     const auto size = gfx::ReadPictureSize(picture);
-    if (size)
-        m_used += size->DecodedBytes();
+    return size ? gfx::TextureExtentFor(*size, StandardTextureOptions()).Bytes() : 0;
+}
+
+bool PictureBudget::TryCharge(std::span<const std::uint8_t> picture)
+{
+    m_used += StoredPictureTextureBytes(picture);
     return m_used <= m_limit;
 }
 

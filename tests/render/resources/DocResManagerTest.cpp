@@ -123,13 +123,16 @@ TEST_F(DocResManagerRecordTest, TextureSetsAreBuiltFromTheStoredPictures)
 }
 
 // The pictures a document stores are counted from their headers against the
-// budget (lowered here): within it the document is read, one byte over it
-// is refused naming the limit, and a picture whose header alone claims more
-// is refused before anything is decoded (its pixels are not even there).
+// budget (lowered here), as the textures they become: sides rounded up to
+// powers of two. Within it the document is read; one byte over it is refused
+// naming the limit, and a picture whose header alone claims more is refused
+// (its pixels are not even there). A refused document has decoded and
+// uploaded nothing, also where the picture that goes over is the last one.
 TEST_F(DocResManagerRecordTest, PicturesBeyondTheBudgetRefuseTheDocument)
 {
-    // sky 100 x 50, birds 8 x 8 and 16 x 4, glow 4 x 4: 32-bit pixels.
-    const std::uint64_t fullRecord = (100 * 50 + 8 * 8 + 16 * 4 + 4 * 4) * 4;
+    // sky 100 x 50 (a 128 x 64 texture), birds 8 x 8 and 16 x 4, glow 4 x 4
+    // (the last one read): 32-bit pixels.
+    const std::uint64_t fullRecord = (128 * 64 + 8 * 8 + 16 * 4 + 4 * 4) * 4;
     std::vector<std::uint8_t> headerOnly = SolidBmp(8000, 8000, 0);
     headerOnly.resize(54);
     DocResManagerRecord claims;
@@ -145,17 +148,21 @@ TEST_F(DocResManagerRecordTest, PicturesBeyondTheBudgetRefuseTheDocument)
     };
     const Case cases[] = {
         {"exactly the budget", FullRecord(), fullRecord, nullptr},
-        {"one byte over", FullRecord(), fullRecord - 1, "more than 20575 bytes decoded"},
+        {"one byte over", FullRecord(), fullRecord - 1, "more than 33343 bytes decoded"},
+        {"within the pictures' own sizes", FullRecord(), (100 * 50 + 8 * 8 + 16 * 4 + 4 * 4) * 4,
+         "more than 20576 bytes decoded"},
         {"a header claiming 8000 x 8000", claims, 100 << 20, "more than 100 MB decoded"},
     };
     for (const Case& c : cases) {
         SetDocumentPictureBudgetForTesting(c.budget);
+        const std::uint64_t storagesBefore = device->TextureStoragesMade();
         try {
             const SceneDocument document = ReadDocument(c.record);
             EXPECT_EQ(c.refusal, nullptr) << c.what;
         } catch (const DS_Error& error) {
             ASSERT_NE(c.refusal, nullptr) << c.what << ": " << error.what();
             EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << c.what << ": " << error.what();
+            EXPECT_EQ(device->TextureStoragesMade(), storagesBefore) << c.what << ": a picture was uploaded";
         }
     }
     SetDocumentPictureBudgetForTesting(0);
