@@ -48,13 +48,13 @@ Expected Looked(const std::vector<std::uint32_t>& indices, const std::vector<std
     return e;
 }
 
-struct Case {
+struct BmpCase {
     const char* what;
     std::vector<std::uint8_t> file;
     Expected expected;
 };
 
-Case PaletteCase(const char* what, BmpFile file, std::uint32_t indexCount, std::size_t storedEntries) {
+BmpCase PaletteCase(const char* what, BmpFile file, std::uint32_t indexCount, std::size_t storedEntries) {
     const auto palette = Palette(1u << file.bitCount);
     file.palette.assign(palette.begin(), palette.begin() + long(storedEntries));
     const auto indices = Indices(indexCount);
@@ -70,7 +70,7 @@ BmpFile Described(std::uint32_t header, std::uint16_t bitCount, bool topDown = f
     return file;
 }
 
-std::vector<Case> PaletteCases() {
+std::vector<BmpCase> PaletteCases() {
     using namespace bmp_writer;
     auto full = [](const char* what, BmpFile file) {
         const std::uint32_t colours = 1u << file.bitCount;
@@ -110,7 +110,7 @@ std::uint32_t Rgb(std::uint32_t i) {
     return (i * 0x6B43A9B5u >> 4) & 0xFFFFFFu;
 }
 
-std::vector<Case> TrueColourCases() {
+std::vector<BmpCase> TrueColourCases() {
     using namespace bmp_writer;
     std::vector<std::uint32_t> rgb;
     Expected expected{{}, Format::X8R8G8B8};
@@ -120,7 +120,7 @@ std::vector<Case> TrueColourCases() {
     }
     BmpFile gap = Described(kV4, 24);
     gap.gapBytes = 7;
-    std::vector<Case> cases;
+    std::vector<BmpCase> cases;
     for (const auto& [what, file] : {std::pair{"core 24-bit", Described(kCore, 24)},
                                      std::pair{"OS/2 2.x short header 24-bit", Described(kOs2Short, 24)},
                                      std::pair{"V1 24-bit", Described(kV1, 24)},
@@ -165,7 +165,7 @@ BitFieldPicture BitFields(const std::array<std::uint32_t, 4>& masks, bool alpha)
     return picture;
 }
 
-std::vector<Case> BitFieldCases() {
+std::vector<BmpCase> BitFieldCases() {
     using namespace bmp_writer;
     constexpr std::array<std::uint32_t, 4> k555{0x7C00, 0x03E0, 0x001F, 0}, k565{0xF800, 0x07E0, 0x001F, 0},
         k1555{0x7C00, 0x03E0, 0x001F, 0x8000}, kBgra{0xFF0000, 0xFF00, 0xFF, 0xFF000000u},
@@ -196,7 +196,7 @@ std::vector<Case> BitFieldCases() {
         {"V5 32-bit bit fields without alpha, top-down", kV5, 32, kBitFields, kBgrx, 4, false, true},
         {"V1 32-bit without masks, alpha in the fourth byte", kV1, 32, kRgb, kBgra, 0, true},
     };
-    std::vector<Case> cases;
+    std::vector<BmpCase> cases;
     for (const Layout& layout : layouts) {
         BmpFile file = Described(layout.header, layout.bitCount, layout.topDown);
         file.compression = layout.compression;
@@ -224,7 +224,7 @@ Expected FromIndices(const std::vector<int>& indices, const std::vector<std::uin
     return e;
 }
 
-Case RleCase(const char* what, std::uint16_t bitCount, std::vector<std::uint8_t> stream, const std::vector<int>& indices,
+BmpCase RleCase(const char* what, std::uint16_t bitCount, std::vector<std::uint8_t> stream, const std::vector<int>& indices,
              bool topDown = false) {
     BmpFile file = Described(bmp_writer::kV1, bitCount, topDown);
     file.compression = bitCount == 8 ? bmp_writer::kRle8 : bmp_writer::kRle4;
@@ -233,7 +233,7 @@ Case RleCase(const char* what, std::uint16_t bitCount, std::vector<std::uint8_t>
     return {what, bmp_writer::WriteBmp(file), FromIndices(indices, file.palette)};
 }
 
-std::vector<Case> RleCases() {
+std::vector<BmpCase> RleCases() {
     // Streams run from the bottom row up (top-down where said). Escapes:
     // 0 0 end of line, 0 1 end of bitmap, 0 2 dx dy delta, 0 n absolute run.
     return {
@@ -268,7 +268,7 @@ std::vector<Case> RleCases() {
     };
 }
 
-void ExpectPixels(const Case& c) {
+void ExpectPixels(const BmpCase& c) {
     SCOPED_TRACE(c.what);
     std::string error;
     const auto decoded = DecodeImage(c.file, error);
@@ -289,19 +289,19 @@ void ExpectPixels(const Case& c) {
 }
 
 TEST(ImageBmpTest, PalettePicturesReadTheirColours) {
-    for (const Case& c : PaletteCases()) ExpectPixels(c);
+    for (const BmpCase& c : PaletteCases()) ExpectPixels(c);
 }
 
 TEST(ImageBmpTest, TrueColourPicturesReadTheirColours) {
-    for (const Case& c : TrueColourCases()) ExpectPixels(c);
+    for (const BmpCase& c : TrueColourCases()) ExpectPixels(c);
 }
 
 TEST(ImageBmpTest, BitFieldPicturesScaleEachChannel) {
-    for (const Case& c : BitFieldCases()) ExpectPixels(c);
+    for (const BmpCase& c : BitFieldCases()) ExpectPixels(c);
 }
 
 TEST(ImageBmpTest, RlePicturesLeaveSkippedPixelsTransparent) {
-    for (const Case& c : RleCases()) ExpectPixels(c);
+    for (const BmpCase& c : RleCases()) ExpectPixels(c);
 }
 
 // ---- Damage ------------------------------------------------------------------------------
