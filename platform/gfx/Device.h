@@ -198,6 +198,9 @@ public:
     // GL texture storages made since the device was made, of every kind of
     // texture; storage taken from the pool is not counted.
     std::uint64_t TextureStoragesMade() const { return link_->textureStoragesMade; }
+    // Of those, the storages of textures filled from their contents (made
+    // again whenever such a texture is used after giving its storage back).
+    std::uint64_t ContentsStoragesMade() const { return link_->contentsStoragesMade; }
 
     // Number of generated programs built so far.
     std::size_t FixedFunctionProgramCount() const { return programs_.Size(); }

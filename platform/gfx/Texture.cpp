@@ -137,8 +137,10 @@ void Texture::ReleaseStorage()
 {
     if (!contents_)
         return;
+    // Through the device's record of bound names: the next texture made may
+    // get this name, and must not be taken for bound already.
     if (glName_ && DeviceAlive())
-        glDeleteTextures(1, &glName_);
+        Link()->textureUnits->DeleteTexture(glName_);
     glName_ = 0;
     for (Level& level : levels_) {
         level.bytes.reset();
@@ -172,6 +174,8 @@ bool Texture::Allocate()
         glTexImage2D(GL_TEXTURE_2D, GLint(i), gl.internalFormat, GLsizei(levels_[i].width), GLsizei(levels_[i].height), 0,
                      gl.uploadFormat, gl.uploadType, nullptr);
     ++Link()->textureStoragesMade;
+    if (contents_)
+        ++Link()->contentsStoragesMade;
     return glGetError() == GL_NO_ERROR;
 }
 

@@ -35,7 +35,8 @@ struct SlideFrame {
     double time = 0.0;
     std::vector<std::uint32_t> pixels;
     // Texture storages the device made from the frame before the slide was
-    // entered up to this one.
+    // entered up to this one, but for the pictures that get their storage
+    // again when their slide comes.
     std::uint64_t storagesMade = 0;
 };
 
@@ -46,6 +47,11 @@ protected:
     std::vector<std::uint32_t> BackBufferPixels()
     {
         return quad_test::ReadSurface(*device, quad_test::BackBuffer(*device).Get());
+    }
+
+    std::uint64_t StoragesMadeButPictures() const
+    {
+        return device->TextureStoragesMade() - device->ContentsStoragesMade();
     }
 
     // Plays `cycles` rounds of the show, two frames a slide: the switch and
@@ -66,7 +72,7 @@ protected:
             for (std::size_t i = 0; i < slides.size(); ++i) {
                 const DS_SlideContainer& slide = *slides[i];
                 const double fadeIn = slide.fadeIn.value, hold = slide.hold.value, fadeOut = slide.fadeOut.value;
-                const std::uint64_t storagesBefore = device->TextureStoragesMade();
+                const std::uint64_t storagesBefore = StoragesMadeButPictures();
                 if (cycle > 0 || i > 0) {
                     Frame(start + 0.001);
                     EXPECT_EQ(show->CurrentIndex(), int(i));
@@ -76,7 +82,7 @@ protected:
                 }
                 const double middle = start + fadeIn + hold / 2.0;
                 Frame(middle);
-                kept.push_back({int(i), middle, BackBufferPixels(), device->TextureStoragesMade() - storagesBefore});
+                kept.push_back({int(i), middle, BackBufferPixels(), StoragesMadeButPictures() - storagesBefore});
                 start += fadeIn + hold + fadeOut;
             }
         }
@@ -93,7 +99,8 @@ protected:
 // their storage when first drawn, from the pool where it can), once with
 // the whole document restored at every switch and every target made fresh.
 // The frames are the same, byte for byte; and once every slide has been
-// shown, a switch makes no texture storage at all.
+// shown, a switch makes no texture storage but for the pictures that follow
+// the slide on screen: no render target, no other texture.
 TEST_F(SlideSwitchTest, SwitchesDrawAsAWholeResetWithFreshTargetsAndMakeNoTextures)
 {
     StartDemo();
