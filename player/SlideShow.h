@@ -26,6 +26,8 @@
 #include "render/view/RenderContext.h"
 #include "render/quads/ScreenQuad.h"
 
+class DS_DocResManager;
+
 class DS_SlideShow_Light : public DS_SlideShowBase {
 public:
     static constexpr std::u16string_view kClassName = u"DS_SlideShow_Light";
@@ -54,6 +56,11 @@ public:
     // The current slide gets the back-buffer view; its camera, objects and
     // sounds restart.
     virtual void SwitchSlide();
+    // Refuses (DS_Error naming the slide) a show with a slide whose
+    // pictures, with those resident throughout, take more than the picture
+    // budget. Run once the slides are set up (their pictures are known then)
+    // and before the first frame decodes any.
+    void CheckSlidePictures() const;
     // Between frames: uploads a slice of the next slide's pictures, which
     // the picture workers decode while the current slide holds.
     void LoadAhead();
@@ -93,6 +100,8 @@ public:
 private:
     // The slide that comes next and whose pictures load ahead, or null.
     const DS_SlideContainer* SlideAhead() const;
+    // Whether the pictures `next` still lacks fit beside those resident now.
+    static bool FitsBesideCurrent(DS_DocResManager& manager, const DS_SlideContainer* next);
     void Start(double t);
     void Advance(double t);
     void MakeTransition();

@@ -119,6 +119,13 @@ void WallpaperPlayer::StartScene()
         if (slide)
             slide->InitSlide();
     }
+    try {
+        show->CheckSlidePictures();
+    } catch (...) {
+        // No scene is left half started.
+        StopScene();
+        throw;
+    }
     // Silent before the first track runs, so that nothing is heard at the
     // graph's previous level until SetVolume applies the user's.
     SetAudioGraphVolume(kSilentVolume);

@@ -115,12 +115,18 @@ void DS_DocResManager::ReadBody(ArchiveReader ar, std::int32_t version)
     // Versions are compared only against 1, 2 and 3: 0 and 5+ read everything.
     const bool hasGuidTextures = version != 1 && version != 2;
     {
-        // Every stored picture is counted before the first is decoded: a
-        // document over the budget is refused having decoded nothing.
+        // The modules' pictures are loaded now and stay: all of them are
+        // counted before the first is decoded, and a document over the
+        // budget is refused having decoded nothing. The document's own
+        // pictures are made only when a slide that shows them comes: the
+        // slide show counts each slide's once its slides are set up, when
+        // it is known which pictures each shows.
         const auto pictures = StoredPictureBytes(hasGuidTextures ? &record.guidTextures : nullptr);
-        PictureBudget budget;
+        PictureBudget resident;
         for (const ListedPicture& picture : pictures)
-            budget.Charge(picture.bytes);
+            if (!picture.stored)
+                resident.Charge(picture.bytes);
+        m_modulePictureBytes = resident.Used();
         const auto prepared = PrepareModulePictures(pictures);
         PreparedPicturesScope preparedScope(prepared.get());
         BuildTextureSets();

@@ -215,6 +215,9 @@ public:
     ResourceCache& Cache() { return *m_cache; }
     // The document's own pictures and the slides that use them.
     StoredPictures& Pictures() { return *m_storedPictures; }
+    // What the modules' pictures loaded with the document take, resident
+    // throughout (counted as the budget counts).
+    std::uint64_t ModulePictureBytes() const { return m_modulePictureBytes; }
     const std::map<LinkKey, ResourceRecords>& StoredResources() const { return m_storedResources; }
     const std::map<LinkKey, ResourceRecords>& TextureSetRecords() const { return m_textureSetRecords; }
     const std::map<LinkKey, std::vector<std::uint32_t>>& TextureSetValues() const { return m_textureSetValues; }
@@ -285,6 +288,7 @@ private:
     std::map<GuidNameKey, gfx::Ref<gfx::Texture>> m_guidTextures;
     // The bytes of the stored GUID textures, for their pictures.
     std::list<std::vector<std::uint8_t>> m_guidPictureBytes;
+    std::uint64_t m_modulePictureBytes = 0;
     // Last: its pictures read the bytes the maps above hold.
     std::unique_ptr<StoredPictures> m_storedPictures;
 };

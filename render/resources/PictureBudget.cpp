@@ -37,12 +37,14 @@ bool PictureBudget::TryCharge(std::span<const std::uint8_t> picture)
     return m_used <= m_limit;
 }
 
+std::string PictureBudgetText(std::uint64_t bytes)
+{
+    return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes) + " bytes";
+}
+
 void PictureBudget::Charge(std::span<const std::uint8_t> picture)
 {
-    if (!TryCharge(picture)) {
-        const std::string limit = m_limit % (1 << 20) == 0 ? std::to_string(m_limit >> 20) + " MB"
-                                                           : std::to_string(m_limit) + " bytes";
-        throw DS_Error(crt::FromUtf8("the document's pictures take more than " + limit +
+    if (!TryCharge(picture))
+        throw DS_Error(crt::FromUtf8("the document's pictures take more than " + PictureBudgetText(m_limit) +
                                      " decoded, the limit for one document"));
-    }
 }

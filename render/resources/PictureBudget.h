@@ -1,15 +1,21 @@
 #pragma once
-// The total that the pictures a document stores may take once loaded.
+// What the pictures of a document resident at once may take once loaded.
 // Each picture may be up to 8192 x 8192 (256 MB decoded) and compresses to a
 // few hundred KB, so a small document could otherwise make us decode
-// gigabytes while it is read. Every stored picture is counted from its
-// header, as the texture it becomes (sides rounded up to powers of two, every
-// level), and all of them are counted before the first is decoded: a document
-// over the budget is refused (DS_Error naming the limit) having decoded
-// nothing.
+// gigabytes. Every picture is counted from its header, as the texture it
+// becomes (sides rounded up to powers of two, every level), before any is
+// decoded. Resident at once are the pictures of the slide on screen and of
+// the next one, and those no slide owns (a module's, loaded with the
+// document, and those handed out outside any slide). A document is refused
+// (DS_Error naming the limit) when the modules' pictures and any one of its
+// own do not fit together; the slide show refuses a slide whose pictures do
+// not fit (naming the slide) once its slides are set up, before anything of
+// theirs is decoded, and loads a slide's pictures ahead only while they fit
+// beside those on screen.
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 // 1 GiB of 32-bit pixels.
 inline constexpr std::uint64_t kDocumentPictureBudget = std::uint64_t(1) << 30;
@@ -25,6 +31,9 @@ void SetDocumentPictureBudgetForTesting(std::uint64_t bytes);
 // standard parameters, from the picture's header; 0 for bytes that are no
 // picture.
 std::uint64_t StoredPictureTextureBytes(std::span<const std::uint8_t> picture);
+
+// "1024 MB" for whole mebibytes, else the bytes counted.
+std::string PictureBudgetText(std::uint64_t bytes);
 
 class PictureBudget {
 public:

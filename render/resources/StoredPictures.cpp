@@ -1,6 +1,7 @@
 #include "render/resources/StoredPictures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,8 @@ namespace {
 // Rows a slice of loading ahead uploads at least before it looks at the
 // clock again: a 4096-wide picture's 64 rows are 1 MiB.
 constexpr std::uint32_t kRowsPerSlice = 64;
+
+std::atomic<bool> g_everyPictureResident{false};
 
 std::size_t LevelRowBytes(const gfx::Image& level)
 {
@@ -203,9 +206,14 @@ void StoredPictures::NoteUser(const gfx::Texture* texture, LosableOwner user)
         m_pictures[found->second].users.insert(user);
 }
 
+void StoredPictures::KeepEveryPictureResidentForTesting(bool every)
+{
+    g_everyPictureResident.store(every);
+}
+
 bool StoredPictures::Uses(const Entry& entry, LosableOwner slide) const
 {
-    return entry.users.contains(slide) || entry.users.contains(nullptr);
+    return g_everyPictureResident.load() || entry.users.contains(slide) || entry.users.contains(nullptr);
 }
 
 std::vector<StoredPictures::Entry*> StoredPictures::MissingFor(LosableOwner slide)
@@ -307,6 +315,24 @@ std::uint64_t StoredPictures::BytesOnlyUsedBy(LosableOwner slide) const
     std::uint64_t bytes = 0;
     for (const Entry& entry : m_pictures)
         if (entry.users == std::set<LosableOwner>{slide})
+            bytes += entry.texture->StorageBytes();
+    return bytes;
+}
+
+std::uint64_t StoredPictures::BytesUsedBy(LosableOwner slide) const
+{
+    std::uint64_t bytes = 0;
+    for (const Entry& entry : m_pictures)
+        if (Uses(entry, slide))
+            bytes += entry.texture->StorageBytes();
+    return bytes;
+}
+
+std::uint64_t StoredPictures::MissingBytesFor(LosableOwner slide) const
+{
+    std::uint64_t bytes = 0;
+    for (const Entry& entry : m_pictures)
+        if (Uses(entry, slide) && !entry.texture->HasStorage())
             bytes += entry.texture->StorageBytes();
     return bytes;
 }

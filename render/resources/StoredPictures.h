@@ -64,6 +64,11 @@ public:
     // `next` uses and that some slide (and no unowned user) uses.
     void KeepResidentOnly(LosableOwner current, LosableOwner next);
 
+    // Test hook: every stored picture is made resident with the first slide
+    // and none gives its storage back, as when a document's pictures were
+    // all loaded with it; false restores following the slide.
+    static void KeepEveryPictureResidentForTesting(bool every);
+
     // ---- inspection
     std::size_t Count() const { return m_pictures.size(); }
     std::size_t ResidentCount() const;
@@ -71,6 +76,11 @@ public:
     // Bytes the textures of the pictures `slide` alone uses take (those some
     // other slide or no slide uses too are not counted).
     std::uint64_t BytesOnlyUsedBy(LosableOwner slide) const;
+    // Bytes the textures of every picture resident while `slide` shows take:
+    // those it uses and those handed out outside any slide.
+    std::uint64_t BytesUsedBy(LosableOwner slide) const;
+    // Of those, the bytes of the pictures not resident now.
+    std::uint64_t MissingBytesFor(LosableOwner slide) const;
     // The slides that use the pictures, in no particular order.
     std::set<LosableOwner> Users() const;
     // How many pictures were decoded since this object was made.

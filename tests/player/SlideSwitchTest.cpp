@@ -21,6 +21,7 @@
 #include "player/WallpaperPlayer.h"
 #include "render/resources/DocResManager.h"
 #include "render/resources/RenderTargetPair.h"
+#include "render/resources/StoredPictures.h"
 #include "tests/objects/MeshObjectTestSupport.h"
 #include "tests/player/DemoWallpaperFixture.h"
 #include "tests/render/QuadTestSupport.h"
@@ -98,6 +99,7 @@ protected:
 // now (entering a slide restores what it draws through, render targets get
 // their storage when first drawn, from the pool where it can), once with
 // the whole document restored at every switch and every target made fresh.
+// A third play keeps every picture resident from the first frame.
 // The frames are the same, byte for byte; and once every slide has been
 // shown, a switch makes no texture storage but for the pictures that follow
 // the slide on screen: no render target, no other texture.
@@ -115,13 +117,23 @@ TEST_F(SlideSwitchTest, SwitchesDrawAsAWholeResetWithFreshTargetsAndMakeNoTextur
         CurrentDocResManager()->OnResetDevice();
     });
     device->SetRenderTargetPooling(true);
+    wallpaper.StopScene();
+
+    // Every picture resident from the first frame, as when a document's
+    // pictures were all loaded with it.
+    StoredPictures::KeepEveryPictureResidentForTesting(true);
+    StartDemo();
+    const std::vector<SlideFrame> resident = PlayCycles(2);
+    StoredPictures::KeepEveryPictureResidentForTesting(false);
 
     ASSERT_EQ(pooled.size(), whole.size());
+    ASSERT_EQ(pooled.size(), resident.size());
     ASSERT_GT(pooled.size(), 2u);
     const std::size_t slides = pooled.size() / 2;
     for (std::size_t i = 0; i < pooled.size(); ++i) {
         SCOPED_TRACE("slide " + std::to_string(pooled[i].slide) + " at " + std::to_string(pooled[i].time) + " s");
         EXPECT_TRUE(pooled[i].pixels == whole[i].pixels);
+        EXPECT_TRUE(pooled[i].pixels == resident[i].pixels) << "pictures following the slide draw as all resident";
         if (i >= slides) {
             EXPECT_EQ(pooled[i].storagesMade, 0u);
         }
