@@ -572,10 +572,14 @@ HRESULT Device::SetTexture(std::uint32_t slot, Texture* texture)
 {
     if (slot >= kMaxSamplers || (texture && texture == backBuffer_.Get()))
         return kInvalidCall;
-    // A texture whose contents cannot be had draws as no texture at all,
-    // as the picture it stands for would had it failed when it was loaded.
-    if (texture && !texture->FillFromContents())
-        texture = nullptr;
+    // A texture whose contents cannot be had (a picture damaged past its
+    // header) samples as transparent black: a picture quad draws black, as
+    // over a missing picture, and a blended sprite draws nothing.
+    if (texture && !texture->FillFromContents()) {
+        if (!failedContentsStandIn_)
+            failedContentsStandIn_ = CreateSolidTexture(*this, 0x00000000u);
+        texture = failedContentsStandIn_.Get();
+    }
     textures_[slot] = Ref<Texture>(texture);
     return kOk;
 }
@@ -1255,5 +1259,19 @@ void Device::SetRenderTargetPoolLimit(std::size_t bytes) { renderTargetPool_->Se
 void Device::TrimRenderTargetPool(std::size_t keepBytes) { renderTargetPool_->Trim(keepBytes); }
 
 std::size_t Device::RenderTargetPoolBytes() const { return renderTargetPool_->Bytes(); }
+
+Ref<Texture> CreateSolidTexture(Device& device, std::uint32_t argb)
+{
+    Texture* raw = nullptr;
+    if (FAILED(device.CreateTexture(1, 1, 1, 0, Format::A8R8G8B8, Pool::Managed, &raw)) || !raw)
+        return nullptr;
+    auto texture = Ref<Texture>::Adopt(raw);
+    LockedRect locked;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0)))
+        return nullptr;
+    std::memcpy(locked.bits, &argb, sizeof argb);
+    texture->UnlockRect(0);
+    return texture;
+}
 
 } // namespace gfx

@@ -245,6 +245,9 @@ private:
     std::uint32_t maxTextureSize_ = 0;
 
     Ref<Texture> backBuffer_;
+    // What a texture whose contents cannot be had samples as (made when
+    // first needed): transparent black.
+    Ref<Texture> failedContentsStandIn_;
     Ref<Surface> autoDepthStencil_;
     Ref<Surface> renderTarget_;
     Ref<Surface> depthStencil_;
@@ -273,5 +276,9 @@ private:
     bool seenPreTransformed_ = false;
     bool streamDirty_ = true;
 };
+
+// A managed 1 x 1 texture of one colour (0xAARRGGBB); null when it cannot be
+// made.
+Ref<Texture> CreateSolidTexture(Device& device, std::uint32_t argb);
 
 } // namespace gfx

@@ -189,8 +189,8 @@ TEST_F(PhotoShowTest, TheBudgetHoldsForThePicturesOnScreenAndNext)
     EXPECT_EQ(device->TextureStoragesMade(), storagesBefore) << "a picture was made for a refused document";
 }
 
-// Slide 3's picture is damaged after its header: slide 3 comes without its
-// picture, the same in both rounds, the failure is logged once, and the
+// Slide 3's picture is damaged after its header: slide 3 comes as it would
+// were its picture missing, the same in both rounds, the failure is logged once, and the
 // slides after it show their pictures as in a show without the damage.
 TEST_F(PhotoShowTest, APictureDamagedAfterItsHeaderIsLoggedOnceAndTheShowGoesOn)
 {
@@ -199,6 +199,12 @@ TEST_F(PhotoShowTest, APictureDamagedAfterItsHeaderIsLoggedOnceAndTheShowGoesOn)
         photos.push_back(Photo(i));
     Start(PhotoShow(photos));
     const std::vector<ShownSlide> whole = PlayRounds(1);
+    wallpaper.StopScene();
+
+    std::vector<std::vector<std::uint8_t>> withoutThird = photos;
+    withoutThird[2].clear();
+    Start(PhotoShow(withoutThird));
+    const std::vector<ShownSlide> absent = PlayRounds(1);
     wallpaper.StopScene();
 
     photos[2] = png_writer::WritePng({"rgb", 2, 8, false, false}, 96, 64);
@@ -216,6 +222,8 @@ TEST_F(PhotoShowTest, APictureDamagedAfterItsHeaderIsLoggedOnceAndTheShowGoesOn)
         EXPECT_EQ(damaged[i].pixels == whole[i % 5].pixels, i % 5 != 2);
     }
     EXPECT_TRUE(damaged[2].pixels == damaged[7].pixels);
+    ASSERT_EQ(absent.size(), 5u);
+    EXPECT_TRUE(damaged[2].pixels == absent[2].pixels) << "slide 3 draws as over a missing picture";
     const std::string logged = "a stored picture cannot be shown";
     const std::size_t first = log.find(logged);
     EXPECT_NE(first, std::string::npos) << log;
