@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "objectmodel/DocumentError.h"
 #include "particles/generators/GeneratorClasses.h"
 #include "particles/engine/ParticleEngineClasses.h"
 #include "effects/EffectClasses.h"
 #include "objects/ObjectClasses.h"
 #include "particles/systems/ParticleSystemClasses.h"
+#include "platform/crt/WideString.h"
 #include "platform/gfx/Device.h"
 #include "player/SoundObjects.h"
 #include "render/resources/DocResManager.h"
+#include "render/resources/PictureBudget.h"
 #include "render/resources/ResourceLoading.h"
 
 namespace {
@@ -166,6 +170,15 @@ void DS_SlideShow_Light::SwitchSlide()
 {
     if (!m_currentSlide)
         return;
+    // The entered slide's pictures are all in place before it draws. The
+    // slide left gives back first what the entered one does not use, so the
+    // two are never resident together unless the next slide's pictures
+    // were loaded ahead beside the current ones, within the budget.
+    DS_DocResManager* manager = CurrentDocResManager();
+    if (manager) {
+        manager->Pictures().KeepResidentOnly(m_currentSlide.get(), nullptr);
+        manager->Pictures().MakeResident(m_currentSlide.get());
+    }
     if (const gfx::Device* device = GetResourceDevice(); device && BackBufferWidth(*device) != 0) {
         QuadVertices quad;
         quad.FillTarget(*device);
@@ -176,6 +189,56 @@ void DS_SlideShow_Light::SwitchSlide()
     m_currentSlide->RestartObjects();
     m_currentSlide->EnableSounds(true);
     m_trimPending = true;
+    if (manager) {
+        const DS_SlideContainer* next = SlideAhead();
+        // Pictures that do not fit beside those on screen wait for the
+        // switch to their slide.
+        if (next && !FitsBesideCurrent(*manager, next))
+            next = nullptr;
+        manager->Pictures().BeginLoadingAhead(next);
+    }
+}
+
+bool DS_SlideShow_Light::FitsBesideCurrent(DS_DocResManager& manager, const DS_SlideContainer* next)
+{
+    const StoredPictures& pictures = manager.Pictures();
+    return manager.ModulePictureBytes() + pictures.ResidentBytes() + pictures.MissingBytesFor(next) <=
+           DocumentPictureBudget();
+}
+
+void DS_SlideShow_Light::CheckSlidePictures() const
+{
+    DS_DocResManager* manager = CurrentDocResManager();
+    if (!manager)
+        return;
+    const std::uint64_t limit = DocumentPictureBudget();
+    for (std::size_t i = 0; i < m_slides.size(); ++i) {
+        const DS_SlideContainer* slide = m_slides[i].get();
+        if (!slide)
+            continue;
+        const std::uint64_t bytes = manager->ModulePictureBytes() + manager->Pictures().BytesUsedBy(slide);
+        if (bytes <= limit)
+            continue;
+        throw DS_Error(crt::FromUtf8("the pictures of slide " + std::to_string(i + 1) + " (\"") +
+                       slide->name.value +
+                       crt::FromUtf8("\") take " + PictureBudgetText(bytes) + " decoded, more than the " +
+                                     PictureBudgetText(limit) + " the pictures shown at once may take"));
+    }
+}
+
+const DS_SlideContainer* DS_SlideShow_Light::SlideAhead() const
+{
+    // A show of one slide and a slide that stays never switch.
+    if (m_slides.size() < 2 || !m_currentSlide || m_currentSlide->mode.value == DS_SlideContainer::kModeStays)
+        return nullptr;
+    const auto& next = m_slides[static_cast<std::size_t>(m_nextIndex)];
+    return next.get() != m_currentSlide.get() ? next.get() : nullptr;
+}
+
+void DS_SlideShow_Light::LoadAhead()
+{
+    if (DS_DocResManager* manager = CurrentDocResManager())
+        manager->Pictures().LoadAhead(kLoadAheadPerFrame);
 }
 
 void DS_SlideShow_Light::GetTargetQuad(QuadVertices& out) const

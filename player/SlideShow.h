@@ -13,6 +13,7 @@
 // timings (a zero or negative fade never overshoots into wrap-around), and
 // a show without slides draws black frames.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,8 @@
 #include "render/resources/QuadVertices.h"
 #include "render/view/RenderContext.h"
 #include "render/quads/ScreenQuad.h"
+
+class DS_DocResManager;
 
 class DS_SlideShow_Light : public DS_SlideShowBase {
 public:
@@ -53,6 +56,14 @@ public:
     // The current slide gets the back-buffer view; its camera, objects and
     // sounds restart.
     virtual void SwitchSlide();
+    // Refuses (DS_Error naming the slide) a show with a slide whose
+    // pictures, with those resident throughout, take more than the picture
+    // budget. Run once the slides are set up (their pictures are known then)
+    // and before the first frame decodes any.
+    void CheckSlidePictures() const;
+    // Between frames: uploads a slice of the next slide's pictures, which
+    // the picture workers decode while the current slide holds.
+    void LoadAhead();
     // A quad over the whole back buffer.
     virtual void GetTargetQuad(QuadVertices& out) const;
 
@@ -83,7 +94,14 @@ public:
     // is freed so that idle storage stays small.
     static constexpr std::size_t kPooledAfterSwitch = std::size_t(32) << 20;
 
+    // How long LoadAhead uploads at most between two frames.
+    static constexpr std::chrono::microseconds kLoadAheadPerFrame{4000};
+
 private:
+    // The slide that comes next and whose pictures load ahead, or null.
+    const DS_SlideContainer* SlideAhead() const;
+    // Whether the pictures `next` still lacks fit beside those resident now.
+    static bool FitsBesideCurrent(DS_DocResManager& manager, const DS_SlideContainer* next);
     void Start(double t);
     void Advance(double t);
     void MakeTransition();

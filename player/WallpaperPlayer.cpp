@@ -119,6 +119,13 @@ void WallpaperPlayer::StartScene()
         if (slide)
             slide->InitSlide();
     }
+    try {
+        show->CheckSlidePictures();
+    } catch (...) {
+        // No scene is left half started.
+        StopScene();
+        throw;
+    }
     // Silent before the first track runs, so that nothing is heard at the
     // graph's previous level until SetVolume applies the user's.
     SetAudioGraphVolume(kSilentVolume);
@@ -237,6 +244,7 @@ HRESULT WallpaperPlayer::FrameRender(gfx::Device& device)
             RenderWholeWindow(device, *show);
     }
     device.EndScene();
+    show->LoadAhead();
     return S_OK;
 }
 

@@ -471,9 +471,9 @@ HRESULT Device::GetMaterial(Material* material) const
 // ---- Resources --------------------------------------------------------------
 
 HRESULT Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                              Format format, Pool pool, Texture** out)
+                              Format format, Pool pool, std::shared_ptr<TextureContents> contents, Texture** out)
 {
-    if (!out)
+    if (!out || (contents && (usage & Usage::RenderTarget)))
         return kInvalidCall;
     *out = nullptr;
     const bool renderTarget = (usage & Usage::RenderTarget) != 0;
@@ -492,11 +492,20 @@ HRESULT Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::ui
         return kOutOfVideoMemory;
 
     Ref<Texture> texture = Ref<Texture>::Adopt(new Texture(link_, width, height, levels, usage, format, pool, false));
-    // A render target gets its storage when it is first used (Texture.h).
-    if (!renderTarget && !texture->Allocate())
+    // A render target, and a texture filled from its contents, get their
+    // storage when first used (Texture.h).
+    if (contents)
+        texture->SetContents(std::move(contents));
+    else if (!renderTarget && !texture->Allocate())
         return kOutOfVideoMemory;
     *out = texture.Detach();
     return kOk;
+}
+
+HRESULT Device::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                              Format format, Pool pool, Texture** out)
+{
+    return CreateTexture(width, height, levels, usage, format, pool, nullptr, out);
 }
 
 HRESULT Device::CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
@@ -563,6 +572,14 @@ HRESULT Device::SetTexture(std::uint32_t slot, Texture* texture)
 {
     if (slot >= kMaxSamplers || (texture && texture == backBuffer_.Get()))
         return kInvalidCall;
+    // A texture whose contents cannot be had (a picture damaged past its
+    // header) samples as transparent black: a picture quad draws black, as
+    // over a missing picture, and a blended sprite draws nothing.
+    if (texture && !texture->FillFromContents()) {
+        if (!failedContentsStandIn_)
+            failedContentsStandIn_ = CreateSolidTexture(*this, 0x00000000u);
+        texture = failedContentsStandIn_.Get();
+    }
     textures_[slot] = Ref<Texture>(texture);
     return kOk;
 }
@@ -1242,5 +1259,19 @@ void Device::SetRenderTargetPoolLimit(std::size_t bytes) { renderTargetPool_->Se
 void Device::TrimRenderTargetPool(std::size_t keepBytes) { renderTargetPool_->Trim(keepBytes); }
 
 std::size_t Device::RenderTargetPoolBytes() const { return renderTargetPool_->Bytes(); }
+
+Ref<Texture> CreateSolidTexture(Device& device, std::uint32_t argb)
+{
+    Texture* raw = nullptr;
+    if (FAILED(device.CreateTexture(1, 1, 1, 0, Format::A8R8G8B8, Pool::Managed, &raw)) || !raw)
+        return nullptr;
+    auto texture = Ref<Texture>::Adopt(raw);
+    LockedRect locked;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0)))
+        return nullptr;
+    std::memcpy(locked.bits, &argb, sizeof argb);
+    texture->UnlockRect(0);
+    return texture;
+}
 
 } // namespace gfx

@@ -134,6 +134,10 @@ public:
     // RenderTarget, pool Default, format A8R8G8B8 or X8R8G8B8.
     HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                           Format format, Pool pool, Texture** out);
+    // The same for a texture (not a render target) made without storage,
+    // which gets storage and pixels from `contents` when it is first used.
+    HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                          Format format, Pool pool, std::shared_ptr<TextureContents> contents, Texture** out);
     HRESULT CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, Pool pool,
                                VertexBuffer** out);
     HRESULT CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, Format format, Pool pool, IndexBuffer** out);
@@ -194,6 +198,9 @@ public:
     // GL texture storages made since the device was made, of every kind of
     // texture; storage taken from the pool is not counted.
     std::uint64_t TextureStoragesMade() const { return link_->textureStoragesMade; }
+    // Of those, the storages of textures filled from their contents (made
+    // again whenever such a texture is used after giving its storage back).
+    std::uint64_t ContentsStoragesMade() const { return link_->contentsStoragesMade; }
 
     // Number of generated programs built so far.
     std::size_t FixedFunctionProgramCount() const { return programs_.Size(); }
@@ -238,6 +245,9 @@ private:
     std::uint32_t maxTextureSize_ = 0;
 
     Ref<Texture> backBuffer_;
+    // What a texture whose contents cannot be had samples as (made when
+    // first needed): transparent black.
+    Ref<Texture> failedContentsStandIn_;
     Ref<Surface> autoDepthStencil_;
     Ref<Surface> renderTarget_;
     Ref<Surface> depthStencil_;
@@ -266,5 +276,9 @@ private:
     bool seenPreTransformed_ = false;
     bool streamDirty_ = true;
 };
+
+// A managed 1 x 1 texture of one colour (0xAARRGGBB); null when it cannot be
+// made.
+Ref<Texture> CreateSolidTexture(Device& device, std::uint32_t argb);
 
 } // namespace gfx

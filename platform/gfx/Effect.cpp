@@ -24,18 +24,6 @@ bool HasWhiteDefault(const EffectDescription& description) {
     });
 }
 
-Ref<Texture> MakeOpaqueWhite(Device& device) {
-    Texture* raw = nullptr;
-    if (FAILED(device.CreateTexture(1, 1, 1, 0, Format::A8R8G8B8, Pool::Managed, &raw)) || !raw) return nullptr;
-    auto texture = Ref<Texture>::Adopt(raw);
-    LockedRect locked;
-    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return nullptr;
-    const std::uint32_t white = 0xFFFFFFFFu;
-    std::memcpy(locked.bits, &white, sizeof white);
-    texture->UnlockRect(0);
-    return texture;
-}
-
 }  // namespace
 
 HRESULT Effect::Create(Device& device, std::span<const std::uint8_t> bytes, Effect** out, std::string* errors,
@@ -53,7 +41,7 @@ HRESULT Effect::Create(Device& device, std::span<const std::uint8_t> bytes, Effe
     }
     auto effect = Ref<Effect>::Adopt(new Effect(std::move(*description)));
     if (HasWhiteDefault(effect->description_)) {
-        effect->opaqueWhite_ = MakeOpaqueWhite(device);
+        effect->opaqueWhite_ = CreateSolidTexture(device, 0xFFFFFFFFu);
         if (!effect->opaqueWhite_) {
             if (errors) *errors = "no texture for a white texture default";
             return kInvalidCall;

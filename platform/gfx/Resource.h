@@ -27,6 +27,7 @@ struct DeviceLink {
     RenderTargetPool* renderTargetPool = nullptr; // null once the device is gone
     TextureUnits* textureUnits = nullptr;         // null once the device is gone
     std::uint64_t textureStoragesMade = 0;
+    std::uint64_t contentsStoragesMade = 0; // of those, for textures filled from their contents
 };
 
 class Resource : public RefCounted {

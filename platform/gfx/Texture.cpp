@@ -106,8 +106,57 @@ void Texture::MakeStorage()
 
 unsigned Texture::GlName()
 {
+    FillFromContents();
     MakeStorage();
     return glName_;
+}
+
+void Texture::SetContents(std::shared_ptr<TextureContents> contents)
+{
+    contents_ = std::move(contents);
+    contentsFailed_ = false;
+    ReleaseStorage();
+}
+
+bool Texture::FillFromContents()
+{
+    if (!contents_ || !contentsPending_ || filling_)
+        return !contentsFailed_;
+    if (!DeviceAlive())
+        return false;
+    filling_ = true;
+    MakeStorage();
+    const bool filled = glName_ != 0 && contents_->Fill(*this);
+    filling_ = false;
+    contentsPending_ = false;
+    contentsFailed_ = !filled;
+    return filled;
+}
+
+void Texture::ReleaseStorage()
+{
+    if (!contents_)
+        return;
+    // Through the device's record of bound names: the next texture made may
+    // get this name, and must not be taken for bound already.
+    if (glName_ && DeviceAlive())
+        Link()->textureUnits->DeleteTexture(glName_);
+    glName_ = 0;
+    for (Level& level : levels_) {
+        level.bytes.reset();
+        level.defined = false;
+        level.rowsWritten = 0;
+    }
+    allDefined_ = false;
+    contentsPending_ = true;
+}
+
+std::size_t Texture::StorageBytes() const
+{
+    std::size_t bytes = 0;
+    for (std::uint32_t i = 0; i < levels_.size(); ++i)
+        bytes += LevelByteSize(i);
+    return bytes;
 }
 
 bool Texture::Allocate()
@@ -125,6 +174,8 @@ bool Texture::Allocate()
         glTexImage2D(GL_TEXTURE_2D, GLint(i), gl.internalFormat, GLsizei(levels_[i].width), GLsizei(levels_[i].height), 0,
                      gl.uploadFormat, gl.uploadType, nullptr);
     ++Link()->textureStoragesMade;
+    if (contents_)
+        ++Link()->contentsStoragesMade;
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -189,6 +240,8 @@ HRESULT Texture::LockRect(std::uint32_t index, LockedRect* out, const Rect* rect
     const std::int32_t block = std::int32_t(LayoutOf(format_).blockWidth);
     if (r.left % block != 0 || r.top % block != 0)
         return kInvalidCall;
+    // A lock reads what the texture holds: its contents, made now if need be.
+    FillFromContents();
     // Discarding only a part would leave the rest of the copy unset.
     const bool discardsAll = (flags & Lock::Discard) != 0 && r.left == 0 && r.top == 0 && r.right == whole.right &&
                              r.bottom == whole.bottom;
@@ -225,6 +278,9 @@ HRESULT Texture::WriteLevel(std::uint32_t index, std::span<const std::uint8_t> b
 {
     if (index >= levels_.size() || !IsLockable(usage_) || levels_[index].locked || bytes.size() != LevelByteSize(index))
         return kInvalidCall;
+    // The other levels keep what the contents give them.
+    FillFromContents();
+    MakeStorage();
     Level& level = levels_[index];
     if (keepsMemoryCopy_ || IsBlockCompressed(format_)) {
         if (!MakeMemoryCopy(index, Fill::Nothing))
@@ -240,10 +296,32 @@ HRESULT Texture::WriteLevel(std::uint32_t index, std::span<const std::uint8_t> b
     return kOk;
 }
 
+HRESULT Texture::WriteLevelRows(std::uint32_t index, std::uint32_t firstRow, std::uint32_t endRow,
+                               std::span<const std::uint8_t> bytes)
+{
+    if (index >= levels_.size() || !IsLockable(usage_) || levels_[index].locked || IsBlockCompressed(format_) ||
+        keepsMemoryCopy_ || firstRow >= endRow || endRow > levels_[index].height ||
+        bytes.size() != RowPitch(format_, levels_[index].width) * (endRow - firstRow))
+        return kInvalidCall;
+    // The writer of rows is the texture's contents itself (or whoever gave
+    // it no contents): nothing is filled first.
+    MakeStorage();
+    if (!DeviceAlive() || !glName_)
+        return kInvalidCall;
+    Level& level = levels_[index];
+    UploadRows(index, firstRow, endRow, bytes.data());
+    if (firstRow <= level.rowsWritten)
+        level.rowsWritten = std::max(level.rowsWritten, endRow);
+    if (level.rowsWritten >= level.height)
+        level.defined = true;
+    return kOk;
+}
+
 HRESULT Texture::ReadLevel(std::uint32_t index, std::span<std::uint8_t> out)
 {
     if (index >= levels_.size() || !IsLockable(usage_) || out.size() != LevelByteSize(index))
         return kInvalidCall;
+    FillFromContents();
     const Level& level = levels_[index];
     if (level.bytes)
         std::memcpy(out.data(), level.bytes.get(), out.size());
@@ -258,6 +336,8 @@ HRESULT Texture::ReadLevel(std::uint32_t index, std::span<std::uint8_t> out)
 
 unsigned Texture::GlNameForSampling()
 {
+    if (!FillFromContents())
+        return 0;
     MakeStorage();
     if (!allDefined_)
         DefineLevels();

@@ -18,6 +18,14 @@
 // loaded picture above all, has a memory copy only while a level is locked:
 // the lock reads the level back from GL and the unlock frees it again.
 //
+// A texture may be made without storage and given its contents
+// (TextureContents): it then gets its storage, and its pixels from the
+// contents, when it is first used (sampled, locked, read, copied), and may
+// give its storage back (ReleaseStorage) to get both again at its next use.
+// Size, levels and format stay what they were made with throughout, so
+// whoever holds the texture sees the same object. Contents that cannot give
+// their pixels leave it failed: the device samples it as no texture.
+//
 // How formats sample: A8 gives (0, 0, 0, a); X8R8G8B8 gives alpha 1; V8U8 and
 // V16U16 are signed, each channel -1..1, read as (u, v, 0, 1); DXT1/3/5 are
 // decoded when unlocked.
@@ -35,6 +43,17 @@
 #include "platform/gfx/Surface.h"
 
 namespace gfx {
+
+class Texture;
+
+// Where a texture made without storage gets its pixels.
+class TextureContents {
+public:
+    virtual ~TextureContents() = default;
+    // Writes every level of `texture` (WriteLevel, WriteLevelRows); false
+    // when the pixels cannot be had.
+    virtual bool Fill(Texture& texture) = 0;
+};
 
 class Texture final : public Resource {
 public:
@@ -64,6 +83,29 @@ public:
 
     // Replaces a whole unlocked level with `bytes` (its rows, RowPitch apart).
     HRESULT WriteLevel(std::uint32_t level, std::span<const std::uint8_t> bytes);
+    // Writes rows [firstRow, endRow) of an unlocked level (`bytes` holds
+    // them, RowPitch apart). A level whose rows are all written in order,
+    // from row 0, holds them as a whole write would. Not for block-
+    // compressed formats.
+    HRESULT WriteLevelRows(std::uint32_t level, std::uint32_t firstRow, std::uint32_t endRow,
+                           std::span<const std::uint8_t> bytes);
+
+    // ---- storage filled on first use
+    // The texture takes its pixels from `contents` at its next use instead of
+    // holding them now; any storage it has is given back.
+    void SetContents(std::shared_ptr<TextureContents> contents);
+    bool HasContents() const { return contents_ != nullptr; }
+    // Whether the texture holds its pixels in GL now.
+    bool HasStorage() const { return glName_ != 0 && !contentsPending_; }
+    // Fills the texture from its contents unless it holds them already;
+    // false when they could not be had (the texture is then failed).
+    bool FillFromContents();
+    bool ContentsFailed() const { return contentsFailed_; }
+    // A texture with contents gives its GL storage back; its next use fills
+    // it again. Nothing for a texture without contents.
+    void ReleaseStorage();
+    // Bytes of GL storage the texture's levels take.
+    std::size_t StorageBytes() const;
     // Copies a whole level's current contents into `out` (LevelByteSize bytes).
     HRESULT ReadLevel(std::uint32_t level, std::span<std::uint8_t> out);
     std::size_t LevelByteSize(std::uint32_t level) const;
@@ -86,6 +128,7 @@ private:
         std::uint32_t width = 0, height = 0;
         Bytes bytes;            // the memory copy, or null
         bool defined = false;   // GL holds the level's contents
+        std::uint32_t rowsWritten = 0; // rows written in order from row 0 (WriteLevelRows)
         bool locked = false;
         bool readOnly = false;
         Rect lockedRect;
@@ -119,6 +162,10 @@ private:
     std::vector<Level> levels_;
     std::vector<std::unique_ptr<Surface, SurfaceDeleter>> surfaces_;
     unsigned glName_ = 0;
+    std::shared_ptr<TextureContents> contents_;
+    bool contentsPending_ = false; // the contents are not in GL yet
+    bool contentsFailed_ = false;
+    bool filling_ = false;
 
     friend class Device;
 };

@@ -138,6 +138,45 @@ std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes) 
     }
 }
 
+std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes) {
+    const auto detected = DetectImageFileFormat(bytes);
+    const auto fromSize = [](std::optional<PictureSize> size, Format format,
+                             ImageFileFormat file) -> std::optional<ImageInfo> {
+        if (!size) return std::nullopt;
+        return ImageInfo{size->width, size->height, 1, 1, format, file};
+    };
+    switch (detected.value_or(ImageFileFormat::Tga)) {
+    case ImageFileFormat::Png: return ReadPngInfo(bytes);
+    // A JPEG is always opaque, a GIF frame always has alpha (its transparency).
+    case ImageFileFormat::Jpg: return fromSize(ReadJpegSize(bytes), Format::X8R8G8B8, ImageFileFormat::Jpg);
+    case ImageFileFormat::Gif: {
+        const auto layout = ScanGif(bytes);
+        if (!layout) return std::nullopt;
+        return ImageInfo{layout->width, layout->height, 1, 1, Format::A8R8G8B8, ImageFileFormat::Gif};
+    }
+    // Whether a BMP or a DDS has alpha can depend on its pixels (a 32-bit BMP
+    // whose fourth bytes are all 0, RLE runs that skip pixels): they are read
+    // whole.
+    case ImageFileFormat::Dds:
+    case ImageFileFormat::Bmp: {
+        std::string error;
+        const auto decoded = DecodeImage(bytes, error);
+        if (!decoded) return std::nullopt;
+        return decoded->info;
+    }
+    default: break;
+    }
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) ||
+        width <= 0 || height <= 0)
+        return std::nullopt;
+    // As DecodeImage: grey with alpha or RGBA keep an alpha channel.
+    const Format format = channels == 2 || channels == 4 ? Format::A8R8G8B8 : Format::X8R8G8B8;
+    return ImageInfo{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1, 1, format,
+                     detected.value_or(ImageFileFormat::Tga)};
+}
+
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error) {
     const auto detected = DetectImageFileFormat(bytes);
     switch (detected.value_or(ImageFileFormat::Tga)) {

@@ -39,6 +39,11 @@ std::optional<ImageFileFormat> DetectImageFileFormat(std::span<const std::uint8_
 // decoding anything; nothing when the header is not one we read.
 std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes);
 
+// The size and format DecodeImage gives the picture, read without decoding
+// its pixels (a DDS or BMP file, whose alpha may depend on its pixels, is
+// read whole); nothing when the header is not one we read.
+std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes);
+
 // Decodes the picture (the first frame of a GIF); nothing, with the reason in
 // error, for a damaged or unsupported file.
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error);

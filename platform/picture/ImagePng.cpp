@@ -115,6 +115,24 @@ bool ReadRows(PngReader& reader, png_bytepp rows) {
     return true;
 }
 
+// A reader over `bytes` with its header read; false with the reason in error.
+bool StartReading(std::span<const std::uint8_t> bytes, PngReader& reader, PngShape& shape, std::string& error) {
+    if (!ChunksBeforeDataFit(bytes, error)) return false;
+    reader.source = {bytes.data(), bytes.size(), 0};
+    reader.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &reader, &OnError, &OnWarning, nullptr, &Allocate,
+                                          &Free);
+    if (reader.png) reader.info = png_create_info_struct(reader.png);
+    if (!reader.png || !reader.info) {
+        error = "out of memory";
+        return false;
+    }
+    if (!ReadHeader(reader, shape)) {
+        error = reader.message;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<PictureSize> ReadPngSize(std::span<const std::uint8_t> bytes) {
@@ -126,22 +144,19 @@ std::optional<PictureSize> ReadPngSize(std::span<const std::uint8_t> bytes) {
     return size;
 }
 
-std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string& error) {
-    if (!ChunksBeforeDataFit(bytes, error)) return std::nullopt;
+std::optional<ImageInfo> ReadPngInfo(std::span<const std::uint8_t> bytes) {
     PngReader reader;
-    reader.source = {bytes.data(), bytes.size(), 0};
-    reader.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &reader, &OnError, &OnWarning, nullptr, &Allocate,
-                                          &Free);
-    if (reader.png) reader.info = png_create_info_struct(reader.png);
-    if (!reader.png || !reader.info) {
-        error = "out of memory";
-        return std::nullopt;
-    }
     PngShape shape;
-    if (!ReadHeader(reader, shape)) {
-        error = reader.message;
-        return std::nullopt;
-    }
+    std::string error;
+    if (!StartReading(bytes, reader, shape, error)) return std::nullopt;
+    return ImageInfo{shape.width, shape.height, 1, 1, shape.alpha ? Format::A8R8G8B8 : Format::X8R8G8B8,
+                     ImageFileFormat::Png};
+}
+
+std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string& error) {
+    PngReader reader;
+    PngShape shape;
+    if (!StartReading(bytes, reader, shape, error)) return std::nullopt;
     Image image = Image::ForOverwrite(shape.width, shape.height, shape.alpha ? Format::A8R8G8B8 : Format::X8R8G8B8);
     if (image.Empty()) {
         error = "picture size " + std::to_string(shape.width) + "x" + std::to_string(shape.height) + " is not supported";

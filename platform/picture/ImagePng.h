@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/picture/Image.h"
+#include "platform/picture/ImageCodec.h"
 
 namespace gfx {
 
@@ -21,5 +22,9 @@ std::optional<PictureSize> ReadPngSize(std::span<const std::uint8_t> bytes);
 // Nothing, with the reason in error, when the bytes are no PNG we read or the
 // picture is larger than kMaxImageDimension on a side.
 std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string& error);
+
+// The size and format DecodePng gives, from the chunks before the picture
+// data alone; nothing when they cannot be read.
+std::optional<ImageInfo> ReadPngInfo(std::span<const std::uint8_t> bytes);
 
 }  // namespace gfx

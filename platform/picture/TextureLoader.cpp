@@ -64,6 +64,21 @@ std::uint32_t NextPowerOfTwo(std::uint32_t n) {
     return n + 1;
 }
 
+std::uint64_t TextureExtent::Bytes() const {
+    std::uint64_t bytes = 0;
+    for (std::uint32_t level = 0; level < levels; ++level)
+        bytes += std::uint64_t(LevelSize(width, level)) * LevelSize(height, level) * 4;
+    return bytes;
+}
+
+TextureExtent TextureExtentFor(PictureSize picture, const TextureLoadOptions& options) {
+    if (picture.width == 0 || picture.height == 0) return {};
+    const std::uint32_t width = ResolveSize(options.width, picture.width);
+    const std::uint32_t height = ResolveSize(options.height, picture.height);
+    // A file's own levels are known only once it is decoded: count the most it may bring.
+    return {width, height, ResolveLevels(options.mipLevels, FullMipCount(width, height), width, height)};
+}
+
 std::optional<TextureImage> PrepareTextureImage(std::span<const std::uint8_t> bytes, const TextureLoadOptions& options,
                                                 std::string& error) {
     auto picture = DecodeImage(bytes, error);

@@ -48,6 +48,15 @@ struct TextureImage {
 // The smallest power of two not below n (0 for 0).
 std::uint32_t NextPowerOfTwo(std::uint32_t n);
 
+// The size of the texture a picture of `picture`'s size becomes with
+// `options`, and the bytes its levels hold as 32-bit pixels: what a picture
+// costs once loaded, known from its header before anything is decoded.
+struct TextureExtent {
+    std::uint32_t width = 0, height = 0, levels = 0;
+    std::uint64_t Bytes() const;
+};
+TextureExtent TextureExtentFor(PictureSize picture, const TextureLoadOptions& options);
+
 // Nothing, with the reason in error, when the picture cannot be decoded or
 // an option is one D3DX refuses.
 std::optional<TextureImage> PrepareTextureImage(std::span<const std::uint8_t> bytes, const TextureLoadOptions& options,

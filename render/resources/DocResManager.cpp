@@ -82,7 +82,8 @@ bool KXI_DocResManagerTmp::LoadFrameSource(const DS_FileLink3&, std::vector<Fram
 
 // ---------------------------------------------------------------- lifetime
 
-DS_DocResManager::DS_DocResManager() : m_cache(std::make_unique<ResourceCache>())
+DS_DocResManager::DS_DocResManager()
+    : m_cache(std::make_unique<ResourceCache>()), m_storedPictures(std::make_unique<StoredPictures>())
 {
     g_CurrentResourceCache = m_cache.get();
 }
@@ -95,6 +96,7 @@ DS_DocResManager::~DS_DocResManager()
         g_CurrentResourceCache = nullptr;
     if (g_DocResManagerTls == this)
         g_DocResManagerTls = nullptr;
+    m_storedPictures.reset();
     m_cache.reset();
     m_sharedRenderTargets.clear();
 }
@@ -113,16 +115,25 @@ void DS_DocResManager::ReadBody(ArchiveReader ar, std::int32_t version)
     // Versions are compared only against 1, 2 and 3: 0 and 5+ read everything.
     const bool hasGuidTextures = version != 1 && version != 2;
     {
-        // The stored pictures are counted while they are decoded here, in
-        // the order they are listed; worker threads decode them ahead.
-        PictureBudget budget;
-        const auto prepared = PrepareStoredPictures(hasGuidTextures ? &record.guidTextures : nullptr, budget);
+        // The modules' pictures are loaded now and stay: all of them are
+        // counted before the first is decoded, and a document over the
+        // budget is refused having decoded nothing. The document's own
+        // pictures are made only when a slide that shows them comes: the
+        // slide show counts each slide's once its slides are set up, when
+        // it is known which pictures each shows.
+        const auto pictures = StoredPictureBytes(hasGuidTextures ? &record.guidTextures : nullptr);
+        PictureBudget resident;
+        for (const ListedPicture& picture : pictures)
+            if (!picture.stored)
+                resident.Charge(picture.bytes);
+        m_modulePictureBytes = resident.Used();
+        const auto prepared = PrepareModulePictures(pictures);
         PreparedPicturesScope preparedScope(prepared.get());
-        BuildTextureSets(budget);
+        BuildTextureSets();
         if (version != 1)
             TakeStoredResources(std::move(record.storedResources));
         if (hasGuidTextures)
-            BuildGuidTextures(record.guidTextures, budget);
+            BuildGuidTextures(record.guidTextures);
     }
     // Only now: a worker may have been decoding a stored picture that the
     // loader did not ask for (its texture was cached) until the scope ended.
@@ -131,51 +142,53 @@ void DS_DocResManager::ReadBody(ArchiveReader ar, std::int32_t version)
         TakeStoredFrames(record.frames);
 }
 
-std::unique_ptr<PreparedPictures> DS_DocResManager::PrepareStoredPictures(
-    const std::map<GuidNameKey, GuidTextureRecord>* guidTextures, const PictureBudget& budget)
+std::vector<DS_DocResManager::ListedPicture> DS_DocResManager::StoredPictureBytes(
+    const std::map<GuidNameKey, GuidTextureRecord>* guidTextures)
 {
-    const unsigned threads = PictureLoadThreads();
-    if (threads <= 1)
-        return nullptr;
-    // The pictures BuildTextureSets and BuildGuidTextures load, in their
-    // order, up to the one the budget refuses: that one and those after it
-    // are never decoded.
-    std::vector<std::span<const std::uint8_t>> pictures;
-    std::set<const std::uint8_t*> listed; // a module's picture named twice is loaded once
-    PictureBudget trial = budget;
-    const auto list = [&](std::span<const std::uint8_t> charged, std::span<const std::uint8_t> decoded) {
-        if (!trial.TryCharge(charged))
-            return false;
-        if (!decoded.empty() && listed.insert(decoded.data()).second)
-            pictures.push_back(decoded);
-        return true;
-    };
-    const auto listAll = [&] {
-        for (const auto& [key, records] : m_textureSetRecords)
-            for (const ModuleResourceBlob& record : records)
-                if (!list(record.Bytes(), m_cache->PictureBytes(record)))
-                    return;
-        if (guidTextures)
-            for (const auto& [key, guid] : *guidTextures)
-                if (!list(guid.blob.Bytes(), guid.blob.Bytes()))
-                    return;
-    };
-    listAll();
-    if (pictures.empty())
-        return nullptr;
-    return std::make_unique<PreparedPictures>(std::move(pictures), StandardTextureOptions(), threads);
+    // In the order BuildTextureSets and BuildGuidTextures meet them. A
+    // module's picture named twice is cached, so loaded (and counted) once.
+    std::vector<ListedPicture> pictures;
+    std::set<const std::uint8_t*> modulePictures;
+    for (const auto& [key, records] : m_textureSetRecords)
+        for (const ModuleResourceBlob& record : records) {
+            const auto bytes = m_cache->PictureBytes(record);
+            const bool ownBytes = bytes.data() == record.Bytes().data();
+            if (!bytes.empty() && (ownBytes || modulePictures.insert(bytes.data()).second))
+                pictures.push_back({bytes, ResourceCache::CarriesOwnPicture(record)});
+        }
+    if (guidTextures)
+        for (const auto& [key, guid] : *guidTextures)
+            if (!guid.blob.Bytes().empty())
+                pictures.push_back({guid.blob.Bytes(), true});
+    return pictures;
 }
 
-void DS_DocResManager::BuildTextureSets(PictureBudget& budget)
+std::unique_ptr<PreparedPictures> DS_DocResManager::PrepareModulePictures(const std::vector<ListedPicture>& pictures)
+{
+    // The document's own pictures wait for their slides (StoredPictures);
+    // the modules' are loaded now, as they are shared and cached.
+    std::vector<std::span<const std::uint8_t>> modulePictures;
+    for (const ListedPicture& picture : pictures)
+        if (!picture.stored)
+            modulePictures.push_back(picture.bytes);
+    const unsigned threads = PictureLoadThreads();
+    if (threads <= 1 || modulePictures.empty())
+        return nullptr;
+    return std::make_unique<PreparedPictures>(std::move(modulePictures), StandardTextureOptions(), threads);
+}
+
+void DS_DocResManager::BuildTextureSets()
 {
     for (const auto& [key, records] : m_textureSetRecords) {
         TextureSetEntry& set = m_textureSets[key];
         m_resourceRecords[key] = records;
         set.textures.resize(records.size());
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            budget.Charge(records[i].Bytes());
-            set.SetTexture(i, m_cache->GetTexture(records[i]));
-        }
+        // The manager's own copy of the records keeps the bytes the stored
+        // pictures are made from when their slides come.
+        const ResourceRecords& kept = m_resourceRecords[key];
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            set.SetTexture(i, ResourceCache::CarriesOwnPicture(kept[i]) ? m_storedPictures->Add(kept[i].Bytes())
+                                                                        : m_cache->GetTexture(kept[i]));
         // A single picture has no frame values, whatever is stored for it.
         if (set.textures.size() > 1)
             set.values = m_textureSetValues[key];
@@ -190,12 +203,11 @@ void DS_DocResManager::TakeStoredResources(std::map<LinkKey, ResourceRecords> st
     }
 }
 
-void DS_DocResManager::BuildGuidTextures(const std::map<GuidNameKey, GuidTextureRecord>& records,
-                                         PictureBudget& budget)
+void DS_DocResManager::BuildGuidTextures(std::map<GuidNameKey, GuidTextureRecord>& records)
 {
-    for (const auto& [key, record] : records) {
-        budget.Charge(record.blob.Bytes());
-        m_guidTextures.insert_or_assign(key, m_cache->TextureFromMemory(record.blob.Bytes()).texture);
+    for (auto& [key, record] : records) {
+        const auto& bytes = m_guidPictureBytes.emplace_back(record.blob.Bytes().begin(), record.blob.Bytes().end());
+        m_guidTextures.insert_or_assign(key, m_storedPictures->Add(bytes).texture);
     }
 }
 
@@ -217,7 +229,15 @@ DS_DocResManager::ResourceRecords& DS_DocResManager::GetResourceRecords(const Li
 
 gfx::Ref<gfx::Texture>& DS_DocResManager::GetGuidTexture(const GuidNameKey& key)
 {
-    return m_guidTextures[key];
+    gfx::Ref<gfx::Texture>& texture = m_guidTextures[key];
+    m_storedPictures->NoteUser(texture.Get(), CurrentLosableOwner());
+    return texture;
+}
+
+void DS_DocResManager::NoteUsers(const TextureSetEntry& entry)
+{
+    for (const auto& texture : entry.textures)
+        m_storedPictures->NoteUser(texture.Get(), CurrentLosableOwner());
 }
 
 RenderTargetPair* DS_DocResManager::FindSharedRenderTarget(const GuidNameKey& key)

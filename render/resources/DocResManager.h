@@ -36,10 +36,12 @@
 // (ResourceLoading.h).
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,7 @@
 #include "render/resources/ResourceCache.h"
 #include "render/resources/ResourceLoadingFrames.h"
 #include "render/resources/ScreenInfo.h"
+#include "render/resources/StoredPictures.h"
 
 // The pictures of one link: one texture for a still picture, several for a
 // texture set, with values per set (frame times, or values given with an
@@ -210,6 +213,11 @@ public:
 
     // ---- inspection
     ResourceCache& Cache() { return *m_cache; }
+    // The document's own pictures and the slides that use them.
+    StoredPictures& Pictures() { return *m_storedPictures; }
+    // What the modules' pictures loaded with the document take, resident
+    // throughout (counted as the budget counts).
+    std::uint64_t ModulePictureBytes() const { return m_modulePictureBytes; }
     const std::map<LinkKey, ResourceRecords>& StoredResources() const { return m_storedResources; }
     const std::map<LinkKey, ResourceRecords>& TextureSetRecords() const { return m_textureSetRecords; }
     const std::map<LinkKey, std::vector<std::uint32_t>>& TextureSetValues() const { return m_textureSetValues; }
@@ -243,13 +251,21 @@ private:
             if (effect)
                 visit(*effect);
     }
-    // Starts decoding the stored pictures on worker threads; null when the
-    // pictures are decoded as they are loaded.
-    std::unique_ptr<PreparedPictures> PrepareStoredPictures(const std::map<GuidNameKey, GuidTextureRecord>* guidTextures,
-                                                            const PictureBudget& budget);
-    void BuildTextureSets(PictureBudget& budget);
+    struct ListedPicture {
+        std::span<const std::uint8_t> bytes;
+        bool stored; // the document's own picture, made when its slide comes
+    };
+    // The bytes of every picture the read makes a texture of, in the order
+    // it makes them, each picture once.
+    std::vector<ListedPicture> StoredPictureBytes(const std::map<GuidNameKey, GuidTextureRecord>* guidTextures);
+    // Starts decoding the modules' pictures among `pictures` on worker
+    // threads; null when they are decoded as they are loaded.
+    std::unique_ptr<PreparedPictures> PrepareModulePictures(const std::vector<ListedPicture>& pictures);
+    // The slide whose objects are being made or played uses the entry's pictures.
+    void NoteUsers(const TextureSetEntry& entry);
+    void BuildTextureSets();
     void TakeStoredResources(std::map<LinkKey, ResourceRecords> stored);
-    void BuildGuidTextures(const std::map<GuidNameKey, GuidTextureRecord>& records, PictureBudget& budget);
+    void BuildGuidTextures(std::map<GuidNameKey, GuidTextureRecord>& records);
     void TakeStoredFrames(const std::map<LinkKey, std::vector<StoredFrame>>& frames);
 
     std::unique_ptr<ResourceCache> m_cache;
@@ -270,6 +286,11 @@ private:
     std::map<std::string, gfx::Ref<gfx::Effect>, std::less<>> m_builtinEffects;
     std::map<LinkKey, ResourceRecords> m_resourceRecords;               // every record known
     std::map<GuidNameKey, gfx::Ref<gfx::Texture>> m_guidTextures;
+    // The bytes of the stored GUID textures, for their pictures.
+    std::list<std::vector<std::uint8_t>> m_guidPictureBytes;
+    std::uint64_t m_modulePictureBytes = 0;
+    // Last: its pictures read the bytes the maps above hold.
+    std::unique_ptr<StoredPictures> m_storedPictures;
 };
 
 // The calling thread's current manager, or null.

@@ -65,8 +65,10 @@ TextureSetEntry& DS_DocResManager::GetTexture(const DS_FileLink3& link)
 {
     const LinkKey key = link.Key();
     TextureSetEntry& entry = m_textureSets[key];
-    if (entry.HasTexture())
+    if (entry.HasTexture()) {
+        NoteUsers(entry);
         return entry;
+    }
     if (!link.Path().empty() && link.IsNotModuleLink()) {
         // A plain file shows only what the document stored for it.
         m_resourceRecords.try_emplace(key);
@@ -90,8 +92,10 @@ TextureSetEntry& DS_DocResManager::GetTextureSet(const DS_FileLink3& link)
 {
     const LinkKey key = link.Key();
     TextureSetEntry& entry = m_textureSets[key];
-    if (entry.HasTexture())
+    if (entry.HasTexture()) {
+        NoteUsers(entry);
         return entry;
+    }
     const auto bytes = FindLinkedResource(link.Path(), win::ResourceType("DDS"), ResourceIdOf(link));
     if (!bytes || bytes->empty())
         return entry;

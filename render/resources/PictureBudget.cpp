@@ -5,6 +5,8 @@
 
 #include "objectmodel/DocumentError.h"
 #include "platform/picture/ImageCodec.h"
+#include "platform/picture/TextureLoader.h"
+#include "render/resources/ResourceLoading.h"
 
 namespace {
 
@@ -23,20 +25,26 @@ void SetDocumentPictureBudgetForTesting(std::uint64_t bytes)
     g_budgetOverride.store(bytes);
 }
 
-bool PictureBudget::TryCharge(std::span<const std::uint8_t> picture)
+std::uint64_t StoredPictureTextureBytes(std::span<const std::uint8_t> picture)
 {
     const auto size = gfx::ReadPictureSize(picture);
-    if (size)
-        m_used += size->DecodedBytes();
+    return size ? gfx::TextureExtentFor(*size, StandardTextureOptions()).Bytes() : 0;
+}
+
+bool PictureBudget::TryCharge(std::span<const std::uint8_t> picture)
+{
+    m_used += StoredPictureTextureBytes(picture);
     return m_used <= m_limit;
+}
+
+std::string PictureBudgetText(std::uint64_t bytes)
+{
+    return bytes % (1 << 20) == 0 ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes) + " bytes";
 }
 
 void PictureBudget::Charge(std::span<const std::uint8_t> picture)
 {
-    if (!TryCharge(picture)) {
-        const std::string limit = m_limit % (1 << 20) == 0 ? std::to_string(m_limit >> 20) + " MB"
-                                                           : std::to_string(m_limit) + " bytes";
-        throw DS_Error(crt::FromUtf8("the document's pictures take more than " + limit +
+    if (!TryCharge(picture))
+        throw DS_Error(crt::FromUtf8("the document's pictures take more than " + PictureBudgetText(m_limit) +
                                      " decoded, the limit for one document"));
-    }
 }

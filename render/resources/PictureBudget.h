@@ -1,13 +1,21 @@
 #pragma once
-// The total that the pictures a document stores may take once decoded.
+// What the pictures of a document resident at once may take once loaded.
 // Each picture may be up to 8192 x 8192 (256 MB decoded) and compresses to a
 // few hundred KB, so a small document could otherwise make us decode
-// gigabytes while it is read. Every stored picture is counted from its
-// header before it is decoded; the one that goes over the budget refuses the
-// document (DS_Error naming the limit) and is never decoded.
+// gigabytes. Every picture is counted from its header, as the texture it
+// becomes (sides rounded up to powers of two, every level), before any is
+// decoded. Resident at once are the pictures of the slide on screen and of
+// the next one, and those no slide owns (a module's, loaded with the
+// document, and those handed out outside any slide). A document is refused
+// (DS_Error naming the limit) when the modules' pictures and any one of its
+// own do not fit together; the slide show refuses a slide whose pictures do
+// not fit (naming the slide) once its slides are set up, before anything of
+// theirs is decoded, and loads a slide's pictures ahead only while they fit
+// beside those on screen.
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 // 1 GiB of 32-bit pixels.
 inline constexpr std::uint64_t kDocumentPictureBudget = std::uint64_t(1) << 30;
@@ -19,13 +27,22 @@ std::uint64_t DocumentPictureBudget();
 // standard one.
 void SetDocumentPictureBudgetForTesting(std::uint64_t bytes);
 
+// The bytes the texture of a stored picture holds once loaded with the
+// standard parameters, from the picture's header; 0 for bytes that are no
+// picture.
+std::uint64_t StoredPictureTextureBytes(std::span<const std::uint8_t> picture);
+
+// "1024 MB" for whole mebibytes, else the bytes counted.
+std::string PictureBudgetText(std::uint64_t bytes);
+
 class PictureBudget {
 public:
     explicit PictureBudget(std::uint64_t limit = DocumentPictureBudget()) : m_limit(limit) {}
 
-    // Counts one stored picture from its header; throws DS_Error when the
-    // pictures counted so far exceed the limit. Bytes whose header is not a
-    // picture's count nothing (they decode to nothing either).
+    // Counts one stored picture from its header as the texture it becomes;
+    // throws DS_Error when the pictures counted so far exceed the limit.
+    // Bytes whose header is not a picture's count nothing (they decode to
+    // nothing either).
     void Charge(std::span<const std::uint8_t> picture);
     // The same without throwing: false when the limit is exceeded.
     bool TryCharge(std::span<const std::uint8_t> picture);

@@ -168,6 +168,18 @@ std::optional<std::optional<gfx::TextureImage>> PreparedPictures::Take(std::span
     return image;
 }
 
+std::optional<std::optional<gfx::TextureImage>> PreparedPictures::TryTake(std::span<const std::uint8_t> bytes)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        const std::size_t index = Find(bytes);
+        if (index == m_entries.size() || index >= m_next || !m_entries[index].done)
+            return std::nullopt;
+    }
+    // Finished: Take returns at once.
+    return Take(bytes);
+}
+
 PreparedPicturesScope::PreparedPicturesScope(PreparedPictures* pictures) : m_previous(t_preparedPictures)
 {
     t_preparedPictures = pictures;

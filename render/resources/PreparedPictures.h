@@ -57,6 +57,12 @@ public:
     // taken are dropped. Nothing when `bytes` is not a listed picture ahead.
     std::optional<std::optional<gfx::TextureImage>> Take(std::span<const std::uint8_t> bytes);
 
+    // The prepared image of `bytes` when it is a listed picture ahead that a
+    // worker has finished (the inner value empty when the bytes are no
+    // picture); nothing, without waiting, when it is not finished or not
+    // listed. Taking it drops the pictures listed before it, as Take does.
+    std::optional<std::optional<gfx::TextureImage>> TryTake(std::span<const std::uint8_t> bytes);
+
 private:
     struct Entry {
         std::span<const std::uint8_t> bytes;

@@ -22,15 +22,17 @@ bool CarriesItsOwnBytes(const ModuleResourceBlob& record)
 
 } // namespace
 
+bool ResourceCache::CarriesOwnPicture(const ModuleResourceBlob& record)
+{
+    return !record.IsEmpty() && (!record.Name().empty() || CarriesItsOwnBytes(record));
+}
+
 TextureRef ResourceCache::GetTexture(const ModuleResourceBlob& record)
 {
-    if (!record.Name().empty()) {
-        if (!record.IsEmpty())
-            return TextureFromMemory(record.Bytes());
-        return TextureFromFile(record.Name());
-    }
-    if (CarriesItsOwnBytes(record))
+    if (CarriesOwnPicture(record))
         return TextureFromMemory(record.Bytes());
+    if (!record.Name().empty())
+        return TextureFromFile(record.Name());
     const auto module = FindModule(record.ModuleFile());
     if (module)
         return ModuleTexture(*module, record);

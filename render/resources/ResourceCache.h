@@ -51,6 +51,10 @@ public:
     // asked). Decodes nothing, so pictures can be prepared ahead of loading.
     std::span<const std::uint8_t> PictureBytes(const ModuleResourceBlob& record);
 
+    // Whether the record carries its picture itself (named with bytes, or
+    // naming no module): GetTexture makes it from those bytes, uncached.
+    static bool CarriesOwnPicture(const ModuleResourceBlob& record);
+
     // The mesh of a record; `stride` is the caller's vertex size.
     LoadedMesh GetMesh(const ModuleResourceBlob& record, std::uint32_t stride);
 

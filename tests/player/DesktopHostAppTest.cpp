@@ -355,19 +355,28 @@ TEST_F(DesktopHostAppTest, AShownWallpaperPlaysAgainAndRoundsOfHidingHoldNoMore)
     Start(std::move(environment));
     PlayFor(0.5);
     std::array<WindowPixels, 2> frames;
+    const std::size_t moved = 160u * 90u / 20u;
+    // The camera drifts at random and, at even odds at every turn, rests for
+    // half a second first: how long the picture stands still after a show
+    // depends on where the shared random sequence stands. It moves within a
+    // few seconds (twelve rests in a row are one chance in 4096).
     const auto round = [&] {
         Send(win::WM_KXW_HIDE);
         Send(win::WM_KXW_SHOW);
         PlayFor(0.2);
         frames[0] = PresentedFrame(HostDevice());
-        PlayFor(1.2);
-        frames[1] = PresentedFrame(HostDevice());
+        for (int wait = 0; wait < 20; ++wait) {
+            PlayFor(0.3);
+            frames[1] = PresentedFrame(HostDevice());
+            if (CountRegion(frames[0], frames[1], 0, 0, 160, 90).changed > moved)
+                break;
+        }
     };
     round();
     const std::size_t heapAfterOne = testsupport::LiveHeapBytes();
     const std::uint32_t resourcesAfterOne = HostDevice().DefaultPoolResourceCount();
     const RegionCounts counts = CountRegion(frames[0], frames[1], 0, 0, 160, 90);
-    EXPECT_GT(counts.changed, 160u * 90u / 20u) << "the shown wallpaper moves";
+    EXPECT_GT(counts.changed, moved) << "the shown wallpaper moves";
     EXPECT_EQ(counts.lit, 160u * 90u) << "and covers the window";
 
     for (int i = 0; i < 9; ++i)

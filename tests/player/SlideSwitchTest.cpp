@@ -21,6 +21,7 @@
 #include "player/WallpaperPlayer.h"
 #include "render/resources/DocResManager.h"
 #include "render/resources/RenderTargetPair.h"
+#include "render/resources/StoredPictures.h"
 #include "tests/objects/MeshObjectTestSupport.h"
 #include "tests/player/DemoWallpaperFixture.h"
 #include "tests/render/QuadTestSupport.h"
@@ -35,7 +36,8 @@ struct SlideFrame {
     double time = 0.0;
     std::vector<std::uint32_t> pixels;
     // Texture storages the device made from the frame before the slide was
-    // entered up to this one.
+    // entered up to this one, but for the pictures that get their storage
+    // again when their slide comes.
     std::uint64_t storagesMade = 0;
 };
 
@@ -46,6 +48,11 @@ protected:
     std::vector<std::uint32_t> BackBufferPixels()
     {
         return quad_test::ReadSurface(*device, quad_test::BackBuffer(*device).Get());
+    }
+
+    std::uint64_t StoragesMadeButPictures() const
+    {
+        return device->TextureStoragesMade() - device->ContentsStoragesMade();
     }
 
     // Plays `cycles` rounds of the show, two frames a slide: the switch and
@@ -66,7 +73,7 @@ protected:
             for (std::size_t i = 0; i < slides.size(); ++i) {
                 const DS_SlideContainer& slide = *slides[i];
                 const double fadeIn = slide.fadeIn.value, hold = slide.hold.value, fadeOut = slide.fadeOut.value;
-                const std::uint64_t storagesBefore = device->TextureStoragesMade();
+                const std::uint64_t storagesBefore = StoragesMadeButPictures();
                 if (cycle > 0 || i > 0) {
                     Frame(start + 0.001);
                     EXPECT_EQ(show->CurrentIndex(), int(i));
@@ -76,7 +83,7 @@ protected:
                 }
                 const double middle = start + fadeIn + hold / 2.0;
                 Frame(middle);
-                kept.push_back({int(i), middle, BackBufferPixels(), device->TextureStoragesMade() - storagesBefore});
+                kept.push_back({int(i), middle, BackBufferPixels(), StoragesMadeButPictures() - storagesBefore});
                 start += fadeIn + hold + fadeOut;
             }
         }
@@ -92,8 +99,10 @@ protected:
 // now (entering a slide restores what it draws through, render targets get
 // their storage when first drawn, from the pool where it can), once with
 // the whole document restored at every switch and every target made fresh.
+// A third play keeps every picture resident from the first frame.
 // The frames are the same, byte for byte; and once every slide has been
-// shown, a switch makes no texture storage at all.
+// shown, a switch makes no texture storage but for the pictures that follow
+// the slide on screen: no render target, no other texture.
 TEST_F(SlideSwitchTest, SwitchesDrawAsAWholeResetWithFreshTargetsAndMakeNoTextures)
 {
     StartDemo();
@@ -108,13 +117,23 @@ TEST_F(SlideSwitchTest, SwitchesDrawAsAWholeResetWithFreshTargetsAndMakeNoTextur
         CurrentDocResManager()->OnResetDevice();
     });
     device->SetRenderTargetPooling(true);
+    wallpaper.StopScene();
+
+    // Every picture resident from the first frame, as when a document's
+    // pictures were all loaded with it.
+    StoredPictures::KeepEveryPictureResidentForTesting(true);
+    StartDemo();
+    const std::vector<SlideFrame> resident = PlayCycles(2);
+    StoredPictures::KeepEveryPictureResidentForTesting(false);
 
     ASSERT_EQ(pooled.size(), whole.size());
+    ASSERT_EQ(pooled.size(), resident.size());
     ASSERT_GT(pooled.size(), 2u);
     const std::size_t slides = pooled.size() / 2;
     for (std::size_t i = 0; i < pooled.size(); ++i) {
         SCOPED_TRACE("slide " + std::to_string(pooled[i].slide) + " at " + std::to_string(pooled[i].time) + " s");
         EXPECT_TRUE(pooled[i].pixels == whole[i].pixels);
+        EXPECT_TRUE(pooled[i].pixels == resident[i].pixels) << "pictures following the slide draw as all resident";
         if (i >= slides) {
             EXPECT_EQ(pooled[i].storagesMade, 0u);
         }

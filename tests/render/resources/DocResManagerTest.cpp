@@ -122,14 +122,12 @@ TEST_F(DocResManagerRecordTest, TextureSetsAreBuiltFromTheStoredPictures)
     EXPECT_EQ(frames[0].Bytes().size(), SolidGif(4, 4, 0xFFFFFF).size());
 }
 
-// The pictures a document stores are counted from their headers against the
-// budget (lowered here): within it the document is read, one byte over it
-// is refused naming the limit, and a picture whose header alone claims more
-// is refused before anything is decoded (its pixels are not even there).
-TEST_F(DocResManagerRecordTest, PicturesBeyondTheBudgetRefuseTheDocument)
+// The document's own pictures are made only when a slide that shows them
+// comes, and counted then (the slide show refuses a slide over the budget):
+// a record whose pictures exceed the budget together, or that claims one of
+// 8000 x 8000, reads having made no picture.
+TEST_F(DocResManagerRecordTest, OwnPicturesBeyondTheBudgetReadWithoutBeingMade)
 {
-    // sky 100 x 50, birds 8 x 8 and 16 x 4, glow 4 x 4: 32-bit pixels.
-    const std::uint64_t fullRecord = (100 * 50 + 8 * 8 + 16 * 4 + 4 * 4) * 4;
     std::vector<std::uint8_t> headerOnly = SolidBmp(8000, 8000, 0);
     headerOnly.resize(54);
     DocResManagerRecord claims;
@@ -141,22 +139,16 @@ TEST_F(DocResManagerRecordTest, PicturesBeyondTheBudgetRefuseTheDocument)
         const char* what;
         DocResManagerRecord record;
         std::uint64_t budget;
-        const char* refusal; // null: read
     };
     const Case cases[] = {
-        {"exactly the budget", FullRecord(), fullRecord, nullptr},
-        {"one byte over", FullRecord(), fullRecord - 1, "more than 20575 bytes decoded"},
-        {"a header claiming 8000 x 8000", claims, 100 << 20, "more than 100 MB decoded"},
+        {"pictures over the budget together", FullRecord(), 20000},
+        {"a header claiming 8000 x 8000", claims, 100 << 20},
     };
     for (const Case& c : cases) {
         SetDocumentPictureBudgetForTesting(c.budget);
-        try {
-            const SceneDocument document = ReadDocument(c.record);
-            EXPECT_EQ(c.refusal, nullptr) << c.what;
-        } catch (const DS_Error& error) {
-            ASSERT_NE(c.refusal, nullptr) << c.what << ": " << error.what();
-            EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << c.what << ": " << error.what();
-        }
+        const std::uint64_t storagesBefore = device->TextureStoragesMade();
+        EXPECT_NO_THROW(ReadDocument(c.record)) << c.what;
+        EXPECT_EQ(device->TextureStoragesMade(), storagesBefore) << c.what << ": a picture was uploaded";
     }
     SetDocumentPictureBudgetForTesting(0);
     EXPECT_EQ(DocumentPictureBudget(), kDocumentPictureBudget);

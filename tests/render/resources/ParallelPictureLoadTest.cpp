@@ -1,11 +1,13 @@
-// The stored pictures of a document decoded on worker threads: the textures
-// are the same, texture for texture and byte for byte, as when one thread
-// decodes them in turn (also when some or all of the workers cannot be
-// started), and a document over the picture budget is refused with the same
-// message.
+// The pictures of a document decoded on worker threads (a module's as the
+// document is read, the document's own when the slide that uses them is
+// made resident): the textures are the same, texture for texture and byte
+// for byte, as when one thread decodes them in turn (also when some or all
+// of the workers cannot be started), and a document over the picture budget
+// is refused with the same message.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +18,7 @@ extern "C" {
 #include <stb/stb_image_write.h>
 }
 
+#include "platform/picture/ImageCodec.h"
 #include "render/resources/PreparedPictures.h"
 #include "tests/render/DocResManagerTestSupport.h"
 
@@ -153,7 +156,15 @@ LoadedPictures Load(const DocResManagerRecord& record, unsigned threads)
 {
     PictureLoadThreadsGuard guard(threads);
     const SceneDocument document = ReadDocument(record);
-    const DS_DocResManager& manager = ManagerOf(document);
+    DS_DocResManager& manager = ManagerOf(document);
+    // One slide uses every picture and is made resident, on the workers.
+    const int slide = 0;
+    for (const auto& [key, set] : manager.TextureSets())
+        for (const auto& texture : set.textures)
+            manager.Pictures().NoteUser(texture.Get(), &slide);
+    for (const auto& [key, texture] : manager.GuidTextures())
+        manager.Pictures().NoteUser(texture.Get(), &slide);
+    manager.Pictures().MakeResident(&slide);
     LoadedPictures loaded;
     for (const auto& [key, set] : manager.TextureSets()) {
         LoadedSet& copy = loaded.sets[key];
@@ -203,7 +214,7 @@ TEST_F(ParallelPictureLoadTest, WorkersThatCannotStartLeaveTheSameTextures)
         FailingWorkerStarterGuard starter(started);
         const LoadedPictures loaded = Load(record, kAsked);
         // The refused start was asked for: the load did meet the failure.
-        EXPECT_EQ(starter.Asked(), started + 1);
+        EXPECT_GT(starter.Asked(), started);
         ASSERT_EQ(loaded.sets.size(), alone.sets.size());
         for (const auto& [key, set] : alone.sets)
             EXPECT_TRUE(loaded.sets.at(key) == set) << crt::ToUtf8(key.path);
@@ -255,6 +266,152 @@ TEST(PreparedPicturesTest, TakesListedPicturesAndPassesOverTheRest)
     EXPECT_EQ(widthOf(files[1]), 0u); // passed over: no longer held
     EXPECT_EQ(widthOf(files[0]), 0u); // taken once
     EXPECT_EQ(widthOf(files[3]), 8u);
+}
+
+
+// ---------------------------------------------------------------- pictures that follow the slide
+
+// Three "slides" (any identities serve) and the pictures each uses, one of
+// them shared by the first two and one used outside any slide.
+class StoredPicturesTest : public DeviceTest {
+protected:
+    static constexpr int kSlides[3] = {0, 1, 2};
+    static const void* Slide(int i) { return &kSlides[i]; }
+
+    struct Show {
+        SceneDocument document;
+        DS_DocResManager* manager = nullptr;
+        std::vector<gfx::Texture*> textures; // in the order Pictures() lists them
+    };
+
+    // Pictures 0..4: 0 slide 0, 1 slides 0 and 1, 2 slide 1, 3 slide 2, 4 no slide.
+    static DocResManagerRecord Record(std::vector<std::uint8_t> slide2Picture)
+    {
+        DocResManagerRecord record;
+        record.textureSetRecords[{u"p0", 1}] = {Stored(u"p0.png", PatternPng(300, 200, 4, 1))};
+        record.textureSetRecords[{u"p1", 2}] = {Stored(u"p1.png", PatternPng(64, 64, 3, 2))};
+        record.textureSetRecords[{u"p2", 3}] = {Stored(u"p2.png", PatternPng(130, 70, 3, 3))};
+        record.textureSetRecords[{u"p3", 4}] = {Stored(u"p3.png", std::move(slide2Picture))};
+        record.textureSetRecords[{u"p4", 5}] = {Stored(u"p4.png", PatternPng(20, 10, 4, 5))};
+        return record;
+    }
+
+    Show Open(const DocResManagerRecord& record)
+    {
+        Show show{ReadDocument(record), nullptr, {}};
+        show.manager = &ManagerOf(show.document);
+        const std::vector<std::vector<const void*>> users = {
+            {Slide(0)}, {Slide(0), Slide(1)}, {Slide(1)}, {Slide(2)}, {nullptr}};
+        int i = 0;
+        for (const auto& [key, set] : show.manager->TextureSets()) {
+            show.textures.push_back(set.textures.at(0).Get());
+            for (const void* user : users.at(std::size_t(i))) {
+                const LosableOwnerScope owner(user);
+                show.manager->GetTexture(DS_FileLink3(key));
+            }
+            ++i;
+        }
+        return show;
+    }
+
+    static std::vector<bool> Resident(const Show& show)
+    {
+        std::vector<bool> resident;
+        for (gfx::Texture* texture : show.textures)
+            resident.push_back(texture->HasStorage());
+        return resident;
+    }
+};
+
+// Read, nothing is decoded or uploaded, yet every texture has the size and
+// format a full load gives it. A slide made resident holds its own pictures
+// and those of no slide; a switch keeps the current and the next slide's and
+// gives the others' storage back; their textures, filled again, hold the
+// same bytes. A lock of a picture without storage decodes it for the read.
+TEST_F(StoredPicturesTest, PicturesAreResidentForTheirSlides)
+{
+    const DocResManagerRecord record = Record(PatternPng(40, 40, 4, 4));
+    const LoadedPictures full = Load(record, 1);
+    const std::uint64_t storagesBefore = device->TextureStoragesMade();
+    Show show = Open(record);
+    StoredPictures& pictures = show.manager->Pictures();
+    EXPECT_EQ(device->TextureStoragesMade(), storagesBefore);
+    EXPECT_EQ(pictures.DecodeCount(), 0u);
+    ASSERT_EQ(show.textures.size(), 5u);
+    for (const auto& [key, set] : show.manager->TextureSets()) {
+        const LoadedSet& loaded = full.sets.at(key);
+        EXPECT_EQ(set.width, loaded.width);
+        EXPECT_EQ(set.height, loaded.height);
+        // Size, format and levels lead the bytes of a loaded texture.
+        const gfx::Texture& texture = *set.textures[0];
+        const std::uint32_t head[4] = {texture.Width(), texture.Height(),
+                                       static_cast<std::uint32_t>(texture.GetFormat()), texture.GetLevelCount()};
+        EXPECT_EQ(std::memcmp(head, loaded.textures[0].data(), sizeof head), 0) << crt::ToUtf8(key.path);
+    }
+
+    pictures.MakeResident(Slide(0));
+    EXPECT_EQ(Resident(show), (std::vector<bool>{true, true, false, false, true}));
+    pictures.BeginLoadingAhead(Slide(1));
+    while (!pictures.LoadAhead(std::chrono::microseconds(1))) {
+    }
+    EXPECT_EQ(Resident(show), (std::vector<bool>{true, true, true, false, true}));
+    // Slide 1 on screen, slide 2 next: slide 0's own picture goes.
+    pictures.KeepResidentOnly(Slide(1), Slide(2));
+    EXPECT_EQ(Resident(show), (std::vector<bool>{false, true, true, false, true}));
+    EXPECT_EQ(pictures.DecodeCount(), 4u);
+
+    // A lock decodes a picture without storage; every texture then holds
+    // what a full load makes.
+    int i = 0;
+    for (const auto& [key, set] : show.manager->TextureSets())
+        EXPECT_EQ(TextureBytes(show.textures[std::size_t(i++)]), full.sets.at(key).textures[0]) << crt::ToUtf8(key.path);
+    EXPECT_EQ(pictures.DecodeCount(), 6u);
+}
+
+// A switch that comes before the next slide's pictures are ready finishes
+// them then, each decoded once, with the pictures the workers had begun.
+TEST_F(StoredPicturesTest, ASwitchBeforeTheNextSlideIsReadyFinishesIt)
+{
+    PictureLoadThreadsGuard threads(4);
+    const DocResManagerRecord record = Record(PatternPng(40, 40, 4, 4));
+    Show show = Open(record);
+    StoredPictures& pictures = show.manager->Pictures();
+    pictures.MakeResident(Slide(0));
+    const std::uint64_t decoded = pictures.DecodeCount();
+    pictures.BeginLoadingAhead(Slide(1));
+    pictures.LoadAhead(std::chrono::microseconds(0));
+    pictures.MakeResident(Slide(1));
+    EXPECT_EQ(Resident(show), (std::vector<bool>{true, true, true, false, true}));
+    EXPECT_EQ(pictures.DecodeCount(), decoded + 1);
+    EXPECT_TRUE(pictures.LoadAhead(std::chrono::microseconds(0)));
+}
+
+// A picture whose header is fine but whose data is damaged: its slide is
+// made resident all the same, the texture is failed and the device draws it
+// as no texture, the other pictures are whole.
+TEST_F(StoredPicturesTest, ADamagedPictureDrawsAsNoTexture)
+{
+    std::vector<std::uint8_t> damaged = PatternPng(40, 40, 4, 4);
+    damaged.resize(damaged.size() * 2 / 3);
+    ASSERT_TRUE(gfx::ReadPictureInfo(damaged).has_value());
+    const DocResManagerRecord record = Record(damaged);
+    Show show = Open(record);
+    StoredPictures& pictures = show.manager->Pictures();
+    pictures.MakeResident(Slide(2));
+    gfx::Texture* broken = show.textures[3];
+    EXPECT_TRUE(broken->ContentsFailed());
+    EXPECT_FALSE(show.textures[4]->ContentsFailed());
+    EXPECT_TRUE(show.textures[4]->HasStorage());
+    ASSERT_EQ(device->SetTexture(0, broken), gfx::kOk);
+    gfx::Texture* bound = nullptr;
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr);
+    ASSERT_EQ(device->SetTexture(0, show.textures[4]), gfx::kOk);
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, show.textures[4]);
+    if (bound)
+        bound->Release();
+    device->SetTexture(0, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,351 @@
+#include "render/resources/StoredPictures.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "platform/gfx/Device.h"
+#include "platform/picture/ImageCodec.h"
+#include "platform/picture/TextureLoader.h"
+#include "render/resources/PreparedPictures.h"
+
+namespace {
+
+// Rows a slice of loading ahead uploads at least before it looks at the
+// clock again: a 4096-wide picture's 64 rows are 1 MiB.
+constexpr std::uint32_t kRowsPerSlice = 64;
+
+std::atomic<bool> g_everyPictureResident{false};
+
+std::size_t LevelRowBytes(const gfx::Image& level)
+{
+    return level.Pitch();
+}
+
+} // namespace
+
+// The pixels of one stored picture: decoded when its texture is first used,
+// or taken from the picture workers that prepared them ahead, and uploaded
+// level by level, row slices at a time.
+class StoredPicture final : public gfx::TextureContents {
+public:
+    StoredPicture(std::span<const std::uint8_t> bytes, std::shared_ptr<std::uint64_t> decodes)
+        : m_bytes(bytes), m_decodes(std::move(decodes))
+    {
+    }
+
+    bool Fill(gfx::Texture& texture) override
+    {
+        if (!m_image && !Prepare())
+            return Fail();
+        const bool uploaded = Upload(texture, std::nullopt);
+        Finish();
+        return uploaded || Fail();
+    }
+
+    // Uploads rows for about `budget`; true once the whole picture is in
+    // the texture (or cannot be: the texture is then filled, and failed).
+    bool UploadSlice(gfx::Texture& texture, std::chrono::steady_clock::time_point deadline)
+    {
+        // Levels that go up whole, and pictures no worker prepares, are
+        // filled at once.
+        auto preparing = m_preparing.lock();
+        if (gfx::IsBlockCompressed(texture.GetFormat()) || texture.KeepsMemoryCopy() || (!m_image && !preparing)) {
+            texture.FillFromContents();
+            return true;
+        }
+        if (!m_image) {
+            // Taken only once a worker has it ready: a frame never waits.
+            auto taken = preparing->TryTake(m_bytes);
+            if (!taken)
+                return false;
+            TakeImage(std::move(*taken));
+        }
+        if (m_image && !Upload(texture, deadline))
+            return false;
+        // Fill finds every row in place (or fails the texture without an image).
+        texture.FillFromContents();
+        return true;
+    }
+
+    std::span<const std::uint8_t> Bytes() const { return m_bytes; }
+
+    void PrepareWith(const std::shared_ptr<PreparedPictures>& preparing) { m_preparing = preparing; }
+    // The bytes go with the document: a texture kept beyond it fills with nothing.
+    void Forget()
+    {
+        m_bytes = {};
+        m_image.reset();
+        m_preparing.reset();
+    }
+
+private:
+    bool Prepare()
+    {
+        if (auto preparing = m_preparing.lock())
+            if (auto taken = preparing->Take(m_bytes)) {
+                TakeImage(std::move(*taken));
+                return m_image.has_value();
+            }
+        if (m_bytes.empty())
+            return false;
+        std::string error;
+        TakeImage(gfx::PrepareTextureImage(m_bytes, StandardTextureOptions(), error));
+        if (!m_image && !error.empty())
+            m_error = error;
+        return m_image.has_value();
+    }
+
+    void TakeImage(std::optional<gfx::TextureImage> image)
+    {
+        ++*m_decodes;
+        m_image = std::move(image);
+        m_level = 0;
+        m_row = 0;
+    }
+
+    // Uploads the rows not yet uploaded, all of them or until `deadline`;
+    // true when every level is complete.
+    bool Upload(gfx::Texture& texture, std::optional<std::chrono::steady_clock::time_point> deadline)
+    {
+        const auto& levels = m_image->levels;
+        if (levels.size() != texture.GetLevelCount())
+            return false;
+        for (; m_level < levels.size(); ++m_level, m_row = 0) {
+            const gfx::Image& level = levels[m_level];
+            gfx::SurfaceDesc desc;
+            texture.GetLevelDesc(std::uint32_t(m_level), &desc);
+            if (level.Width() != desc.width || level.Height() != desc.height || level.PixelFormat() != desc.format)
+                return false;
+            if (gfx::IsBlockCompressed(desc.format) || texture.KeepsMemoryCopy()) {
+                if (texture.WriteLevel(std::uint32_t(m_level), level.Bytes()) != gfx::kOk)
+                    return false;
+                continue;
+            }
+            while (m_row < level.Height()) {
+                if (deadline && std::chrono::steady_clock::now() >= *deadline)
+                    return false;
+                const std::uint32_t end = std::min(level.Height(), m_row + kRowsPerSlice);
+                const auto rows = level.Bytes().subspan(m_row * LevelRowBytes(level), (end - m_row) * LevelRowBytes(level));
+                if (texture.WriteLevelRows(std::uint32_t(m_level), m_row, end, rows) != gfx::kOk)
+                    return false;
+                m_row = end;
+            }
+        }
+        return true;
+    }
+
+    void Finish()
+    {
+        m_image.reset();
+        m_level = 0;
+        m_row = 0;
+    }
+
+    bool Fail()
+    {
+        Finish();
+        if (!m_failureLogged && !m_bytes.empty()) {
+            m_failureLogged = true;
+            std::fprintf(stderr, "orvanta: a stored picture cannot be shown: %s\n",
+                         m_error.empty() ? "its data does not decode to its header's picture" : m_error.c_str());
+        }
+        return false;
+    }
+
+    std::span<const std::uint8_t> m_bytes;
+    std::shared_ptr<std::uint64_t> m_decodes;
+    std::weak_ptr<PreparedPictures> m_preparing;
+    std::optional<gfx::TextureImage> m_image;
+    std::size_t m_level = 0;
+    std::uint32_t m_row = 0;
+    std::string m_error;
+    bool m_failureLogged = false;
+};
+
+StoredPictures::StoredPictures() : m_decodes(std::make_shared<std::uint64_t>(0)) {}
+
+StoredPictures::~StoredPictures()
+{
+    m_ahead.clear();
+    m_preparing.reset();
+    for (Entry& entry : m_pictures)
+        entry.picture->Forget();
+}
+
+TextureRef StoredPictures::Add(std::span<const std::uint8_t> bytes)
+{
+    gfx::Device* device = GetResourceDevice();
+    const auto info = gfx::ReadPictureInfo(bytes);
+    if (!device || !info)
+        return {};
+    const gfx::TextureExtent extent = gfx::TextureExtentFor({info->width, info->height}, StandardTextureOptions());
+    auto picture = std::make_shared<StoredPicture>(bytes, m_decodes);
+    gfx::Texture* raw = nullptr;
+    if (device->CreateTexture(extent.width, extent.height, extent.levels, 0, info->format, gfx::Pool::Managed, picture,
+                              &raw) != gfx::kOk ||
+        !raw)
+        return {};
+    auto texture = gfx::Ref<gfx::Texture>::Adopt(raw);
+    m_index.emplace(texture.Get(), m_pictures.size());
+    m_pictures.push_back(Entry{texture, std::move(picture), {}});
+
+    TextureRef ref;
+    ref.texture = std::move(texture);
+    ref.width = info->width;
+    ref.height = info->height;
+    ref.ratio = static_cast<float>(info->height) / static_cast<float>(info->width);
+    return ref;
+}
+
+void StoredPictures::NoteUser(const gfx::Texture* texture, LosableOwner user)
+{
+    const auto found = m_index.find(texture);
+    if (found != m_index.end())
+        m_pictures[found->second].users.insert(user);
+}
+
+void StoredPictures::KeepEveryPictureResidentForTesting(bool every)
+{
+    g_everyPictureResident.store(every);
+}
+
+bool StoredPictures::Uses(const Entry& entry, LosableOwner slide) const
+{
+    return g_everyPictureResident.load() || entry.users.contains(slide) || entry.users.contains(nullptr);
+}
+
+std::vector<StoredPictures::Entry*> StoredPictures::MissingFor(LosableOwner slide)
+{
+    std::vector<Entry*> missing;
+    for (Entry& entry : m_pictures)
+        if (Uses(entry, slide) && !entry.texture->HasStorage() && !entry.texture->ContentsFailed())
+            missing.push_back(&entry);
+    return missing;
+}
+
+void StoredPictures::StartPreparing(const std::vector<Entry*>& entries)
+{
+    m_ahead.clear();
+    m_preparing.reset();
+    const unsigned threads = PictureLoadThreads();
+    if (entries.empty() || threads <= 1)
+        return;
+    std::vector<std::span<const std::uint8_t>> bytes;
+    bytes.reserve(entries.size());
+    for (const Entry* entry : entries)
+        bytes.push_back(entry->picture->Bytes());
+    m_preparing = std::make_shared<PreparedPictures>(std::move(bytes), StandardTextureOptions(), threads);
+    for (Entry* entry : entries)
+        entry->picture->PrepareWith(m_preparing);
+}
+
+void StoredPictures::MakeResident(LosableOwner slide)
+{
+    // What was loading ahead for this slide is finished where it stands;
+    // the rest is prepared on the workers now.
+    for (Entry* entry : m_ahead)
+        entry->texture->FillFromContents();
+    m_ahead.clear();
+    const std::vector<Entry*> missing = MissingFor(slide);
+    StartPreparing(missing);
+    for (Entry* entry : missing)
+        entry->texture->FillFromContents();
+    m_preparing.reset();
+}
+
+void StoredPictures::BeginLoadingAhead(LosableOwner slide)
+{
+    for (Entry* entry : m_ahead)
+        entry->texture->FillFromContents();
+    m_ahead.clear();
+    if (!slide)
+        return;
+    const std::vector<Entry*> missing = MissingFor(slide);
+    StartPreparing(missing);
+    m_ahead = missing;
+}
+
+bool StoredPictures::LoadAhead(std::chrono::microseconds budget)
+{
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    while (!m_ahead.empty()) {
+        Entry& entry = *m_ahead.front();
+        if (!entry.texture->HasStorage() && !entry.texture->ContentsFailed() &&
+            !entry.picture->UploadSlice(*entry.texture, deadline))
+            return false;
+        m_ahead.erase(m_ahead.begin());
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
+    if (m_ahead.empty())
+        m_preparing.reset();
+    return m_ahead.empty();
+}
+
+void StoredPictures::KeepResidentOnly(LosableOwner current, LosableOwner next)
+{
+    for (Entry& entry : m_pictures) {
+        if (entry.users.empty() || Uses(entry, current) || (next && Uses(entry, next)))
+            continue;
+        if (std::find(m_ahead.begin(), m_ahead.end(), &entry) != m_ahead.end())
+            continue;
+        entry.texture->ReleaseStorage();
+    }
+}
+
+std::size_t StoredPictures::ResidentCount() const
+{
+    return static_cast<std::size_t>(std::count_if(m_pictures.begin(), m_pictures.end(),
+                                                  [](const Entry& entry) { return entry.texture->HasStorage(); }));
+}
+
+std::uint64_t StoredPictures::ResidentBytes() const
+{
+    std::uint64_t bytes = 0;
+    for (const Entry& entry : m_pictures)
+        if (entry.texture->HasStorage())
+            bytes += entry.texture->StorageBytes();
+    return bytes;
+}
+
+std::uint64_t StoredPictures::BytesOnlyUsedBy(LosableOwner slide) const
+{
+    std::uint64_t bytes = 0;
+    for (const Entry& entry : m_pictures)
+        if (entry.users == std::set<LosableOwner>{slide})
+            bytes += entry.texture->StorageBytes();
+    return bytes;
+}
+
+std::uint64_t StoredPictures::BytesUsedBy(LosableOwner slide) const
+{
+    std::uint64_t bytes = 0;
+    for (const Entry& entry : m_pictures)
+        if (Uses(entry, slide))
+            bytes += entry.texture->StorageBytes();
+    return bytes;
+}
+
+std::uint64_t StoredPictures::MissingBytesFor(LosableOwner slide) const
+{
+    std::uint64_t bytes = 0;
+    for (const Entry& entry : m_pictures)
+        if (Uses(entry, slide) && !entry.texture->HasStorage())
+            bytes += entry.texture->StorageBytes();
+    return bytes;
+}
+
+std::set<LosableOwner> StoredPictures::Users() const
+{
+    std::set<LosableOwner> users;
+    for (const Entry& entry : m_pictures)
+        users.insert(entry.users.begin(), entry.users.end());
+    return users;
+}
+
+std::uint64_t StoredPictures::DecodeCount() const
+{
+    return *m_decodes;
+}

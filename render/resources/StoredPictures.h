@@ -1,0 +1,106 @@
+#pragma once
+// The pictures a document stores, resident only while a slide that uses them
+// is on screen or next.
+//
+// Each stored picture becomes a texture at once, sized from its header (the
+// size and format a load gives it) but without storage: every object that
+// fetches it gets the same texture object and the same sizes as from a load
+// that decodes everything first. Its pixels come when it is first used
+// (gfx::TextureContents), or earlier, when the slide that uses it is about to
+// show: the pictures of the slide on screen are made before it draws, those
+// of the next slide are decoded on the picture workers while the current one
+// holds and uploaded a slice at a time between frames. A picture that neither
+// the slide on screen nor the next one uses gives its storage back; its
+// texture stays and is filled again before its slide next shows.
+//
+// Which slides use a picture is recorded when its texture is handed out (the
+// thread's LosableOwner: the slide being initialised, updated or drawn). A
+// picture handed out outside any slide stays resident once it is made.
+//
+// A picture whose header was fine but whose data fails when it is decoded
+// leaves its texture failed (the device draws it as no texture); the failure
+// is logged once and the show goes on.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "render/resources/DocResManagerLosables.h"
+#include "render/resources/ResourceLoading.h"
+
+class PreparedPictures;
+class StoredPicture;
+
+class StoredPictures {
+public:
+    StoredPictures();
+    ~StoredPictures();
+    StoredPictures(const StoredPictures&) = delete;
+    StoredPictures& operator=(const StoredPictures&) = delete;
+
+    // The texture of picture `bytes` (which must outlive this object), made
+    // without storage; an empty entry when the header is not a picture's.
+    TextureRef Add(std::span<const std::uint8_t> bytes);
+
+    // `texture` was handed to `user` (null: outside any slide). Textures
+    // that are not stored pictures are not noted.
+    void NoteUser(const gfx::Texture* texture, LosableOwner user);
+
+    // Makes every picture that `slide` (or no slide) uses resident now, the
+    // ones still missing decoded on the picture workers.
+    void MakeResident(LosableOwner slide);
+    // Starts decoding the pictures `slide` uses that are not resident, on
+    // the picture workers; LoadAhead uploads them. Null: nothing ahead.
+    void BeginLoadingAhead(LosableOwner slide);
+    // Uploads what the workers have prepared for the slide ahead, for about
+    // `budget` at most; true once everything ahead is resident.
+    bool LoadAhead(std::chrono::microseconds budget);
+    // Gives back the storage of every picture that neither `current` nor
+    // `next` uses and that some slide (and no unowned user) uses.
+    void KeepResidentOnly(LosableOwner current, LosableOwner next);
+
+    // Test hook: every stored picture is made resident with the first slide
+    // and none gives its storage back, as when a document's pictures were
+    // all loaded with it; false restores following the slide.
+    static void KeepEveryPictureResidentForTesting(bool every);
+
+    // ---- inspection
+    std::size_t Count() const { return m_pictures.size(); }
+    std::size_t ResidentCount() const;
+    std::uint64_t ResidentBytes() const;
+    // Bytes the textures of the pictures `slide` alone uses take (those some
+    // other slide or no slide uses too are not counted).
+    std::uint64_t BytesOnlyUsedBy(LosableOwner slide) const;
+    // Bytes the textures of every picture resident while `slide` shows take:
+    // those it uses and those handed out outside any slide.
+    std::uint64_t BytesUsedBy(LosableOwner slide) const;
+    // Of those, the bytes of the pictures not resident now.
+    std::uint64_t MissingBytesFor(LosableOwner slide) const;
+    // The slides that use the pictures, in no particular order.
+    std::set<LosableOwner> Users() const;
+    // How many pictures were decoded since this object was made.
+    std::uint64_t DecodeCount() const;
+
+private:
+    struct Entry {
+        gfx::Ref<gfx::Texture> texture;
+        std::shared_ptr<StoredPicture> picture;
+        std::set<LosableOwner> users;
+    };
+
+    bool Uses(const Entry& entry, LosableOwner slide) const;
+    std::vector<Entry*> MissingFor(LosableOwner slide);
+    void StartPreparing(const std::vector<Entry*>& entries);
+
+    std::vector<Entry> m_pictures;
+    std::map<const gfx::Texture*, std::size_t> m_index;
+    std::shared_ptr<PreparedPictures> m_preparing;
+    // What LoadAhead still has to upload, in the order the workers prepare it.
+    std::vector<Entry*> m_ahead;
+    std::shared_ptr<std::uint64_t> m_decodes;
+};
