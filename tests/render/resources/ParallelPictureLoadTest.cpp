@@ -387,9 +387,9 @@ TEST_F(StoredPicturesTest, ASwitchBeforeTheNextSlideIsReadyFinishesIt)
 }
 
 // A picture whose header is fine but whose data is damaged: its slide is
-// made resident all the same, the texture is failed and the device draws it
-// as no texture, the other pictures are whole.
-TEST_F(StoredPicturesTest, ADamagedPictureDrawsAsNoTexture)
+// made resident all the same, the texture is failed and the device samples
+// transparent black in its place, the other pictures are whole.
+TEST_F(StoredPicturesTest, ADamagedPictureSamplesAsTransparentBlack)
 {
     std::vector<std::uint8_t> damaged = PatternPng(40, 40, 4, 4);
     damaged.resize(damaged.size() * 2 / 3);
@@ -405,7 +405,13 @@ TEST_F(StoredPicturesTest, ADamagedPictureDrawsAsNoTexture)
     ASSERT_EQ(device->SetTexture(0, broken), gfx::kOk);
     gfx::Texture* bound = nullptr;
     device->GetTexture(0, &bound);
-    EXPECT_EQ(bound, nullptr);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_NE(bound, broken);
+    gfx::LockedRect locked;
+    ASSERT_EQ(bound->LockRect(0, &locked, nullptr, 0), gfx::kOk);
+    EXPECT_EQ(*static_cast<const std::uint32_t*>(locked.bits), 0u);
+    bound->UnlockRect(0);
+    bound->Release();
     ASSERT_EQ(device->SetTexture(0, show.textures[4]), gfx::kOk);
     device->GetTexture(0, &bound);
     EXPECT_EQ(bound, show.textures[4]);
