@@ -242,12 +242,13 @@ void FakeLake2D::CreateDeviceObjects()
     if (!m_generated)
         GenerateBumpMap();
     DS_2D_Light::OnResize();
-    CreateMirror();
     ApplyView(m_viewQuad);
     UpdateLakeGeometry();
     UpdateLakeGeometry();
     m_mesh.SetBumpCoordinates(bumpRepeat.Scaled());
     ApplyTints();
+    // One mirror: nothing above reads it, and a copy of a large picture is
+    // the slowest step of setting the lake up.
     CreateMirror();
     // The document's bump map replaces whatever was generated.
     m_bumpMap.Reset();

@@ -3,7 +3,7 @@
 #include "platform/crt/FileBytes.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 #include <fstream>
 
 #include "platform/picture/NormalMap.h"
@@ -35,12 +35,9 @@ Image ReadSurfaceImage(Surface* surface) {
         if (!device || FAILED(device->ReadPixels(surface, &pixels))) return {};
         return FromArgb(pixels, width, height, texture.GetFormat());
     }
-    LockedRect locked;
-    if (FAILED(surface->LockRect(&locked, nullptr, Lock::ReadOnly))) return {};
-    Image image(width, height, texture.GetFormat());
-    for (std::uint32_t row = 0; row < image.Rows() && locked.pitch > 0; ++row)
-        std::memcpy(image.Row(row), static_cast<const std::uint8_t*>(locked.bits) + std::size_t(row) * locked.pitch, image.Pitch());
-    surface->UnlockRect();
+    // Straight into the image: a lock would first copy the level into memory of its own.
+    Image image = Image::ForOverwrite(width, height, texture.GetFormat());
+    if (image.Empty() || FAILED(texture.ReadLevel(surface->Level(), image.Bytes()))) return {};
     return image;
 }
 
@@ -114,11 +111,11 @@ HRESULT CreateTexture(Device& device, std::uint32_t width, std::uint32_t height,
 HRESULT LoadSurfaceFromSurface(Surface* destination, Surface* source, std::uint32_t filter) {
     const auto imageFilter = FilterFromD3dx(filter, ImageFilter::Triangle);
     if (!destination || !destination->Container() || !imageFilter) return kInvalidCall;
-    const Image picture = ReadSurfaceImage(source);
+    Image picture = ReadSurfaceImage(source);
     if (picture.Empty()) return kInvalidCall;
-    const Image sized = ResampleImage(ConvertImage(picture, Format::A8R8G8B8), destination->Width(),
-                                      destination->Height(), *imageFilter);
-    const Image converted = ConvertImage(sized, destination->Container()->GetFormat());
+    Image sized = ResampleImage(ConvertImage(std::move(picture), Format::A8R8G8B8), destination->Width(),
+                                destination->Height(), *imageFilter);
+    const Image converted = ConvertImage(std::move(sized), destination->Container()->GetFormat());
     if (converted.Empty()) return kInvalidCall;
     return WriteSurfaceImage(destination, converted);
 }

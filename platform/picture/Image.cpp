@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/picture/BlockCompression.h"
 #include "platform/picture/DdsBlockCodec.h"
@@ -88,12 +89,19 @@ void EncodePixel(Format format, std::uint32_t argb, std::uint8_t* p) {
 // A8R8G8B8 and X8R8G8B8 rows are already 0xAARRGGBB: copy them whole.
 bool IsArgb(Format format) { return format == Format::A8R8G8B8 || format == Format::X8R8G8B8; }
 
+// Between the two four-byte formats only alpha differs: it is opaque when
+// either side has none.
+bool ArgbConversionSetsAlpha(Format from, Format to) { return from == Format::X8R8G8B8 || to == Format::X8R8G8B8; }
+
+void SetOpaque(std::uint8_t* row, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x) row[x * 4 + 3] = 0xFF;
+}
+
 void CopyArgbRows(const Image& from, Image& to) {
-    const std::uint32_t alpha = to.PixelFormat() == Format::X8R8G8B8 || from.PixelFormat() == Format::X8R8G8B8 ? 0xFF000000u : 0;
+    const bool alpha = ArgbConversionSetsAlpha(from.PixelFormat(), to.PixelFormat());
     for (std::uint32_t y = 0; y < from.Height(); ++y) {
         std::memcpy(to.Row(y), from.Row(y), from.Pitch());
-        if (alpha)
-            for (std::uint32_t x = 0; x < from.Width(); ++x) to.Row(y)[x * 4 + 3] = 0xFF;
+        if (alpha) SetOpaque(to.Row(y), from.Width());
     }
 }
 
@@ -173,6 +181,17 @@ Image ConvertImage(const Image& image, Format format) {
         return out;
     }
     return FromArgb(ToArgb(image), image.Width(), image.Height(), format);
+}
+
+Image ConvertImage(Image&& image, Format format) {
+    if (image.PixelFormat() == format) return std::move(image);
+    if (image.Empty() || !IsArgb(image.PixelFormat()) || !IsArgb(format)) return ConvertImage(std::as_const(image), format);
+    // The same rows in place: a large picture is not copied into fresh memory.
+    const bool alpha = ArgbConversionSetsAlpha(image.PixelFormat(), format);
+    image.SetShape(image.Width(), image.Height(), format);
+    if (alpha)
+        for (std::uint32_t y = 0; y < image.Height(); ++y) SetOpaque(image.Row(y), image.Width());
+    return std::move(image);
 }
 
 }  // namespace gfx

@@ -78,6 +78,8 @@ private:
         }
     };
 
+    friend Image ConvertImage(Image&& image, Format format);
+
     // Sets the size and format; false (and nothing set) when the image must be empty.
     bool SetShape(std::uint32_t width, std::uint32_t height, Format format);
 
@@ -97,5 +99,7 @@ Image FromArgb(std::span<const std::uint32_t> argb, std::uint32_t width, std::ui
 
 // The image in another format; the same image when the format is the same.
 Image ConvertImage(const Image& image, Format format);
+// The same, reusing the image's rows where the pixel size stays.
+Image ConvertImage(Image&& image, Format format);
 
 }  // namespace gfx
