@@ -3,12 +3,9 @@
 #include <exception>
 #include <new>
 
-extern "C" {
-#include <stb/stb_image_write.h>
-}
-
 #include "objectmodel/DocumentError.h"
 #include "platform/gfx/HeadlessContext.h"
+#include "platform/picture/ImagePng.h"
 #include "player/ResourceAdapters.h"
 #include "render/resources/ResourceLoading.h"
 
@@ -95,19 +92,7 @@ bool RenderHeadless(const DocumentSource& source, const HeadlessRenderOptions& o
 
 bool WriteFramePng(const HeadlessFrame& frame, const std::string& path, std::string& error)
 {
-    std::vector<std::uint8_t> rgba;
-    rgba.reserve(frame.pixels.size() * 4);
-    for (std::uint32_t pixel : frame.pixels) {
-        rgba.push_back(std::uint8_t(pixel >> 16));
-        rgba.push_back(std::uint8_t(pixel >> 8));
-        rgba.push_back(std::uint8_t(pixel));
-        rgba.push_back(0xFF);
-    }
-    if (!stbi_write_png(path.c_str(), int(frame.width), int(frame.height), 4, rgba.data(), int(frame.width) * 4)) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return gfx::WritePngFile(path, frame.width, frame.height, frame.pixels, error);
 }
 
 } // namespace player

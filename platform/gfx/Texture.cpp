@@ -135,7 +135,9 @@ bool Texture::FillFromContents()
 
 void Texture::ReleaseStorage()
 {
-    if (!contents_)
+    // A locked level's memory is the locker's until it unlocks: the storage
+    // stays, to be given back at a later release.
+    if (!contents_ || std::any_of(levels_.begin(), levels_.end(), [](const Level& level) { return level.locked; }))
         return;
     // Through the device's record of bound names: the next texture made may
     // get this name, and must not be taken for bound already.
@@ -321,6 +323,11 @@ HRESULT Texture::ReadLevel(std::uint32_t index, std::span<std::uint8_t> out)
 {
     if (index >= levels_.size() || !IsLockable(usage_) || out.size() != LevelByteSize(index))
         return kInvalidCall;
+    // A texture whose pixels are not made yet stays without storage: a
+    // picture read while its slide is still to come takes no memory of the
+    // device until then.
+    if (contents_ && contentsPending_ && !filling_ && !contentsFailed_ && contents_->ReadLevel(*this, index, out))
+        return kOk;
     FillFromContents();
     const Level& level = levels_[index];
     if (level.bytes)

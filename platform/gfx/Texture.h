@@ -53,6 +53,14 @@ public:
     // Writes every level of `texture` (WriteLevel, WriteLevelRows); false
     // when the pixels cannot be had.
     virtual bool Fill(Texture& texture) = 0;
+    // Copies level `index` of `texture`'s pixels into `out` (its rows,
+    // RowPitch apart) without writing the texture, for a read of a texture
+    // that has no storage yet; false when the contents cannot read that way,
+    // and the texture is then filled for the read.
+    virtual bool ReadLevel(const Texture& /*texture*/, std::uint32_t /*index*/, std::span<std::uint8_t> /*out*/)
+    {
+        return false;
+    }
 };
 
 class Texture final : public Resource {
@@ -102,7 +110,8 @@ public:
     bool FillFromContents();
     bool ContentsFailed() const { return contentsFailed_; }
     // A texture with contents gives its GL storage back; its next use fills
-    // it again. Nothing for a texture without contents.
+    // it again. Nothing for a texture without contents or with a level
+    // locked.
     void ReleaseStorage();
     // Bytes of GL storage the texture's levels take.
     std::size_t StorageBytes() const;

@@ -133,6 +133,45 @@ bool StartReading(std::span<const std::uint8_t> bytes, PngReader& reader, PngSha
     return true;
 }
 
+// The writing side: as for reading, what must be freed lives outside the
+// function that holds the setjmp.
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::FILE* file = nullptr;
+    char message[128] = "cannot write the picture";
+
+    ~PngWriter() {
+        png_destroy_write_struct(&png, &info);
+        if (file) std::fclose(file);
+    }
+};
+
+void OnWriteError(png_structp png, png_const_charp message) {
+    auto* writer = static_cast<PngWriter*>(png_get_error_ptr(png));
+    std::snprintf(writer->message, sizeof writer->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+bool WriteRows(PngWriter& writer, std::uint32_t width, std::uint32_t height, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(writer.png))) return false;
+    png_init_io(writer.png, writer.file);
+    // A frame is written for looking at and comparing, often many of them:
+    // the fastest deflate with the one-pixel difference filter is far
+    // quicker than the smallest file and a little larger.
+    png_set_compression_level(writer.png, 1);
+    png_set_filter(writer.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(writer.png, writer.info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer.png, writer.info);
+    // Pixels are 0xXXRRGGBB words: bytes B, G, R and a filler in memory.
+    png_set_bgr(writer.png);
+    png_set_filler(writer.png, 0, PNG_FILLER_AFTER);
+    png_write_image(writer.png, rows);
+    png_write_end(writer.png, nullptr);
+    return true;
+}
+
 }  // namespace
 
 std::optional<PictureSize> ReadPngSize(std::span<const std::uint8_t> bytes) {
@@ -169,6 +208,34 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string&
         return std::nullopt;
     }
     return image;
+}
+
+bool WritePngFile(const std::string& path, std::uint32_t width, std::uint32_t height,
+                  std::span<const std::uint32_t> pixels, std::string& error) {
+    if (width == 0 || height == 0 || pixels.size() != std::size_t(width) * height) {
+        error = "no picture to write to " + path;
+        return false;
+    }
+    PngWriter writer;
+    writer.file = std::fopen(path.c_str(), "wb");
+    writer.png = writer.file ? png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer, OnWriteError, OnWarning) : nullptr;
+    writer.info = writer.png ? png_create_info_struct(writer.png) : nullptr;
+    if (!writer.info) {
+        error = "cannot write " + path;
+        return false;
+    }
+    std::vector<png_bytep> rows(height);
+    for (std::uint32_t y = 0; y < height; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(const_cast<std::uint32_t*>(&pixels[std::size_t(y) * width]));
+    if (!WriteRows(writer, width, height, rows.data())) {
+        error = "cannot write " + path + ": " + writer.message;
+        return false;
+    }
+    // Closed here so that a failure to flush the last bytes is seen.
+    const bool closed = std::fclose(writer.file) == 0;
+    writer.file = nullptr;
+    if (!closed) error = "cannot write " + path;
+    return closed;
 }
 
 }  // namespace gfx

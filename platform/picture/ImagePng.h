@@ -7,6 +7,7 @@
 // makes its colour transparent) is A8R8G8B8, any other X8R8G8B8. Checksums are not enforced, as the other
 // decoders do not: a picture that decodes is shown.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,5 +27,10 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string&
 // The size and format DecodePng gives, from the chunks before the picture
 // data alone; nothing when they cannot be read.
 std::optional<ImageInfo> ReadPngInfo(std::span<const std::uint8_t> bytes);
+
+// Writes width x height 0xXXRRGGBB pixels, row by row, to an opaque RGB PNG
+// file; false, with the reason in error, when the file cannot be written.
+bool WritePngFile(const std::string& path, std::uint32_t width, std::uint32_t height,
+                  std::span<const std::uint32_t> pixels, std::string& error);
 
 }  // namespace gfx

@@ -69,6 +69,27 @@ public:
         return true;
     }
 
+    bool ReadLevel(const gfx::Texture& texture, std::uint32_t index, std::span<std::uint8_t> out) override
+    {
+        // A picture the workers prepare ahead is taken from them by the fill,
+        // so that it is not decoded twice at once.
+        if (!m_preparing.expired())
+            return false;
+        if (m_image)
+            return CopyLevel(texture, *m_image, index, out);
+        if (m_bytes.empty() || !m_error.empty())
+            return false;
+        // Only the levels up to the one read: the others come with the fill.
+        gfx::TextureLoadOptions options = StandardTextureOptions();
+        options.mipLevels = index + 1;
+        std::string error;
+        const auto image = gfx::PrepareTextureImage(m_bytes, options, error);
+        ++*m_decodes;
+        if (!image)
+            m_error = error.empty() ? "its data does not decode to its header's picture" : error;
+        return image && CopyLevel(texture, *image, index, out);
+    }
+
     std::span<const std::uint8_t> Bytes() const { return m_bytes; }
 
     void PrepareWith(const std::shared_ptr<PreparedPictures>& preparing) { m_preparing = preparing; }
@@ -81,8 +102,25 @@ public:
     }
 
 private:
+    static bool CopyLevel(const gfx::Texture& texture, const gfx::TextureImage& image, std::uint32_t index,
+                          std::span<std::uint8_t> out)
+    {
+        gfx::SurfaceDesc desc;
+        if (index >= image.levels.size() || texture.GetLevelDesc(index, &desc) != gfx::kOk)
+            return false;
+        const gfx::Image& level = image.levels[index];
+        if (level.Width() != desc.width || level.Height() != desc.height || level.PixelFormat() != desc.format ||
+            level.Bytes().size() != out.size())
+            return false;
+        std::copy(level.Bytes().begin(), level.Bytes().end(), out.begin());
+        return true;
+    }
+
     bool Prepare()
     {
+        // A picture a read found damaged is not decoded again.
+        if (!m_error.empty())
+            return false;
         if (auto preparing = m_preparing.lock())
             if (auto taken = preparing->Take(m_bytes)) {
                 TakeImage(std::move(*taken));

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <unistd.h>
 
 #include "platform/picture/ImageCodec.h"
 #include "tests/support/PngWriter.h"
@@ -96,6 +101,48 @@ TEST(ImagePngTest, AChunkStatingAHugeLengthIsRefusedBeforeItIsAllocated) {
         EXPECT_FALSE(DecodePng(png, error));
         EXPECT_NE(error.find(std::string(type) + " chunk runs past the end"), std::string::npos) << error;
     }
+}
+
+// Frames written as PNG files read back with the same colours, whatever the
+// pixels' alpha (a frame is opaque), at sizes whose rows are not a multiple
+// of anything; a file that cannot be made, or pixels that are not the size
+// stated, are refused with the path in the error.
+TEST(ImagePngTest, WrittenFramesReadBackOpaqueWithTheirColours) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvanta-png-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    struct Size {
+        std::uint32_t width, height;
+    };
+    for (const Size size : {Size{1, 1}, Size{13, 7}, Size{300, 2}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        std::vector<std::uint32_t> pixels(std::size_t(size.width) * size.height);
+        std::uint32_t state = 12345;
+        for (std::uint32_t& pixel : pixels) pixel = state = state * 1664525u + 1013904223u;
+        const std::string path = (folder / "frame.png").string();
+        std::string error;
+        ASSERT_TRUE(WritePngFile(path, size.width, size.height, pixels, error)) << error;
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+        const auto image = DecodePng(bytes, error);
+        ASSERT_TRUE(image) << error;
+        ASSERT_EQ(image->PixelFormat(), Format::X8R8G8B8);
+        ASSERT_EQ(image->Width(), size.width);
+        ASSERT_EQ(image->Height(), size.height);
+        for (std::uint32_t y = 0; y < size.height; ++y)
+            for (std::uint32_t x = 0; x < size.width; ++x)
+                ASSERT_EQ(image->Pixel(x, y) & 0xFFFFFFu, pixels[std::size_t(y) * size.width + x] & 0xFFFFFFu)
+                    << x << "," << y;
+    }
+    const std::vector<std::uint32_t> four(4, 0xFF102030u);
+    std::string error;
+    const std::string missing = (folder / "no-such-folder" / "frame.png").string();
+    EXPECT_FALSE(WritePngFile(missing, 2, 2, four, error));
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
+    const std::string path = (folder / "short.png").string();
+    EXPECT_FALSE(WritePngFile(path, 3, 2, four, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

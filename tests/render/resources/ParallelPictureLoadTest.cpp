@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@ extern "C" {
 #include <stb/stb_image_write.h>
 }
 
+#include "platform/gfx/TextureLoaderDevice.h"
 #include "platform/picture/ImageCodec.h"
 #include "render/resources/PreparedPictures.h"
 #include "tests/render/DocResManagerTestSupport.h"
@@ -384,6 +386,65 @@ TEST_F(StoredPicturesTest, ASwitchBeforeTheNextSlideIsReadyFinishesIt)
     EXPECT_EQ(Resident(show), (std::vector<bool>{true, true, true, false, true}));
     EXPECT_EQ(pictures.DecodeCount(), decoded + 1);
     EXPECT_TRUE(pictures.LoadAhead(std::chrono::microseconds(0)));
+}
+
+// A read of a picture whose slide is still to come (an object copying it
+// while it is set up) decodes it for the read alone: the texture stays
+// without storage and reads the same once its slide comes. A damaged one
+// reads as transparent black and is decoded once, the read and the fill
+// together.
+TEST_F(StoredPicturesTest, AReadOfAPictureStillToComeLeavesItWithoutStorage)
+{
+    std::vector<std::uint8_t> damaged = PatternPng(40, 40, 4, 4);
+    damaged.resize(damaged.size() * 2 / 3);
+    const DocResManagerRecord record = Record(damaged);
+    Show show = Open(record);
+    StoredPictures& pictures = show.manager->Pictures();
+    pictures.MakeResident(Slide(0));
+    const auto readLevelZero = [](gfx::Texture* texture) { return gfx::ReadSurfaceImage(texture->SurfaceLevel(0).Get()); };
+
+    gfx::Texture* later = show.textures[2];
+    std::uint64_t decoded = pictures.DecodeCount();
+    const gfx::Image early = readLevelZero(later);
+    ASSERT_FALSE(early.Empty());
+    EXPECT_FALSE(later->HasStorage());
+    EXPECT_EQ(pictures.DecodeCount(), decoded + 1);
+    pictures.MakeResident(Slide(1));
+    EXPECT_TRUE(later->HasStorage());
+    const gfx::Image resident = readLevelZero(later);
+    EXPECT_TRUE(std::ranges::equal(early.Bytes(), resident.Bytes()));
+
+    gfx::Texture* broken = show.textures[3];
+    decoded = pictures.DecodeCount();
+    const gfx::Image blank = readLevelZero(broken);
+    EXPECT_TRUE(broken->ContentsFailed());
+    EXPECT_TRUE(std::ranges::all_of(blank.Bytes(), [](std::uint8_t byte) { return byte == 0; }));
+    pictures.MakeResident(Slide(2));
+    EXPECT_EQ(pictures.DecodeCount(), decoded + 1);
+}
+
+// A picture locked when its slide is left keeps its storage, so the lock's
+// pixels stay valid; a later switch gives it back once it is unlocked.
+TEST_F(StoredPicturesTest, ALockedPictureKeepsItsStorageUntilUnlocked)
+{
+    const DocResManagerRecord record = Record(PatternPng(40, 40, 4, 4));
+    Show show = Open(record);
+    StoredPictures& pictures = show.manager->Pictures();
+    pictures.MakeResident(Slide(0));
+    gfx::Texture* first = show.textures[0];
+    gfx::LockedRect locked;
+    ASSERT_EQ(first->LockRect(0, &locked, nullptr, gfx::Lock::ReadOnly), gfx::kOk);
+    const auto pixels = [&] {
+        const auto* bytes = static_cast<const std::uint8_t*>(locked.bits);
+        return std::vector<std::uint8_t>(bytes, bytes + std::size_t(locked.pitch) * first->Height());
+    };
+    const std::vector<std::uint8_t> before = pixels();
+    pictures.KeepResidentOnly(Slide(1), Slide(2));
+    EXPECT_TRUE(first->HasStorage());
+    EXPECT_EQ(pixels(), before);
+    first->UnlockRect(0);
+    pictures.KeepResidentOnly(Slide(1), Slide(2));
+    EXPECT_FALSE(first->HasStorage());
 }
 
 // A picture whose header is fine but whose data is damaged: its slide is
