@@ -22,25 +22,17 @@
 #include <string>
 #include <utility>
 
-#include "objectmodel/SceneDocument.h"
-#include "platform/crt/WideString.h"
-#include "platform/gfx/HeadlessContext.h"
-#include "player/ResourceAdapters.h"
-#include "player/SlideShow.h"
-#include "player/WallpaperPlayer.h"
-#include "render/resources/ResourceLoading.h"
+#include "bench/player/DemoScenePlayer.h"
 
 namespace {
 
-constexpr std::uint32_t kFrameWidth = 1920, kFrameHeight = 1080;
+using namespace demo_bench;
+
 // Frames drawn before timing, and frames per timed iteration, 0.03 s of
 // scene time apart (the player's frame step at its middle setting).
 constexpr int kWarmUpFrames = 3;
 constexpr int kWindowFrames = 8;
 constexpr double kFrameStep = 0.03;
-// Slides of the demo scene (tools/demoscene); a benchmark fails when the
-// scene has another count, so that a new slide gets its figure.
-constexpr int kDemoSlides = 20;
 
 // A pre-transformed textured corner (XYZRHW | TEX1).
 struct BlitVertex {
@@ -138,92 +130,6 @@ void BM_BareBlit1080p(benchmark::State& state)
     ReportPerFrame(state, before, device->FullTargetPassCount());
 }
 BENCHMARK(BM_BareBlit1080p)->Unit(benchmark::kMillisecond);
-
-// The player with the demo scene loaded on a 1920 x 1080 headless device,
-// shown as the player shows it on one monitor of that size.
-struct DemoScenePlayer {
-    DemoScenePlayer()
-    {
-        InstallPlayerDocumentClasses();
-        player::InstallResourceFinders();
-        device = gfx::CreateHeadlessDevice(kFrameWidth, kFrameHeight, &error);
-        if (!device)
-            return;
-        resourceDevice = std::make_unique<ResourceDeviceScope>(device.get());
-        wallpaper.SetMonitors({win::MonitorEntry{nullptr, win::RECT{0, 0, kFrameWidth, kFrameHeight}}});
-        wallpaper.SetDeviceWindowSize(kFrameWidth, kFrameHeight);
-        wallpaper.DeviceReset(*device);
-        const kxi_string path = crt::FromUtf8(ORVANTA_DEMO_SCENE_FILE);
-        wallpaper.LoadScene([path] { return OpenDocumentFile(path); });
-        wallpaper.SetPicturePosition(1);
-        if (!wallpaper.Scene())
-            error = "cannot load the demo scene";
-    }
-
-    // False, with the benchmark skipped, when the device or the scene could
-    // not be made.
-    bool Ready(benchmark::State& state) const
-    {
-        if (error.empty())
-            return true;
-        state.SkipWithError(error.c_str());
-        return false;
-    }
-
-    void Frame(double time)
-    {
-        wallpaper.FrameMove(time);
-        wallpaper.FrameRender(*device);
-        device->Present();
-    }
-
-    // Moves the show through its own switch into slide `index`, whatever
-    // the slide on screen: the show always enters the slide in its next
-    // slot, so slide `index` stands in that slot for the one switch and the
-    // order is restored after it. Going round the show to reach a slide
-    // would switch through every slide between, each switch restarting the
-    // objects of the slide it enters: seconds of untimed work per slide
-    // passed. Returns the scene time at which the slide's fade-in ends.
-    double EnterSlide(int index)
-    {
-        DS_SlideShow_Light& show = *wallpaper.Scene();
-        if (show.CurrentIndex() < 0)
-            wallpaper.FrameMove(0.0);
-        auto& slides = show.Slides();
-        const auto next = std::size_t(show.NextIndex());
-        std::swap(slides[next], slides[std::size_t(index)]);
-        wallpaper.FrameMove(SlideEnd() + 0.001);
-        std::swap(slides[next], slides[std::size_t(index)]);
-        return double(show.SlideStart()) + show.CurrentSlide()->fadeIn.value;
-    }
-
-    // The scene time at which the slide on screen has faded out.
-    double SlideEnd() const
-    {
-        const DS_SlideShow_Light& show = *wallpaper.Scene();
-        const DS_SlideContainer& slide = *show.CurrentSlide();
-        return double(show.SlideStart()) + slide.fadeIn.value + slide.hold.value + slide.fadeOut.value;
-    }
-
-    // False, with the benchmark skipped, unless the scene has the demo
-    // scene's slide count. Names the benchmark after slide `index`.
-    bool HasDemoSlides(benchmark::State& state, int index) const
-    {
-        const auto& slides = wallpaper.Scene()->Slides();
-        if (slides.size() != std::size_t(kDemoSlides)) {
-            state.SkipWithError("the demo scene's slide count is not kDemoSlides");
-            return false;
-        }
-        if (slides[std::size_t(index)])
-            state.SetLabel(crt::ToUtf8(slides[std::size_t(index)]->name.value));
-        return true;
-    }
-
-    std::string error;
-    std::unique_ptr<gfx::Device> device;
-    std::unique_ptr<ResourceDeviceScope> resourceDevice;
-    player::WallpaperPlayer wallpaper;
-};
 
 // Loading the demo scene takes seconds (pictures decoded, effects compiled),
 // more than drawing a slide's frames: the slide benchmarks share one player,
