@@ -64,8 +64,8 @@ namespace {
 constexpr std::int32_t kShowWidth = 1920, kShowHeight = 1080;
 constexpr std::uint32_t kPhotoWidth = 3840, kPhotoHeight = 2160;
 constexpr photo_show_writer::SlideTiming kPhotoTiming{0.5f, 1.0f, 0.5f};
-// Photos encoded per show: encoding a 4K photo takes about as long as
-// decoding it, so the slides after these store copies of their bytes, each
+// Photos encoded per show: a 4K photo takes about 0.2 s to encode under the
+// sanitizers, so the slides after these store copies of their bytes, each
 // copy a stored picture of its own that is decoded for its slide.
 constexpr int kDistinctPhotos = 4;
 // Frames over a whole round: coarse, so that a round of 40 slides does not
