@@ -7,7 +7,8 @@
 //
 // BM_PhotoShowFirstFrame/N: from the load of an N-slide show to its first
 // frame presented, wall time (the pictures are decoded on worker threads);
-// a first load compiles the device's programs and is not timed.
+// a first load compiles the device's programs and is not timed. Counter:
+// the share of the load (load_ms: the document read, up to the frame).
 // BM_PhotoShowRoundMemory/N: a whole round of an N-slide show, every slide
 // entered once, at frames 0.5 s of scene time apart. After each of them
 // the show goes on drawing at the player's pace, 0.03 s of wall time apart,
@@ -242,13 +243,18 @@ void BM_PhotoShowFirstFrame(benchmark::State& state)
     if (!player.Ready(state))
         return;
     player.Unload();
+    Clock::duration loading{};
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         player.Load();
+        loading += Clock::now() - start;
         player.Frame(0.0);
         state.PauseTiming();
         player.Unload();
         state.ResumeTiming();
     }
+    state.counters["load_ms"] =
+        benchmark::Counter(Milliseconds(loading).count(), benchmark::Counter::kAvgIterations);
     state.counters["document_MB"] = player.DocumentMegabytes();
 }
 BENCHMARK(BM_PhotoShowFirstFrame)->Arg(2)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
