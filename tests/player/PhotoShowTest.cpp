@@ -14,27 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "objectmodel/DocResRecord.h"
 #include "objectmodel/DocumentError.h"
-#include "platform/crt/WideString.h"
 #include "player/WallpaperPlayer.h"
 #include "render/resources/DocResManager.h"
 #include "render/resources/PictureBudget.h"
 #include "render/resources/StoredPictures.h"
 #include "tests/player/PlayerTestSupport.h"
 #include "tests/support/BmpFixture.h"
-#include "tests/support/DocumentWriter.h"
+#include "tests/support/PhotoShowWriter.h"
 #include "tests/support/PngWriter.h"
 
 namespace {
 
 constexpr float kFade = 0.5f, kHold = 1.0f;
 constexpr double kSlideSeconds = kFade + kHold + kFade;
-
-LinkKey PhotoLink(std::size_t i)
-{
-    return LinkKey{u"photos\\photo" + crt::FromUtf8(std::to_string(i + 1)) + u".bmp", std::int64_t(i + 1)};
-}
 
 // A picture of its own for slide `i`: bands whose colours differ per slide.
 std::vector<std::uint8_t> Photo(std::size_t i, std::uint32_t width = 96, std::uint32_t height = 64)
@@ -45,33 +38,9 @@ std::vector<std::uint8_t> Photo(std::size_t i, std::uint32_t width = 96, std::ui
     });
 }
 
-// Slides named "photo N", each over its picture (none stored where the
-// picture is empty), the camera still and no objects.
 std::vector<std::uint8_t> PhotoShow(const std::vector<std::vector<std::uint8_t>>& photos)
 {
-    DocumentWriter w;
-    w.Header().SlideShowBegin(std::int32_t(photos.size()));
-    DocResManagerRecord record;
-    for (std::size_t i = 0; i < photos.size(); ++i) {
-        player_test::SlideFields slide;
-        slide.fadeIn = kFade;
-        slide.hold = kHold;
-        slide.fadeOut = kFade;
-        slide.name = u"photo " + crt::FromUtf8(std::to_string(i + 1));
-        slide.light.backgroundPath = PhotoLink(i).path;
-        slide.light.backgroundId = PhotoLink(i).id;
-        slide.light.camera.imagePath = u"";
-        slide.light.camera.imageId = 0;
-        player_test::WriteSlide(w, slide);
-        if (photos[i].empty())
-            continue;
-        ModuleResourceBlob stored(u"photo" + crt::FromUtf8(std::to_string(i + 1)) + u".bmp");
-        stored.SetBytes(photos[i]);
-        record.textureSetRecords[PhotoLink(i)] = {stored};
-    }
-    w.AudioFiles({});
-    w.DocResManager(record);
-    return w.Bytes();
+    return photo_show_writer::PhotoShow(photos, {kFade, kHold, kFade});
 }
 
 struct ShownSlide {

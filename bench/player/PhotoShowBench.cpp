@@ -1,0 +1,398 @@
+// Photo shows: documents whose slides each show a 3840 x 2160 JPEG of their
+// own, played as the player plays them on a 1920 x 1080 headless device. Only
+// the pictures of the slide on screen and the next are resident, the next
+// slide's decoded on the picture workers and uploaded a slice at a time
+// between frames, so a show of 40 slides should start about as quickly, and
+// take about as much memory, as a show of 2.
+//
+// BM_PhotoShowFirstFrame/N: from the load of an N-slide show to its first
+// frame presented, wall time (the pictures are decoded on worker threads);
+// a first load compiles the device's programs and is not timed. Counter:
+// the share of the load (load_ms: the document read, up to the frame).
+// BM_PhotoShowRoundMemory/N: a whole round of an N-slide show, every slide
+// entered once, at frames 0.5 s of scene time apart. After each of them
+// the show goes on drawing at the player's pace, 0.03 s of wall time apart,
+// until the next slide's pictures are loaded ahead, so that every slide's
+// loading ahead and release happen as they do in a show that plays in real
+// time. Counters: the process's peak resident size over the round
+// (peak_rss_MB, left out where the kernel does not let the peak be reset),
+// the most the stored pictures held resident at once (pictures_MB) and the
+// size of the document (document_MB: its compressed pictures stay in memory);
+// late counts the waits for loading ahead given up per round (0 unless the
+// next slide's pictures take more than 10 s to load), decodes the pictures
+// decoded per round (one per slide, and the first slide's once more as the
+// round ends in it).
+// BM_PhotoShowHoldFrames/ahead:A: the frames of the fade-in and hold of both
+// slides of a two-slide show, drawn at the player's pace (0.03 s of scene
+// and wall time apart); with A = 1 the next slide's picture is decoded and
+// uploaded meanwhile, with A = 0 every picture was made resident with the
+// first slide and nothing loads. The time is that of the frames alone;
+// counters: the longest and the mean frame in ms, and the pictures decoded
+// per iteration (2 when each hold loads the next slide's picture, 0 when
+// none loads).
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "objectmodel/SceneDocument.h"
+#include "platform/crt/WideString.h"
+#include "platform/gfx/HeadlessContext.h"
+#include "player/ResourceAdapters.h"
+#include "player/SlideShow.h"
+#include "player/WallpaperPlayer.h"
+#include "render/resources/DocResManager.h"
+#include "render/resources/ResourceLoading.h"
+#include "render/resources/StoredPictures.h"
+#include "tests/support/JpegWriter.h"
+#include "tests/support/PhotoShowWriter.h"
+
+namespace {
+
+constexpr std::int32_t kShowWidth = 1920, kShowHeight = 1080;
+constexpr std::uint32_t kPhotoWidth = 3840, kPhotoHeight = 2160;
+constexpr photo_show_writer::SlideTiming kPhotoTiming{0.5f, 1.0f, 0.5f};
+// Photos encoded per show: a 4K photo takes about 0.2 s to encode under the
+// sanitizers, so the slides after these store copies of their bytes, each
+// copy a stored picture of its own that is decoded for its slide.
+constexpr int kDistinctPhotos = 4;
+// Frames over a whole round: coarse, so that a round of 40 slides does not
+// draw thousands of frames; loading ahead is waited for at the player's pace.
+constexpr double kRoundFramePeriod = 0.5;
+// The player's frame step at its middle setting, in scene and in wall time.
+constexpr double kPlayerFrameStep = 0.03;
+constexpr std::chrono::microseconds kPlayerFramePeriod{30000};
+// How long a round waits at most for one slide's loading ahead (a few
+// decodes' time on a slow machine under the sanitizers); a slide that
+// waits longer is counted as late, and its switch finishes its loading.
+constexpr std::chrono::seconds kMostLoadingAheadWait{10};
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+// Slide `slide`'s photo: diagonal colour bands over ramps, shifted by the
+// slide number so that no two slides store the same picture.
+std::vector<std::uint8_t> SlidePhoto(std::uint32_t slide)
+{
+    return jpeg_writer::WriteJpeg(
+        jpeg_writer::JpegKind::Baseline, kPhotoWidth, kPhotoHeight,
+        [slide](std::uint32_t x, std::uint32_t y) {
+            const std::uint32_t band = (x + y + slide * 37) / 96 % 4;
+            const std::uint32_t red = (x * 255 / kPhotoWidth + slide * 29) & 0xFF;
+            const std::uint32_t green = (y * 255 / kPhotoHeight) ^ (band * 0x30);
+            const std::uint32_t blue = 0x40 + band * 0x28;
+            return red << 16 | green << 8 | blue;
+        },
+        85);
+}
+
+// Photo-show documents on disk, written at their first use and removed when
+// the process ends.
+class PhotoShowFiles {
+public:
+    PhotoShowFiles() = default;
+    PhotoShowFiles(const PhotoShowFiles&) = delete;
+    PhotoShowFiles& operator=(const PhotoShowFiles&) = delete;
+    ~PhotoShowFiles()
+    {
+        for (const auto& [slides, path] : m_files)
+            std::filesystem::remove(path);
+    }
+
+    // The document of a show of `slides` slides; empty when it cannot be
+    // written.
+    const std::filesystem::path& Show(int slides)
+    {
+        std::filesystem::path& path = m_files[slides];
+        if (!path.empty())
+            return path;
+        std::vector<std::vector<std::uint8_t>> photos;
+        for (int i = 0; i < slides; ++i) {
+            if (i < kDistinctPhotos)
+                photos.push_back(SlidePhoto(std::uint32_t(i)));
+            else
+                photos.push_back(std::vector<std::uint8_t>(photos[std::size_t(i % kDistinctPhotos)]));
+        }
+        const std::vector<std::uint8_t> bytes = photo_show_writer::PhotoShow(photos, kPhotoTiming, u".jpg");
+        path = std::filesystem::temp_directory_path() /
+               ("orvanta-photos-" + std::to_string(slides) + "-bench-" + std::to_string(::getpid()) + ".vsd");
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out.flush())
+            path.clear();
+        return path;
+    }
+
+private:
+    std::map<int, std::filesystem::path> m_files;
+};
+
+PhotoShowFiles& SharedPhotoShowFiles()
+{
+    static PhotoShowFiles files;
+    return files;
+}
+
+// A photo show loaded on a headless 1920 x 1080 device and played as the
+// player plays it on one monitor of that size.
+class PhotoShowPlayer {
+public:
+    explicit PhotoShowPlayer(int slides) : m_document(SharedPhotoShowFiles().Show(slides))
+    {
+        InstallPlayerDocumentClasses();
+        player::InstallResourceFinders();
+        if (m_document.empty()) {
+            m_error = "cannot write the photo show";
+            return;
+        }
+        m_device = gfx::CreateHeadlessDevice(kShowWidth, kShowHeight, &m_error);
+        if (m_device)
+            m_resourceDevice = std::make_unique<ResourceDeviceScope>(m_device.get());
+    }
+
+    // Loads the show and draws its first frame, which compiles what the
+    // device needs for it. False, with the benchmark skipped, when the
+    // document, the device or the show could not be made.
+    bool Ready(benchmark::State& state)
+    {
+        if (m_error.empty() && !Load())
+            m_error = "cannot load the photo show";
+        if (!m_error.empty()) {
+            state.SkipWithError(m_error.c_str());
+            return false;
+        }
+        Frame(0.0);
+        return true;
+    }
+
+    // The show loaded afresh, as the player loads it at start-up, the
+    // previous one gone first. True when it is a slide show.
+    bool Load()
+    {
+        m_wallpaper.reset();
+        m_wallpaper = std::make_unique<player::WallpaperPlayer>();
+        m_wallpaper->SetMonitors({win::MonitorEntry{nullptr, win::RECT{0, 0, kShowWidth, kShowHeight}}});
+        m_wallpaper->SetDeviceWindowSize(kShowWidth, kShowHeight);
+        m_wallpaper->DeviceReset(*m_device);
+        const kxi_string path = crt::FromUtf8(m_document.string());
+        m_wallpaper->LoadScene([path] { return OpenDocumentFile(path); });
+        return Show() != nullptr;
+    }
+
+    void Unload() { m_wallpaper.reset(); }
+
+    // One frame as the player draws it: the show moved to `time`, drawn,
+    // presented, and what loads ahead uploaded for its share of the frame.
+    void Frame(double time)
+    {
+        m_wallpaper->FrameMove(time);
+        m_wallpaper->FrameRender(*m_device);
+        m_device->Present();
+    }
+
+    // Moves the show just past the end of the slide on screen, which
+    // switches to the next, and draws that frame. Returns the scene time at
+    // which the entered slide started.
+    double EnterNextSlide()
+    {
+        const DS_SlideShow_Light& show = *Show();
+        Frame(show.SlideStart() + kPhotoTiming.SlideSeconds() + 0.001);
+        return show.SlideStart();
+    }
+
+    DS_SlideShow_Light* Show() const { return m_wallpaper ? m_wallpaper->Scene() : nullptr; }
+
+    // The stored pictures of the loaded show.
+    StoredPictures& Pictures() const { return CurrentDocResManager()->Pictures(); }
+
+    // True while pictures of the slide after the one on screen are not
+    // resident.
+    bool LoadingAhead() const
+    {
+        const DS_SlideShow_Light& show = *Show();
+        return Pictures().MissingBytesFor(show.Slides()[std::size_t(show.NextIndex())].get()) != 0;
+    }
+
+    double DocumentMegabytes() const { return double(std::filesystem::file_size(m_document)) / kMegabyte; }
+
+private:
+    std::filesystem::path m_document;
+    std::string m_error;
+    std::unique_ptr<gfx::Device> m_device;
+    std::unique_ptr<ResourceDeviceScope> m_resourceDevice;
+    std::unique_ptr<player::WallpaperPlayer> m_wallpaper;
+};
+
+void BM_PhotoShowFirstFrame(benchmark::State& state)
+{
+    PhotoShowPlayer player(int(state.range(0)));
+    if (!player.Ready(state))
+        return;
+    player.Unload();
+    Clock::duration loading{};
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        player.Load();
+        loading += Clock::now() - start;
+        player.Frame(0.0);
+        state.PauseTiming();
+        player.Unload();
+        state.ResumeTiming();
+    }
+    state.counters["load_ms"] =
+        benchmark::Counter(Milliseconds(loading).count(), benchmark::Counter::kAvgIterations);
+    state.counters["document_MB"] = player.DocumentMegabytes();
+}
+BENCHMARK(BM_PhotoShowFirstFrame)->Arg(2)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Resets the process's peak resident size to what is resident now, the
+// heap's free memory handed back first so that what earlier runs freed
+// does not count. False where the kernel refuses the reset.
+bool ResetPeakResidentSize()
+{
+    ::malloc_trim(0);
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    return bool(clear.flush());
+}
+
+// VmHWM of /proc/self/status in MB; nullopt when it cannot be read.
+std::optional<double> PeakResidentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return std::nullopt;
+}
+
+// Frames at the player's pace, the scene held at `time`, until the next
+// slide's pictures are resident. False when kMostLoadingAheadWait passed
+// first.
+bool WaitForLoadingAhead(PhotoShowPlayer& player, double time)
+{
+    const Clock::time_point giveUp = Clock::now() + kMostLoadingAheadWait;
+    while (player.LoadingAhead()) {
+        if (Clock::now() >= giveUp)
+            return false;
+        std::this_thread::sleep_for(kPlayerFramePeriod);
+        player.Frame(time);
+    }
+    return true;
+}
+
+void BM_PhotoShowRoundMemory(benchmark::State& state)
+{
+    PhotoShowPlayer player(int(state.range(0)));
+    if (!player.Ready(state))
+        return;
+    player.Unload();
+    bool peakKnown = true;
+    double peakResident = 0.0;
+    std::uint64_t mostPictureBytes = 0;
+    std::int64_t lateSlides = 0;
+    std::uint64_t decodes = 0;
+    for (auto _ : state) {
+        peakKnown = ResetPeakResidentSize() && peakKnown;
+        player.Load();
+        // Through every slide and back into the first.
+        bool wentRound = false;
+        for (double time = 0.0; !wentRound; time += kRoundFramePeriod) {
+            player.Frame(time);
+            wentRound = player.Show()->CurrentIndex() == 0 && time > kPhotoTiming.SlideSeconds();
+            if (!wentRound && !WaitForLoadingAhead(player, time))
+                ++lateSlides;
+            mostPictureBytes = std::max(mostPictureBytes, player.Pictures().ResidentBytes());
+        }
+        decodes += player.Pictures().DecodeCount();
+        const std::optional<double> peak = PeakResidentMegabytes();
+        peakKnown = peakKnown && peak;
+        peakResident = std::max(peakResident, peak.value_or(0.0));
+        state.PauseTiming();
+        player.Unload();
+        state.ResumeTiming();
+    }
+    if (peakKnown)
+        state.counters["peak_rss_MB"] = peakResident;
+    state.counters["pictures_MB"] = double(mostPictureBytes) / kMegabyte;
+    state.counters["document_MB"] = player.DocumentMegabytes();
+    state.counters["late"] = benchmark::Counter(double(lateSlides), benchmark::Counter::kAvgIterations);
+    state.counters["decodes"] = benchmark::Counter(double(decodes), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PhotoShowRoundMemory)->Arg(2)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every picture made resident with the first slide, and kept, while it
+// lives.
+class EveryPictureResident {
+public:
+    explicit EveryPictureResident(bool every) { StoredPictures::KeepEveryPictureResidentForTesting(every); }
+    ~EveryPictureResident() { StoredPictures::KeepEveryPictureResidentForTesting(false); }
+    EveryPictureResident(const EveryPictureResident&) = delete;
+    EveryPictureResident& operator=(const EveryPictureResident&) = delete;
+};
+
+// Each iteration enters both slides in turn (the switch frames are not
+// timed: they make the entered slide's picture resident and start the next
+// one's loading ahead) and times each frame of their fade-in and hold.
+void BM_PhotoShowHoldFrames(benchmark::State& state)
+{
+    constexpr int kSlides = 2;
+    const bool loadingAhead = state.range(0) != 0;
+    const EveryPictureResident everyResident(!loadingAhead);
+    PhotoShowPlayer player(kSlides);
+    if (!player.Ready(state))
+        return;
+    const int holdFrames = int((kPhotoTiming.fadeIn + kPhotoTiming.hold) / kPlayerFrameStep);
+    // Both slides entered, faded in and held once, so that their first
+    // draws, which compile what the device needs for them, are not timed.
+    for (int slide = 0; slide < kSlides; ++slide) {
+        const double start = player.EnterNextSlide();
+        player.Frame(start + kPhotoTiming.fadeIn / 2);
+        player.Frame(start + kPhotoTiming.fadeIn + kPhotoTiming.hold / 2);
+        WaitForLoadingAhead(player, start + kPhotoTiming.fadeIn + kPhotoTiming.hold / 2);
+    }
+    Clock::duration longest{}, total{};
+    std::int64_t frames = 0;
+    const std::uint64_t decodesBefore = player.Pictures().DecodeCount();
+    for (auto _ : state) {
+        Clock::duration drawing{};
+        for (int slide = 0; slide < kSlides; ++slide) {
+            const double start = player.EnterNextSlide();
+            Clock::time_point due = Clock::now();
+            for (int i = 1; i <= holdFrames; ++i) {
+                due += kPlayerFramePeriod;
+                std::this_thread::sleep_until(due);
+                const Clock::time_point before = Clock::now();
+                player.Frame(start + i * kPlayerFrameStep);
+                const Clock::duration took = Clock::now() - before;
+                longest = std::max(longest, took);
+                drawing += took;
+            }
+            frames += holdFrames;
+        }
+        total += drawing;
+        state.SetIterationTime(std::chrono::duration<double>(drawing).count());
+    }
+    state.counters["longest_ms"] = Milliseconds(longest).count();
+    state.counters["mean_ms"] = frames ? Milliseconds(total).count() / double(frames) : 0.0;
+    state.counters["decodes"] = benchmark::Counter(double(player.Pictures().DecodeCount() - decodesBefore),
+                                                   benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PhotoShowHoldFrames)->ArgName("ahead")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace

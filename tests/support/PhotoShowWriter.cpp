@@ -1,0 +1,60 @@
+#include "tests/support/PhotoShowWriter.h"
+
+#include "objectmodel/DocResRecord.h"
+#include "platform/crt/WideString.h"
+#include "tests/support/DocumentWriter.h"
+#include "tests/support/PictureSceneWriter.h"
+
+namespace photo_show_writer {
+namespace {
+
+std::u16string Number(std::size_t slide) { return crt::FromUtf8(std::to_string(slide + 1)); }
+
+std::u16string PhotoName(std::size_t slide, const std::u16string& extension)
+{
+    return u"photo" + Number(slide) + extension;
+}
+
+LinkKey PhotoLink(std::size_t slide, const std::u16string& extension)
+{
+    return LinkKey{u"photos\\" + PhotoName(slide, extension), std::int64_t(slide + 1)};
+}
+
+void WriteSlide(DocumentWriter& w, std::size_t slide, const LinkKey& photo, const SlideTiming& timing)
+{
+    // Version 6: mode "moves on", the timings, no option, the name.
+    w.Section(u"DS_SlideContainer", 6).Int(0).Float(timing.fadeIn).Float(timing.fadeOut).Float(timing.hold).Int(0);
+    w.WideString(u"photo " + Number(slide));
+    picture_scene_writer::LightFields light;
+    light.backgroundPath = photo.path;
+    light.backgroundId = photo.id;
+    light.camera.imagePath = u"";
+    light.camera.imageId = 0;
+    picture_scene_writer::WriteLightRecord(w, light);
+    w.Count(0); // no objects
+    w.Count(0); // no sounds
+}
+
+} // namespace
+
+std::vector<std::uint8_t> PhotoShow(const std::vector<std::vector<std::uint8_t>>& photos, const SlideTiming& timing,
+                                    const std::u16string& extension)
+{
+    DocumentWriter w;
+    w.Header().SlideShowBegin(std::int32_t(photos.size()));
+    DocResManagerRecord record;
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const LinkKey photo = PhotoLink(i, extension);
+        WriteSlide(w, i, photo, timing);
+        if (photos[i].empty())
+            continue;
+        ModuleResourceBlob stored(PhotoName(i, extension));
+        stored.SetBytes(photos[i]);
+        record.textureSetRecords[photo] = {stored};
+    }
+    w.AudioFiles({});
+    w.DocResManager(record);
+    return w.Bytes();
+}
+
+} // namespace photo_show_writer

@@ -1,0 +1,28 @@
+#pragma once
+// Photo-show documents: slides that each show one stored picture over the
+// whole target, the camera still and no objects. Slide N is named "photo N"
+// and its picture is stored under its own link, so that every slide has a
+// picture of its own even where two slides are given the same bytes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace photo_show_writer {
+
+// How long every slide fades in, holds and fades out, in seconds.
+struct SlideTiming {
+    float fadeIn = 0.5f;
+    float hold = 1.0f;
+    float fadeOut = 0.5f;
+
+    double SlideSeconds() const { return double(fadeIn) + double(hold) + double(fadeOut); }
+};
+
+// A show of one slide per entry of `photos`, in order, each over that
+// picture; an empty entry stores no picture, so its slide links to a
+// missing one. The pictures are stored as "photoN" + `extension`.
+std::vector<std::uint8_t> PhotoShow(const std::vector<std::vector<std::uint8_t>>& photos,
+                                    const SlideTiming& timing = {}, const std::u16string& extension = u".bmp");
+
+} // namespace photo_show_writer
