@@ -22,6 +22,8 @@ inline constexpr std::uint32_t kFrameWidth = 1920, kFrameHeight = 1080;
 // Slides of the demo scene (tools/demoscene); a benchmark fails when the
 // scene has another count, so that a new slide gets its figure.
 inline constexpr int kDemoSlides = 20;
+// The player's frame step at its middle setting, in seconds of scene time.
+inline constexpr double kFrameStep = 0.03;
 
 // The player with the demo scene loaded on a 1920 x 1080 headless device,
 // shown as the player shows it on one monitor of that size.

@@ -28,11 +28,10 @@ namespace {
 
 using namespace demo_bench;
 
-// Frames drawn before timing, and frames per timed iteration, 0.03 s of
-// scene time apart (the player's frame step at its middle setting).
+// Frames drawn before timing, and frames per timed iteration, kFrameStep
+// of scene time apart.
 constexpr int kWarmUpFrames = 3;
 constexpr int kWindowFrames = 8;
-constexpr double kFrameStep = 0.03;
 
 // A pre-transformed textured corner (XYZRHW | TEX1).
 struct BlitVertex {

@@ -20,10 +20,9 @@
 namespace {
 
 using namespace demo_bench;
-using Clock = std::chrono::steady_clock;
-using Milliseconds = std::chrono::duration<double, std::milli>;
+using PaceClock = std::chrono::steady_clock;
+using FrameMilliseconds = std::chrono::duration<double, std::milli>;
 
-constexpr double kFrameStep = 0.03;
 constexpr auto kFramePeriod = std::chrono::milliseconds(30);
 constexpr double kHeldSeconds = 1.5;
 constexpr double kAroundSwitchSeconds = 0.3;
@@ -31,19 +30,19 @@ constexpr double kAroundSwitchSeconds = 0.3;
 // Frames of the show on the player's timer.
 class PacedShow {
 public:
-    explicit PacedShow(DemoScenePlayer& demo) : m_demo(demo), m_nextTick(Clock::now()) {}
+    explicit PacedShow(DemoScenePlayer& demo) : m_demo(demo), m_nextTick(PaceClock::now()) {}
 
     // Draws the frame at the show's time; its length in milliseconds.
     double Frame()
     {
         std::this_thread::sleep_until(m_nextTick);
-        const auto start = Clock::now();
+        const auto start = PaceClock::now();
         m_demo.Frame(m_time);
-        const auto end = Clock::now();
+        const auto end = PaceClock::now();
         // A frame longer than the period delays the next tick, as a timer does.
         m_nextTick = std::max(m_nextTick + kFramePeriod, end);
         m_time += kFrameStep;
-        return Milliseconds(end - start).count();
+        return FrameMilliseconds(end - start).count();
     }
 
     double Time() const { return m_time; }
@@ -51,7 +50,7 @@ public:
 
 private:
     DemoScenePlayer& m_demo;
-    Clock::time_point m_nextTick;
+    PaceClock::time_point m_nextTick;
     double m_time = 0.0;
 };
 

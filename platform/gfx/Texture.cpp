@@ -1,6 +1,7 @@
 #include "platform/gfx/Texture.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 #include "platform/picture/BlockCompression.h"
@@ -133,16 +134,13 @@ bool Texture::FillFromContents()
     return filled;
 }
 
-void Texture::ReleaseStorage()
+bool Texture::CanGiveStorageBack() const
 {
-    // A locked level's memory is the locker's until it unlocks: the storage
-    // stays, to be given back at a later release.
-    if (!contents_ || std::any_of(levels_.begin(), levels_.end(), [](const Level& level) { return level.locked; }))
-        return;
-    // Through the device's record of bound names: the next texture made may
-    // get this name, and must not be taken for bound already.
-    if (glName_ && DeviceAlive())
-        Link()->textureUnits->DeleteTexture(glName_);
+    return contents_ && std::none_of(levels_.begin(), levels_.end(), [](const Level& level) { return level.locked; });
+}
+
+void Texture::ForgetStorage()
+{
     glName_ = 0;
     for (Level& level : levels_) {
         level.bytes.reset();
@@ -151,6 +149,64 @@ void Texture::ReleaseStorage()
     }
     allDefined_ = false;
     contentsPending_ = true;
+}
+
+void Texture::ReleaseStorage()
+{
+    if (!CanGiveStorageBack())
+        return;
+    // Through the device's record of bound names: the next texture made may
+    // get this name, and must not be taken for bound already.
+    if (glName_ && DeviceAlive())
+        Link()->textureUnits->DeleteTexture(glName_);
+    ForgetStorage();
+}
+
+SpareStorage Texture::TakeStorageForReuse()
+{
+    if (!CanGiveStorageBack())
+        return {};
+    SpareStorage spare;
+    if (glName_ && DeviceAlive())
+        spare = SpareStorage(Link(), StorageKey(), glName_);
+    ForgetStorage();
+    return spare;
+}
+
+bool Texture::AdoptStorage(SpareStorage& spare)
+{
+    if (!contents_ || glName_ || spare.Empty() || spare.link_ != Link() || !(spare.key_ == StorageKey()) ||
+        !DeviceAlive())
+        return false;
+    // Its levels stay undefined until the contents write them: whatever the
+    // storage held before is never sampled or read.
+    glName_ = std::exchange(spare.name_, 0u);
+    return true;
+}
+
+SpareStorage::SpareStorage(SpareStorage&& other) noexcept
+    : link_(std::move(other.link_)), key_(other.key_), name_(std::exchange(other.name_, 0u))
+{
+}
+
+SpareStorage& SpareStorage::operator=(SpareStorage&& other) noexcept
+{
+    if (this != &other) {
+        Delete();
+        link_ = std::move(other.link_);
+        key_ = other.key_;
+        name_ = std::exchange(other.name_, 0u);
+    }
+    return *this;
+}
+
+SpareStorage::~SpareStorage() { Delete(); }
+
+void SpareStorage::Delete()
+{
+    if (name_ && link_ && link_->device)
+        link_->textureUnits->DeleteTexture(name_);
+    name_ = 0;
 }
 
 std::size_t Texture::StorageBytes() const

@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/crt/WinTypes.h"
@@ -61,6 +62,35 @@ public:
     {
         return false;
     }
+};
+
+// GL storage a texture with contents gave up (Texture::TakeStorageForReuse)
+// for another texture of the same size, levels and format to take
+// (Texture::AdoptStorage) instead of having GL make new storage, which a
+// software rasteriser zero-fills: for a large picture that takes longer than
+// a frame. Deleted, through the device's record of bound textures, when no
+// texture took it. Used on the thread where the device's context is current.
+class SpareStorage {
+public:
+    SpareStorage() = default;
+    SpareStorage(SpareStorage&& other) noexcept;
+    SpareStorage& operator=(SpareStorage&& other) noexcept;
+    ~SpareStorage();
+
+    bool Empty() const { return name_ == 0; }
+    const RenderTargetKey& Key() const { return key_; }
+
+private:
+    friend class Texture;
+    SpareStorage(std::shared_ptr<DeviceLink> link, const RenderTargetKey& key, unsigned name)
+        : link_(std::move(link)), key_(key), name_(name)
+    {
+    }
+    void Delete();
+
+    std::shared_ptr<DeviceLink> link_;
+    RenderTargetKey key_;
+    unsigned name_ = 0;
 };
 
 class Texture final : public Resource {
@@ -113,6 +143,14 @@ public:
     // it again. Nothing for a texture without contents or with a level
     // locked.
     void ReleaseStorage();
+    // As ReleaseStorage, with the storage handed over instead of deleted;
+    // empty when there is none to give.
+    SpareStorage TakeStorageForReuse();
+    // Takes `spare` as its storage, leaving it empty, when the texture has
+    // contents and no storage and the spare is of its device, size, levels
+    // and format; false (and `spare` untouched) otherwise. The contents
+    // still fill it at the next use.
+    bool AdoptStorage(SpareStorage& spare);
     // Bytes of GL storage the texture's levels take.
     std::size_t StorageBytes() const;
     // Copies a whole level's current contents into `out` (LevelByteSize bytes).
@@ -153,6 +191,11 @@ private:
     // holds one of its kind, made anew otherwise.
     void MakeStorage();
     RenderTargetKey StorageKey() const;
+    // Whether a texture with contents may give its storage back now: not
+    // while a level is locked, since the lock's memory is the locker's.
+    bool CanGiveStorageBack() const;
+    // The texture without storage, its contents to fill it at the next use.
+    void ForgetStorage();
 
     // Gives the level a memory copy filled as asked; false when memory runs out.
     bool MakeMemoryCopy(std::uint32_t level, Fill fill);

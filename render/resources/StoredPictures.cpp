@@ -279,6 +279,14 @@ void StoredPictures::StartPreparing(const std::vector<Entry*>& entries)
         entry->picture->PrepareWith(m_preparing);
 }
 
+void StoredPictures::GiveSpareStorageTo(const std::vector<Entry*>& entries)
+{
+    for (Entry* entry : entries)
+        for (gfx::SpareStorage& spare : m_spareStorage)
+            if (entry->texture->AdoptStorage(spare))
+                break;
+}
+
 void StoredPictures::MakeResident(LosableOwner slide)
 {
     // What was loading ahead for this slide is finished where it stands;
@@ -287,6 +295,7 @@ void StoredPictures::MakeResident(LosableOwner slide)
         entry->texture->FillFromContents();
     m_ahead.clear();
     const std::vector<Entry*> missing = MissingFor(slide);
+    GiveSpareStorageTo(missing);
     StartPreparing(missing);
     for (Entry* entry : missing)
         entry->texture->FillFromContents();
@@ -298,11 +307,14 @@ void StoredPictures::BeginLoadingAhead(LosableOwner slide)
     for (Entry* entry : m_ahead)
         entry->texture->FillFromContents();
     m_ahead.clear();
-    if (!slide)
-        return;
-    const std::vector<Entry*> missing = MissingFor(slide);
-    StartPreparing(missing);
-    m_ahead = missing;
+    if (slide) {
+        const std::vector<Entry*> missing = MissingFor(slide);
+        GiveSpareStorageTo(missing);
+        StartPreparing(missing);
+        m_ahead = missing;
+    }
+    // What the slide ahead cannot use is not kept.
+    m_spareStorage.clear();
 }
 
 bool StoredPictures::LoadAhead(std::chrono::microseconds budget)
@@ -329,7 +341,8 @@ void StoredPictures::KeepResidentOnly(LosableOwner current, LosableOwner next)
             continue;
         if (std::find(m_ahead.begin(), m_ahead.end(), &entry) != m_ahead.end())
             continue;
-        entry.texture->ReleaseStorage();
+        if (gfx::SpareStorage spare = entry.texture->TakeStorageForReuse(); !spare.Empty())
+            m_spareStorage.push_back(std::move(spare));
     }
 }
 

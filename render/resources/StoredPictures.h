@@ -30,6 +30,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/gfx/Texture.h"
 #include "render/resources/DocResManagerLosables.h"
 #include "render/resources/ResourceLoading.h"
 
@@ -61,7 +62,10 @@ public:
     // `budget` at most; true once everything ahead is resident.
     bool LoadAhead(std::chrono::microseconds budget);
     // Gives back the storage of every picture that neither `current` nor
-    // `next` uses and that some slide (and no unowned user) uses.
+    // `next` uses and that some slide (and no unowned user) uses. Until the
+    // next BeginLoadingAhead, pictures made resident or loaded ahead take
+    // that storage where they are of the same size and format, instead of
+    // having new storage made (and zero-filled by a software rasteriser).
     void KeepResidentOnly(LosableOwner current, LosableOwner next);
 
     // Test hook: every stored picture is made resident with the first slide
@@ -96,6 +100,7 @@ private:
     bool Uses(const Entry& entry, LosableOwner slide) const;
     std::vector<Entry*> MissingFor(LosableOwner slide);
     void StartPreparing(const std::vector<Entry*>& entries);
+    void GiveSpareStorageTo(const std::vector<Entry*>& entries);
 
     std::vector<Entry> m_pictures;
     std::map<const gfx::Texture*, std::size_t> m_index;
@@ -103,4 +108,6 @@ private:
     // What LoadAhead still has to upload, in the order the workers prepare it.
     std::vector<Entry*> m_ahead;
     std::shared_ptr<std::uint64_t> m_decodes;
+    // Storage given back at a switch, for the pictures entered or loaded ahead.
+    std::vector<gfx::SpareStorage> m_spareStorage;
 };

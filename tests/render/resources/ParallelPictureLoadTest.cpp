@@ -423,6 +423,53 @@ TEST_F(StoredPicturesTest, AReadOfAPictureStillToComeLeavesItWithoutStorage)
     EXPECT_EQ(pictures.DecodeCount(), decoded + 1);
 }
 
+// Photos of one size, one a slide: the storage the left slide gives back at
+// a switch is what the picture loaded ahead for the slide after the entered
+// one is written into, so no storage is made for it, and it holds what a
+// full load makes. A picture of another size gets storage of its own.
+TEST_F(StoredPicturesTest, ASwitchHandsTheLeftSlidesStorageToThePictureLoadedAhead)
+{
+    DocResManagerRecord record;
+    for (std::uint32_t i = 0; i < 3; ++i)
+        record.textureSetRecords[{u"photo" + std::u16string(1, char16_t(u'0' + i)), i + 1}] = {
+            Stored(u"photo.png", PatternPng(i < 2 ? 200 : 90, 100, 3, i + 1))};
+    const LoadedPictures full = Load(record, 1);
+    SceneDocument document = ReadDocument(record);
+    DS_DocResManager& manager = ManagerOf(document);
+    std::vector<gfx::Texture*> textures;
+    int i = 0;
+    for (const auto& [key, set] : manager.TextureSets()) {
+        textures.push_back(set.textures.at(0).Get());
+        const LosableOwnerScope owner(Slide(i++));
+        manager.GetTexture(DS_FileLink3(key));
+    }
+    // photo0 and photo1 are 256 x 128 textures, photo2 128 x 128.
+    StoredPictures& pictures = manager.Pictures();
+    const auto loadAhead = [&](int slide) {
+        pictures.BeginLoadingAhead(Slide(slide));
+        while (!pictures.LoadAhead(std::chrono::microseconds(100))) {
+        }
+    };
+    pictures.MakeResident(Slide(0));
+    loadAhead(1);
+    const std::uint64_t storages = device->TextureStoragesMade();
+    // Slide 1 entered: slide 0's storage goes to the next slide's picture
+    // when it has its size. Slide 2's has not, then slide 0's has again.
+    pictures.KeepResidentOnly(Slide(1), nullptr);
+    loadAhead(2);
+    EXPECT_EQ(device->TextureStoragesMade(), storages + 1);
+    pictures.KeepResidentOnly(Slide(2), nullptr);
+    loadAhead(0);
+    EXPECT_EQ(device->TextureStoragesMade(), storages + 1);
+    EXPECT_EQ((std::vector<bool>{textures[0]->HasStorage(), textures[1]->HasStorage(), textures[2]->HasStorage()}),
+              (std::vector<bool>{true, false, true}));
+    i = 0;
+    for (const auto& [key, set] : manager.TextureSets()) {
+        SCOPED_TRACE(crt::ToUtf8(key.path));
+        EXPECT_EQ(TextureBytes(textures[std::size_t(i++)]), full.sets.at(key).textures[0]);
+    }
+}
+
 // A picture locked when its slide is left keeps its storage, so the lock's
 // pixels stay valid; a later switch gives it back once it is unlocked.
 TEST_F(StoredPicturesTest, ALockedPictureKeepsItsStorageUntilUnlocked)
