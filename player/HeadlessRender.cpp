@@ -34,8 +34,10 @@ bool Play(WallpaperPlayer& player, gfx::Device& device, const DocumentSource& so
         player.FrameMove(time);
         if (player.FrameRender(device) != S_OK)
             return false;
-        if (i != frames)
+        if (i != frames) {
             device.Present();
+            player.BetweenFrames(device);
+        }
     }
     return true;
 }

@@ -56,6 +56,10 @@ app::DeviceHost::Callbacks PlayerDevice::Callbacks()
         if (attached_)
             player_.FrameRender(device);
     };
+    callbacks.framePresented = [this](gfx::Device& device) {
+        if (attached_)
+            player_.BetweenFrames(device);
+    };
     return callbacks;
 }
 

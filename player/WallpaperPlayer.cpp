@@ -244,8 +244,15 @@ HRESULT WallpaperPlayer::FrameRender(gfx::Device& device)
             RenderWholeWindow(device, *show);
     }
     device.EndScene();
-    show->LoadAhead();
     return S_OK;
+}
+
+void WallpaperPlayer::BetweenFrames(gfx::Device& device)
+{
+    if (DS_SlideShow_Light* show = Scene()) {
+        ResourceDeviceScope resourceDevice(&device);
+        show->LoadAhead();
+    }
 }
 
 void WallpaperPlayer::SetCurrentView(DS_SlideShow_Light& show, const win::RECT& rect)

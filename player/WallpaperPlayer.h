@@ -83,6 +83,9 @@ public:
     // E_FAIL without a scene; otherwise clears to opaque black and draws the
     // show in one pass or one pass per monitor.
     HRESULT FrameRender(gfx::Device& device);
+    // After a frame is presented, before the next: uploads a slice of the
+    // next slide's pictures, so that their upload delays no frame on screen.
+    void BetweenFrames(gfx::Device& device);
 
     DS_SlideShow_Light* Scene() const;
     std::uint16_t SceneResourceId() const { return m_sceneResourceId; }

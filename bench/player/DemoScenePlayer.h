@@ -56,11 +56,19 @@ struct DemoScenePlayer {
         return false;
     }
 
-    void Frame(double time)
+    // The frame the player shows at `time`: the show moved, drawn and presented.
+    void PresentFrame(double time)
     {
         wallpaper.FrameMove(time);
         wallpaper.FrameRender(*device);
         device->Present();
+    }
+
+    // A presented frame and what the player does after it, before the next.
+    void Frame(double time)
+    {
+        PresentFrame(time);
+        wallpaper.BetweenFrames(*device);
     }
 
     // Moves the show through its own switch into slide `index`, whatever

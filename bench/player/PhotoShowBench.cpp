@@ -26,10 +26,12 @@
 // slides of a two-slide show, drawn at the player's pace (0.03 s of scene
 // and wall time apart); with A = 1 the next slide's picture is decoded and
 // uploaded meanwhile, with A = 0 every picture was made resident with the
-// first slide and nothing loads. The time is that of the frames alone;
-// counters: the longest and the mean frame in ms, and the pictures decoded
-// per iteration (2 when each hold loads the next slide's picture, 0 when
-// none loads).
+// first slide and nothing loads. The time is that of the frames alone, each
+// until it is presented (the upload comes after the present, between
+// frames); counters: the longest and the mean frame in ms, the longest time
+// a frame and what followed it took of the 30 ms period
+// (longest_period_use_ms), and the pictures decoded per iteration (2 when
+// each hold loads the next slide's picture, 0 when none loads).
 
 #include <benchmark/benchmark.h>
 
@@ -199,10 +201,21 @@ public:
     // presented, and what loads ahead uploaded for its share of the frame.
     void Frame(double time)
     {
+        PresentFrame(time);
+        BetweenFrames();
+    }
+
+    // The frame shown at `time`: the show moved, drawn and presented.
+    void PresentFrame(double time)
+    {
         m_wallpaper->FrameMove(time);
         m_wallpaper->FrameRender(*m_device);
         m_device->Present();
     }
+
+    // What the player does after a frame is presented: the next slide's
+    // pictures uploaded for their share of the time until the next frame.
+    void BetweenFrames() { m_wallpaper->BetweenFrames(*m_device); }
 
     // Moves the show just past the end of the slide on screen, which
     // switches to the next, and draws that frame. Returns the scene time at
@@ -366,7 +379,7 @@ void BM_PhotoShowHoldFrames(benchmark::State& state)
         player.Frame(start + kPhotoTiming.fadeIn + kPhotoTiming.hold / 2);
         WaitForLoadingAhead(player, start + kPhotoTiming.fadeIn + kPhotoTiming.hold / 2);
     }
-    Clock::duration longest{}, total{};
+    Clock::duration longest{}, total{}, longestPeriodUse{};
     std::int64_t frames = 0;
     const std::uint64_t decodesBefore = player.Pictures().DecodeCount();
     for (auto _ : state) {
@@ -378,8 +391,10 @@ void BM_PhotoShowHoldFrames(benchmark::State& state)
                 due += kPlayerFramePeriod;
                 std::this_thread::sleep_until(due);
                 const Clock::time_point before = Clock::now();
-                player.Frame(start + i * kPlayerFrameStep);
+                player.PresentFrame(start + i * kPlayerFrameStep);
                 const Clock::duration took = Clock::now() - before;
+                player.BetweenFrames();
+                longestPeriodUse = std::max(longestPeriodUse, Clock::now() - before);
                 longest = std::max(longest, took);
                 drawing += took;
             }
@@ -389,6 +404,7 @@ void BM_PhotoShowHoldFrames(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(drawing).count());
     }
     state.counters["longest_ms"] = Milliseconds(longest).count();
+    state.counters["longest_period_use_ms"] = Milliseconds(longestPeriodUse).count();
     state.counters["mean_ms"] = frames ? Milliseconds(total).count() / double(frames) : 0.0;
     state.counters["decodes"] = benchmark::Counter(double(player.Pictures().DecodeCount() - decodesBefore),
                                                    benchmark::Counter::kAvgIterations);

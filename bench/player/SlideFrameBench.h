@@ -109,6 +109,7 @@ public:
         m_wallpaper.FrameMove(m_time);
         m_wallpaper.FrameRender(*m_device);
         m_device->Present();
+        m_wallpaper.BetweenFrames(*m_device);
         m_time += kFramePeriod;
     }
 

@@ -32,17 +32,20 @@ class PacedShow {
 public:
     explicit PacedShow(DemoScenePlayer& demo) : m_demo(demo), m_nextTick(PaceClock::now()) {}
 
-    // Draws the frame at the show's time; its length in milliseconds.
+    // Draws the frame at the show's time; how long it took to present, in
+    // milliseconds (what the player does after the present is not counted:
+    // it delays no frame on screen unless it runs past the next tick).
     double Frame()
     {
         std::this_thread::sleep_until(m_nextTick);
         const auto start = PaceClock::now();
-        m_demo.Frame(m_time);
-        const auto end = PaceClock::now();
+        m_demo.PresentFrame(m_time);
+        const auto presented = PaceClock::now();
+        m_demo.wallpaper.BetweenFrames(*m_demo.device);
         // A frame longer than the period delays the next tick, as a timer does.
-        m_nextTick = std::max(m_nextTick + kFramePeriod, end);
+        m_nextTick = std::max(m_nextTick + kFramePeriod, PaceClock::now());
         m_time += kFrameStep;
-        return FrameMilliseconds(end - start).count();
+        return FrameMilliseconds(presented - start).count();
     }
 
     double Time() const { return m_time; }

@@ -259,6 +259,8 @@ void DeviceHost::Render3DEnvironment()
         callbacks_.frameRender(*device_, time, elapsed);
     if (device_ && device_->Present() == gfx::kDeviceLost)
         deviceLost_ = true;
+    if (device_ && !deviceLost_ && callbacks_.framePresented)
+        callbacks_.framePresented(*device_);
 }
 
 void DeviceHost::Shutdown()

@@ -53,6 +53,8 @@ public:
         std::function<void()> deviceLost;
         std::function<void(double time, float elapsed)> frameMove;
         std::function<void(gfx::Device&, double time, float elapsed)> frameRender;
+        // After the frame is presented: work that must not delay it.
+        std::function<void(gfx::Device&)> framePresented;
         std::function<void(const std::string& why)> resetFailed;
     };
 

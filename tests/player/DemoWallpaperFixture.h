@@ -1,7 +1,7 @@
 #pragma once
 // The demo scene played by the wallpaper player on a headless device of one
 // monitor, frame by frame at the times a test gives, through the player's
-// own frame (FrameMove, FrameRender, Present). The program that includes it
+// own frame (FrameMove, FrameRender, Present, BetweenFrames). The program that includes it
 // defines ORVANTA_DEMO_SCENE_FILE, the demo scene the build wrote.
 
 #include <gtest/gtest.h>
@@ -50,6 +50,7 @@ protected:
         wallpaper.FrameMove(time);
         ASSERT_EQ(wallpaper.FrameRender(*device), S_OK);
         device->Present();
+        wallpaper.BetweenFrames(*device);
     }
 };
 

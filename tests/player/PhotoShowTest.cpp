@@ -70,6 +70,7 @@ protected:
         wallpaper.FrameMove(time);
         ASSERT_EQ(wallpaper.FrameRender(*device), S_OK);
         device->Present();
+        wallpaper.BetweenFrames(*device);
     }
 
     std::vector<std::uint32_t> Pixels()

@@ -68,6 +68,7 @@ protected:
             device.Clear(0, nullptr, gfx::ClearFlags::Target, clearColor, 1.0f, 0);
             device.EndScene();
         };
+        callbacks.framePresented = [this](gfx::Device&) { calls.push_back("presented"); };
         return callbacks;
     }
 
@@ -188,12 +189,12 @@ TEST_F(DeviceHostTest, OnlyAWindowWithAnOnScreenSurfaceCanBeRenderedInto)
     EXPECT_EQ(host.CreateDevice(true, 0, 0), gfx::kInvalidCall);
 }
 
-TEST_F(DeviceHostTest, ARenderStepMovesRendersAndPresentsWithTheClock)
+TEST_F(DeviceHostTest, ARenderStepMovesRendersPresentsAndRunsWhatComesAfterWithTheClock)
 {
     Create();
     now += 1500ms;
     host.Render3DEnvironment();
-    EXPECT_EQ(calls, (Calls{"move", "render"}));
+    EXPECT_EQ(calls, (Calls{"move", "render", "presented"}));
     ASSERT_EQ(times.size(), 1u);
     EXPECT_DOUBLE_EQ(times[0], 1.5);
     EXPECT_DOUBLE_EQ(host.GetTime(), 1.5);
@@ -219,7 +220,7 @@ TEST_F(DeviceHostTest, PauseStopsTheClockAndTheRendering)
     host.Pause(false, false);
     now += 2s;
     host.Render3DEnvironment();
-    EXPECT_EQ(calls, (Calls{"move", "move", "render"}));
+    EXPECT_EQ(calls, (Calls{"move", "move", "render", "presented"}));
     EXPECT_DOUBLE_EQ(times.back(), 3.0);
 }
 
@@ -237,7 +238,7 @@ TEST_F(DeviceHostTest, ALostDeviceWaitsThenRunsLostAndResetBeforeTheNextFrame)
 
     host.SimulateDeviceRestored();
     host.Render3DEnvironment();
-    EXPECT_EQ(calls, (Calls{"lost", "reset 64x48", "move", "render"}));
+    EXPECT_EQ(calls, (Calls{"lost", "reset 64x48", "move", "render", "presented"}));
     EXPECT_FALSE(host.IsDeviceLost());
     EXPECT_EQ(host.GetDevice()->TestCooperativeLevel(), S_OK);
     EXPECT_EQ(BackBufferPixel(), 0xFFFF0000u);
@@ -283,7 +284,7 @@ TEST_F(DeviceHostTest, TheResetWaitsUntilDefaultPoolResourcesAreReleased)
 
     now += 1ms;
     host.Render3DEnvironment();
-    EXPECT_EQ(calls, (Calls{"reset", "move", "render"}));
+    EXPECT_EQ(calls, (Calls{"reset", "move", "render", "presented"}));
     EXPECT_FALSE(host.IsDeviceLost());
 }
 
@@ -304,7 +305,7 @@ TEST_F(DeviceHostTest, TheDevicesOwnBindingsDoNotHoldTheResetBack)
     }
     windows.SetWindowPos(window, nullptr, 0, 0, 80, 60, win::SWP_NOMOVE | win::SWP_NOZORDER);
     host.Render3DEnvironment();
-    EXPECT_EQ(calls, (Calls{"lost", "reset 80x60", "move", "render"}));
+    EXPECT_EQ(calls, (Calls{"lost", "reset 80x60", "move", "render", "presented"}));
     EXPECT_EQ(device.DefaultPoolResourceCount(), 0u);
     EXPECT_EQ(BackBufferPixel(), 0xFFFF0000u) << "frames are drawn into the back buffer again";
 }
@@ -314,7 +315,7 @@ TEST_F(DeviceHostTest, AResizedWindowResetsTheDeviceToItsNewSize)
     Create();
     windows.SetWindowPos(window, nullptr, 0, 0, 80, 60, win::SWP_NOMOVE | win::SWP_NOZORDER);
     host.Render3DEnvironment();
-    EXPECT_EQ(calls, (Calls{"lost", "reset 80x60", "move", "render"}));
+    EXPECT_EQ(calls, (Calls{"lost", "reset 80x60", "move", "render", "presented"}));
     gfx::SurfaceDesc desc;
     host.GetDevice()->GetBackBufferDesc(&desc);
     EXPECT_EQ(desc.width, 80u);
@@ -328,10 +329,10 @@ TEST_F(DeviceHostTest, ShutdownRunsLostOnceAndTheDeviceOutlivesItsWindow)
     // has its surface.
     windows.DestroyWindow(window);
     host.Render3DEnvironment();
-    EXPECT_EQ(calls, (Calls{"move", "render"}));
+    EXPECT_EQ(calls, (Calls{"move", "render", "presented"}));
     host.Shutdown();
     host.Shutdown();
-    EXPECT_EQ(calls, (Calls{"move", "render", "lost"}));
+    EXPECT_EQ(calls, (Calls{"move", "render", "presented", "lost"}));
     EXPECT_EQ(host.GetDevice(), nullptr);
 }
 

@@ -1,6 +1,6 @@
 // Long plays: the demo scene and every well-formed sample document run for
 // many minutes of scene time through the player's own frame (FrameMove,
-// FrameRender, Present), stepped at the frame period of the default
+// FrameRender, Present, BetweenFrames), stepped at the frame period of the default
 // setting, as the desktop program plays them. Sound runs as it does there:
 // the process's output on SDL's driver (dummy in CI), its audio thread
 // mixing the sound objects and the playlist while the frames start, stop
@@ -151,6 +151,7 @@ protected:
                 break;
             }
             device_->Present();
+            wallpaper.BetweenFrames(*device_);
             ++log.frames;
         }
         wallpaper.StopScene();
