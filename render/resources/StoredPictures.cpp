@@ -296,6 +296,10 @@ void StoredPictures::MakeResident(LosableOwner slide)
     m_ahead.clear();
     const std::vector<Entry*> missing = MissingFor(slide);
     GiveSpareStorageTo(missing);
+    // Storage this slide cannot use goes before its pictures are made, so
+    // that what is resident at once never holds both.
+    if (!missing.empty())
+        m_spareStorage.clear();
     StartPreparing(missing);
     for (Entry* entry : missing)
         entry->texture->FillFromContents();

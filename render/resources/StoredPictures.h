@@ -63,9 +63,10 @@ public:
     bool LoadAhead(std::chrono::microseconds budget);
     // Gives back the storage of every picture that neither `current` nor
     // `next` uses and that some slide (and no unowned user) uses. Until the
-    // next BeginLoadingAhead, pictures made resident or loaded ahead take
-    // that storage where they are of the same size and format, instead of
-    // having new storage made (and zero-filled by a software rasteriser).
+    // next BeginLoadingAhead (or a MakeResident that has pictures to make),
+    // pictures made resident or loaded ahead take that storage where they
+    // are of the same size and format, instead of having new storage made
+    // (and zero-filled by a software rasteriser).
     void KeepResidentOnly(LosableOwner current, LosableOwner next);
 
     // Test hook: every stored picture is made resident with the first slide
