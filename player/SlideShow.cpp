@@ -171,13 +171,18 @@ void DS_SlideShow_Light::SwitchSlide()
     if (!m_currentSlide)
         return;
     // The entered slide's pictures are all in place before it draws. The
-    // slide left gives back first what the entered one does not use, so the
-    // two are never resident together unless the next slide's pictures
-    // were loaded ahead beside the current ones, within the budget.
+    // slide left gives back first what neither the entered one nor the one
+    // after it uses, so that a picture both show is not decoded again to be
+    // loaded ahead; the next slide's are kept only where they fit beside
+    // the entered one's, else the two are never resident together.
     DS_DocResManager* manager = CurrentDocResManager();
+    const DS_SlideContainer* next = SlideAhead();
     if (manager) {
-        manager->Pictures().KeepResidentOnly(m_currentSlide.get(), nullptr);
-        manager->Pictures().MakeResident(m_currentSlide.get());
+        StoredPictures& pictures = manager->Pictures();
+        pictures.CheckFirstUsesAgainst(ResidentPictureLimit(*manager));
+        const bool keepNext = next && FitBothAtOnce(*manager, m_currentSlide.get(), next);
+        pictures.KeepResidentOnly(m_currentSlide.get(), keepNext ? next : nullptr);
+        pictures.MakeResident(m_currentSlide.get());
     }
     if (const gfx::Device* device = GetResourceDevice(); device && BackBufferWidth(*device) != 0) {
         QuadVertices quad;
@@ -190,7 +195,6 @@ void DS_SlideShow_Light::SwitchSlide()
     m_currentSlide->EnableSounds(true);
     m_trimPending = true;
     if (manager) {
-        const DS_SlideContainer* next = SlideAhead();
         // Pictures that do not fit beside those on screen wait for the
         // switch to their slide.
         if (next && !FitsBesideCurrent(*manager, next))
@@ -199,11 +203,22 @@ void DS_SlideShow_Light::SwitchSlide()
     }
 }
 
+std::uint64_t DS_SlideShow_Light::ResidentPictureLimit(const DS_DocResManager& manager)
+{
+    const std::uint64_t budget = DocumentPictureBudget();
+    return budget - std::min(budget, manager.ModulePictureBytes());
+}
+
 bool DS_SlideShow_Light::FitsBesideCurrent(DS_DocResManager& manager, const DS_SlideContainer* next)
 {
     const StoredPictures& pictures = manager.Pictures();
-    return manager.ModulePictureBytes() + pictures.ResidentBytes() + pictures.MissingBytesFor(next) <=
-           DocumentPictureBudget();
+    return pictures.ResidentBytes() + pictures.MissingBytesFor(next) <= ResidentPictureLimit(manager);
+}
+
+bool DS_SlideShow_Light::FitBothAtOnce(DS_DocResManager& manager, const DS_SlideContainer* current,
+                                       const DS_SlideContainer* next)
+{
+    return manager.Pictures().BytesUsedBy(current, next) <= ResidentPictureLimit(manager);
 }
 
 void DS_SlideShow_Light::CheckSlidePictures() const

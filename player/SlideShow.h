@@ -100,8 +100,14 @@ public:
 private:
     // The slide that comes next and whose pictures load ahead, or null.
     const DS_SlideContainer* SlideAhead() const;
+    // What the document's own pictures may take at once: the budget less the
+    // modules' pictures, which stay resident throughout.
+    static std::uint64_t ResidentPictureLimit(const DS_DocResManager& manager);
     // Whether the pictures `next` still lacks fit beside those resident now.
     static bool FitsBesideCurrent(DS_DocResManager& manager, const DS_SlideContainer* next);
+    // Whether the pictures of both slides fit at once.
+    static bool FitBothAtOnce(DS_DocResManager& manager, const DS_SlideContainer* current,
+                              const DS_SlideContainer* next);
     void Start(double t);
     void Advance(double t);
     void MakeTransition();

@@ -62,7 +62,29 @@ bool KeepsMemoryCopyFor(std::uint32_t usage, Format format, Pool pool)
            !ReadsBackExactly(format);
 }
 
+// Bytes GL holds for one level: block-compressed levels are stored decoded.
+std::uint64_t GlLevelBytes(Format format, std::uint32_t width, std::uint32_t height)
+{
+    if (IsBlockCompressed(format))
+        return std::uint64_t(width) * height * 4;
+    return std::uint64_t(RowPitch(format, width)) * RowCount(format, height);
+}
+
 } // namespace
+
+std::uint64_t TextureHeldBytes(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                               Format format, Pool pool)
+{
+    const bool keepsCopy = KeepsMemoryCopyFor(usage, format, pool);
+    std::uint64_t bytes = 0;
+    for (std::uint32_t i = 0; i < levels; ++i) {
+        const std::uint32_t w = LevelSize(width, i), h = LevelSize(height, i);
+        bytes += GlLevelBytes(format, w, h);
+        if (keepsCopy)
+            bytes += std::uint64_t(RowPitch(format, w)) * RowCount(format, h);
+    }
+    return bytes;
+}
 
 Texture::Texture(std::shared_ptr<DeviceLink> link, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
                  std::uint32_t usage, Format format, Pool pool, bool implicit)
@@ -123,7 +145,7 @@ bool Texture::FillFromContents()
 {
     if (!contents_ || !contentsPending_ || filling_)
         return !contentsFailed_;
-    if (!DeviceAlive())
+    if (contentsWithheld_ || !DeviceAlive())
         return false;
     filling_ = true;
     MakeStorage();
@@ -211,10 +233,15 @@ void SpareStorage::Delete()
 
 std::size_t Texture::StorageBytes() const
 {
-    std::size_t bytes = 0;
-    for (std::uint32_t i = 0; i < levels_.size(); ++i)
-        bytes += LevelByteSize(i);
-    return bytes;
+    std::uint64_t bytes = 0;
+    for (const Level& level : levels_)
+        bytes += GlLevelBytes(format_, level.width, level.height);
+    return std::size_t(bytes);
+}
+
+std::uint64_t Texture::HeldBytes() const
+{
+    return TextureHeldBytes(width_, height_, std::uint32_t(levels_.size()), usage_, format_, GetPool());
 }
 
 bool Texture::Allocate()
@@ -382,7 +409,8 @@ HRESULT Texture::ReadLevel(std::uint32_t index, std::span<std::uint8_t> out)
     // A texture whose pixels are not made yet stays without storage: a
     // picture read while its slide is still to come takes no memory of the
     // device until then.
-    if (contents_ && contentsPending_ && !filling_ && !contentsFailed_ && contents_->ReadLevel(*this, index, out))
+    if (contents_ && contentsPending_ && !filling_ && !contentsFailed_ && !contentsWithheld_ &&
+        contents_->ReadLevel(*this, index, out))
         return kOk;
     FillFromContents();
     const Level& level = levels_[index];

@@ -93,6 +93,14 @@ private:
     unsigned name_ = 0;
 };
 
+// What a texture of this kind holds while it has its pixels: its GL storage
+// (block-compressed levels are stored decoded, 32 bits a pixel) and the
+// memory copy it keeps beside it (Texture::KeepsMemoryCopy). Known before the
+// texture is made, so that a picture is counted against a memory budget as
+// it will be held.
+std::uint64_t TextureHeldBytes(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                               Format format, Pool pool);
+
 class Texture final : public Resource {
 public:
     std::uint32_t GetLevelCount() const { return std::uint32_t(levels_.size()); }
@@ -136,9 +144,16 @@ public:
     // Whether the texture holds its pixels in GL now.
     bool HasStorage() const { return glName_ != 0 && !contentsPending_; }
     // Fills the texture from its contents unless it holds them already;
-    // false when they could not be had (the texture is then failed).
+    // false when they could not be had (the texture is then failed) or are
+    // withheld.
     bool FillFromContents();
     bool ContentsFailed() const { return contentsFailed_; }
+    // A texture without storage whose contents are withheld stays without
+    // storage: it is neither filled nor read from its contents, and samples
+    // as a failed one does, until they are no longer withheld. For a picture
+    // that would take more memory than may be held now.
+    void WithholdContents(bool withheld) { contentsWithheld_ = withheld; }
+    bool ContentsWithheld() const { return contentsWithheld_; }
     // A texture with contents gives its GL storage back; its next use fills
     // it again. Nothing for a texture without contents or with a level
     // locked.
@@ -153,6 +168,8 @@ public:
     bool AdoptStorage(SpareStorage& spare);
     // Bytes of GL storage the texture's levels take.
     std::size_t StorageBytes() const;
+    // What the texture holds while it has its pixels: TextureHeldBytes.
+    std::uint64_t HeldBytes() const;
     // Copies a whole level's current contents into `out` (LevelByteSize bytes).
     HRESULT ReadLevel(std::uint32_t level, std::span<std::uint8_t> out);
     std::size_t LevelByteSize(std::uint32_t level) const;
@@ -217,6 +234,7 @@ private:
     std::shared_ptr<TextureContents> contents_;
     bool contentsPending_ = false; // the contents are not in GL yet
     bool contentsFailed_ = false;
+    bool contentsWithheld_ = false;
     bool filling_ = false;
 
     friend class Device;

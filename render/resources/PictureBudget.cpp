@@ -4,6 +4,7 @@
 #include <string>
 
 #include "objectmodel/DocumentError.h"
+#include "platform/gfx/Texture.h"
 #include "platform/picture/ImageCodec.h"
 #include "platform/picture/TextureLoader.h"
 #include "render/resources/ResourceLoading.h"
@@ -27,8 +28,13 @@ void SetDocumentPictureBudgetForTesting(std::uint64_t bytes)
 
 std::uint64_t StoredPictureTextureBytes(std::span<const std::uint8_t> picture)
 {
-    const auto size = gfx::ReadPictureSize(picture);
-    return size ? gfx::TextureExtentFor(*size, StandardTextureOptions()).Bytes() : 0;
+    // The size and format the texture is made with (StoredPictures::Add, the
+    // loaders), so that the count at load is the one the slides are held to.
+    const auto info = gfx::ReadPictureInfo(picture);
+    if (!info)
+        return 0;
+    const gfx::TextureExtent extent = gfx::TextureExtentFor({info->width, info->height}, StandardTextureOptions());
+    return gfx::TextureHeldBytes(extent.width, extent.height, extent.levels, 0, info->format, gfx::Pool::Managed);
 }
 
 bool PictureBudget::TryCharge(std::span<const std::uint8_t> picture)

@@ -3,8 +3,10 @@
 // Each picture may be up to 8192 x 8192 (256 MB decoded) and compresses to a
 // few hundred KB, so a small document could otherwise make us decode
 // gigabytes. Every picture is counted from its header, as the texture it
-// becomes (sides rounded up to powers of two, every level), before any is
-// decoded. Resident at once are the pictures of the slide on screen and of
+// becomes holds it (sides rounded up to powers of two, every level, block-
+// compressed levels stored decoded, plus the memory copy a block-compressed
+// or signed texture keeps: gfx::TextureHeldBytes), before any is decoded;
+// the slide check and loading ahead count the textures the same way. Resident at once are the pictures of the slide on screen and of
 // the next one, and those no slide owns (a module's, loaded with the
 // document, and those handed out outside any slide). A document is refused
 // (DS_Error naming the limit) when the modules' pictures and any one of its
@@ -29,7 +31,8 @@ void SetDocumentPictureBudgetForTesting(std::uint64_t bytes);
 
 // The bytes the texture of a stored picture holds once loaded with the
 // standard parameters, from the picture's header; 0 for bytes that are no
-// picture.
+// picture or one that is never made into a texture (a DDS cube map or
+// volume).
 std::uint64_t StoredPictureTextureBytes(std::span<const std::uint8_t> picture);
 
 // "1024 MB" for whole mebibytes, else the bytes counted.

@@ -8,6 +8,7 @@
 #include "platform/gfx/Device.h"
 #include "platform/picture/ImageCodec.h"
 #include "platform/picture/TextureLoader.h"
+#include "render/resources/PictureBudget.h"
 #include "render/resources/PreparedPictures.h"
 
 namespace {
@@ -240,8 +241,40 @@ TextureRef StoredPictures::Add(std::span<const std::uint8_t> bytes)
 void StoredPictures::NoteUser(const gfx::Texture* texture, LosableOwner user)
 {
     const auto found = m_index.find(texture);
-    if (found != m_index.end())
-        m_pictures[found->second].users.insert(user);
+    if (found == m_index.end())
+        return;
+    Entry& entry = m_pictures[found->second];
+    if (entry.users.contains(user))
+        return;
+    if (!FitsAsFirstUse(entry)) {
+        RefuseFirstUse(entry);
+        return;
+    }
+    entry.users.insert(user);
+    entry.texture->WithholdContents(false);
+}
+
+bool StoredPictures::FitsAsFirstUse(const Entry& entry) const
+{
+    // Before play every use is counted by the slide check; a picture that is
+    // resident, or loading ahead within the budget, costs nothing more.
+    if (!m_firstUseLimit || entry.texture->HasStorage() ||
+        std::find(m_ahead.begin(), m_ahead.end(), &entry) != m_ahead.end())
+        return true;
+    return ResidentBytes() + entry.texture->HeldBytes() <= *m_firstUseLimit;
+}
+
+void StoredPictures::RefuseFirstUse(Entry& entry)
+{
+    entry.texture->WithholdContents(true);
+    if (entry.refusalReported)
+        return;
+    entry.refusalReported = true;
+    std::fprintf(stderr,
+                 "orvanta: a picture first taken during play is not shown: it takes %s, and the pictures resident "
+                 "now take %s of the %s they may take\n",
+                 PictureBudgetText(entry.texture->HeldBytes()).c_str(), PictureBudgetText(ResidentBytes()).c_str(),
+                 PictureBudgetText(*m_firstUseLimit).c_str());
 }
 
 void StoredPictures::KeepEveryPictureResidentForTesting(bool every)
@@ -258,8 +291,11 @@ std::vector<StoredPictures::Entry*> StoredPictures::MissingFor(LosableOwner slid
 {
     std::vector<Entry*> missing;
     for (Entry& entry : m_pictures)
-        if (Uses(entry, slide) && !entry.texture->HasStorage() && !entry.texture->ContentsFailed())
+        if (Uses(entry, slide) && !entry.texture->HasStorage() && !entry.texture->ContentsFailed()) {
+            // A slide that uses it makes it resident within the budget.
+            entry.texture->WithholdContents(false);
             missing.push_back(&entry);
+        }
     return missing;
 }
 
@@ -361,7 +397,7 @@ std::uint64_t StoredPictures::ResidentBytes() const
     std::uint64_t bytes = 0;
     for (const Entry& entry : m_pictures)
         if (entry.texture->HasStorage())
-            bytes += entry.texture->StorageBytes();
+            bytes += entry.texture->HeldBytes();
     return bytes;
 }
 
@@ -370,16 +406,16 @@ std::uint64_t StoredPictures::BytesOnlyUsedBy(LosableOwner slide) const
     std::uint64_t bytes = 0;
     for (const Entry& entry : m_pictures)
         if (entry.users == std::set<LosableOwner>{slide})
-            bytes += entry.texture->StorageBytes();
+            bytes += entry.texture->HeldBytes();
     return bytes;
 }
 
-std::uint64_t StoredPictures::BytesUsedBy(LosableOwner slide) const
+std::uint64_t StoredPictures::BytesUsedBy(LosableOwner slide, LosableOwner also) const
 {
     std::uint64_t bytes = 0;
     for (const Entry& entry : m_pictures)
-        if (Uses(entry, slide))
-            bytes += entry.texture->StorageBytes();
+        if (Uses(entry, slide) || (also && Uses(entry, also)))
+            bytes += entry.texture->HeldBytes();
     return bytes;
 }
 
@@ -388,7 +424,7 @@ std::uint64_t StoredPictures::MissingBytesFor(LosableOwner slide) const
     std::uint64_t bytes = 0;
     for (const Entry& entry : m_pictures)
         if (Uses(entry, slide) && !entry.texture->HasStorage())
-            bytes += entry.texture->StorageBytes();
+            bytes += entry.texture->HeldBytes();
     return bytes;
 }
 

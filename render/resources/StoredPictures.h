@@ -49,8 +49,16 @@ public:
     TextureRef Add(std::span<const std::uint8_t> bytes);
 
     // `texture` was handed to `user` (null: outside any slide). Textures
-    // that are not stored pictures are not noted.
+    // that are not stored pictures are not noted. Once play has begun
+    // (CheckFirstUsesAgainst), a picture first handed to `user` that would
+    // make what is resident exceed the limit is not: its texture is
+    // withheld (it samples as a missing picture, without storage) until a
+    // slide that uses it is made resident or loaded ahead, and the refusal
+    // is reported once.
     void NoteUser(const gfx::Texture* texture, LosableOwner user);
+    // From now on pictures first handed out are held to `limit` bytes
+    // resident at once (gfx::Texture::HeldBytes).
+    void CheckFirstUsesAgainst(std::uint64_t limit) { m_firstUseLimit = limit; }
 
     // Makes every picture that `slide` (or no slide) uses resident now, the
     // ones still missing decoded on the picture workers.
@@ -81,9 +89,12 @@ public:
     // Bytes the textures of the pictures `slide` alone uses take (those some
     // other slide or no slide uses too are not counted).
     std::uint64_t BytesOnlyUsedBy(LosableOwner slide) const;
-    // Bytes the textures of every picture resident while `slide` shows take:
-    // those it uses and those handed out outside any slide.
-    std::uint64_t BytesUsedBy(LosableOwner slide) const;
+    // Bytes the textures of every picture resident while `slide` (and
+    // `also`, when given) shows take: those they use and those handed out
+    // outside any slide, each once. A texture counts what it holds with its
+    // pixels (gfx::Texture::HeldBytes), as the pictures' headers are counted
+    // at load (StoredPictureTextureBytes).
+    std::uint64_t BytesUsedBy(LosableOwner slide, LosableOwner also = nullptr) const;
     // Of those, the bytes of the pictures not resident now.
     std::uint64_t MissingBytesFor(LosableOwner slide) const;
     // The slides that use the pictures, in no particular order.
@@ -96,9 +107,14 @@ private:
         gfx::Ref<gfx::Texture> texture;
         std::shared_ptr<StoredPicture> picture;
         std::set<LosableOwner> users;
+        bool refusalReported = false;
     };
 
     bool Uses(const Entry& entry, LosableOwner slide) const;
+    // Whether handing `entry` to a new user keeps what is resident within
+    // the limit for first uses.
+    bool FitsAsFirstUse(const Entry& entry) const;
+    void RefuseFirstUse(Entry& entry);
     std::vector<Entry*> MissingFor(LosableOwner slide);
     void StartPreparing(const std::vector<Entry*>& entries);
     void GiveSpareStorageTo(const std::vector<Entry*>& entries);
@@ -111,4 +127,5 @@ private:
     std::shared_ptr<std::uint64_t> m_decodes;
     // Storage given back at a switch, for the pictures entered or loaded ahead.
     std::vector<gfx::SpareStorage> m_spareStorage;
+    std::optional<std::uint64_t> m_firstUseLimit;
 };

@@ -20,7 +20,9 @@
 #include "render/resources/PictureBudget.h"
 #include "render/resources/StoredPictures.h"
 #include "tests/player/PlayerTestSupport.h"
+#include "platform/picture/DdsReader.h"
 #include "tests/support/BmpFixture.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/support/PhotoShowWriter.h"
 #include "tests/support/PngWriter.h"
 
@@ -97,23 +99,30 @@ protected:
         const std::size_t slides = show->Slides().size();
         Frame(0.0);
         eachFrame();
-        double start = -kFade;
+        m_nextStart = -kFade;
         for (int cycle = 0; cycle < cycles; ++cycle)
             for (std::size_t i = 0; i < slides; ++i) {
-                if (cycle > 0 || i > 0) {
-                    Frame(start + 0.001);
-                    eachFrame();
-                    start += 0.001;
-                }
-                Frame(start + kFade + kHold / 2.0);
+                if (cycle > 0 || i > 0)
+                    EnterNextSlide(eachFrame);
+                Frame(m_nextStart + kFade + kHold / 2.0);
                 eachFrame();
                 shown.push_back({show->CurrentIndex(), Pixels()});
-                start += kSlideSeconds;
+                m_nextStart += kSlideSeconds;
             }
         return shown;
     }
 
+    // The frame at the switch to the slide after the last one PlayRounds held.
+    void EnterNextSlide(const std::function<void()>& eachFrame = [] {})
+    {
+        Frame(m_nextStart + 0.001);
+        eachFrame();
+        m_nextStart += 0.001;
+    }
+
     std::uint64_t ResidentBytes() { return CurrentDocResManager()->Pictures().ResidentBytes(); }
+
+    double m_nextStart = 0.0;
 };
 
 // Eight slides of one picture each, with a budget that holds two pictures
@@ -225,6 +234,109 @@ TEST_F(PhotoShowTest, PicturesFollowingTheSlideDrawAsEveryPictureResident)
         EXPECT_EQ(following[i].slide, resident[i].slide);
         EXPECT_TRUE(following[i].pixels == resident[i].pixels);
     }
+}
+
+// A picture counts against the budget what its texture holds, whatever its
+// format: a block-compressed picture is held decoded, 32 bits a pixel, and
+// keeps its compressed copy beside it. A show of one 1024 x 1024 DXT1 slide
+// after another is refused under a 1 MB budget as the same show of PNGs is,
+// though its pictures store a quarter of that; smaller DXT1 pictures play.
+TEST_F(PhotoShowTest, ABlockCompressedShowIsRefusedAsThePngShowIs)
+{
+    const auto dxt1 = [](std::uint32_t side) { return gfx::WriteDds({gfx::Image(side, side, gfx::Format::DXT1)}); };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> picture;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"PNG 1024", png_writer::WritePng({"rgb", 2, 8, false, false}, 1024, 1024), true},
+        {"DXT1 1024", dxt1(1024), true},
+        {"DXT1 256", dxt1(256), false},
+    };
+    SetDocumentPictureBudgetForTesting(std::uint64_t(1) << 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool refused = false;
+        try {
+            Start(photo_show_writer::PhotoShow({c.picture, c.picture, c.picture}, {kFade, kHold, kFade}, u".dds"));
+        } catch (const DS_Error& error) {
+            refused = true;
+            EXPECT_NE(std::string(error.what()).find("slide 1 (\"photo 1\")"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(refused, c.refused);
+        if (!refused) {
+            std::uint64_t mostResident = 0;
+            PlayRounds(1, [&] { mostResident = std::max(mostResident, ResidentBytes()); });
+            EXPECT_EQ(mostResident, 2 * StoredPictureTextureBytes(c.picture)) << "the slide on screen and the next";
+            wallpaper.StopScene();
+        }
+    }
+}
+
+// A switch keeps what the entered slide and the one after it show, so a
+// picture is decoded once each time it becomes resident. Two slides: each
+// picture once, however many rounds. Six slides over pictures 0 1 0 2 1 1:
+// picture 0 goes while slides 4 and 5 hold (pictures 2 and 1) and comes back
+// ahead of slide 1, picture 1 goes while slide 3 holds, picture 2 while
+// slides 5 to 2 do: three, three and two decodes in two rounds (eleven when
+// a switch gave back the next slide's pictures too). The frames are those of
+// the show with every picture resident.
+TEST_F(PhotoShowTest, ASwitchKeepsThePicturesOfTheSlideAfterIt)
+{
+    const auto jpeg = [](std::uint32_t seed) {
+        return jpeg_writer::WriteJpeg(jpeg_writer::JpegKind::Baseline, 96, 64, [seed](std::uint32_t x, std::uint32_t y) {
+            return ((x / 8 + y / 8 + seed) % 3 == 0) ? 0x203040u : 0xC08040u + 0x000C00u * seed;
+        });
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::uint8_t>> pictures;
+        std::vector<std::size_t> shown;
+        int rounds;
+        std::uint64_t decodes;
+    };
+    const Case cases[] = {
+        {"two JPEG slides", {jpeg(0), jpeg(1)}, {0, 1}, 5, 2},
+        {"shared pictures", {Photo(0), Photo(1), Photo(2)}, {0, 1, 0, 2, 1, 1}, 2, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = photo_show_writer::SharedPhotoShow(c.pictures, c.shown, {kFade, kHold, kFade});
+        Start(document);
+        const std::vector<ShownSlide> following = PlayRounds(c.rounds);
+        // The pictures loaded ahead of this slide are finished at its switch,
+        // and it needs none the last round did not load.
+        EnterNextSlide();
+        EXPECT_EQ(CurrentDocResManager()->Pictures().DecodeCount(), c.decodes);
+        wallpaper.StopScene();
+
+        StoredPictures::KeepEveryPictureResidentForTesting(true);
+        Start(document);
+        const std::vector<ShownSlide> resident = PlayRounds(c.rounds);
+        wallpaper.StopScene();
+        StoredPictures::KeepEveryPictureResidentForTesting(false);
+        ASSERT_EQ(following.size(), resident.size());
+        for (std::size_t i = 0; i < following.size(); ++i)
+            EXPECT_TRUE(following[i].pixels == resident[i].pixels) << "frame " << i;
+    }
+}
+
+// The next slide's pictures stay across a switch only where they fit beside
+// the entered slide's: two slides of a picture each under a budget of one
+// and a half never hold both, and each switch makes the entered one again.
+TEST_F(PhotoShowTest, ASwitchKeepsTheNextSlidesPicturesOnlyWithinTheBudget)
+{
+    const std::vector<std::vector<std::uint8_t>> photos = {Photo(0), Photo(1)};
+    SetDocumentPictureBudgetForTesting(StoredPictureTextureBytes(photos[0]) * 3 / 2);
+    Start(PhotoShow(photos));
+    std::uint64_t mostResident = 0;
+    const std::vector<ShownSlide> shown =
+        PlayRounds(2, [&] { mostResident = std::max(mostResident, ResidentBytes()); });
+    EXPECT_EQ(mostResident, StoredPictureTextureBytes(photos[0]));
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_TRUE(shown[0].pixels != shown[1].pixels);
+    EXPECT_TRUE(shown[1].pixels == shown[3].pixels);
 }
 
 } // namespace

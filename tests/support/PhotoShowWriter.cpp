@@ -37,24 +37,34 @@ void WriteSlide(DocumentWriter& w, std::size_t slide, const LinkKey& photo, cons
 
 } // namespace
 
-std::vector<std::uint8_t> PhotoShow(const std::vector<std::vector<std::uint8_t>>& photos, const SlideTiming& timing,
-                                    const std::u16string& extension)
+std::vector<std::uint8_t> SharedPhotoShow(const std::vector<std::vector<std::uint8_t>>& pictures,
+                                          const std::vector<std::size_t>& shown, const SlideTiming& timing,
+                                          const std::u16string& extension)
 {
     DocumentWriter w;
-    w.Header().SlideShowBegin(std::int32_t(photos.size()));
+    w.Header().SlideShowBegin(std::int32_t(shown.size()));
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        WriteSlide(w, i, PhotoLink(shown[i], extension), timing);
     DocResManagerRecord record;
-    for (std::size_t i = 0; i < photos.size(); ++i) {
-        const LinkKey photo = PhotoLink(i, extension);
-        WriteSlide(w, i, photo, timing);
-        if (photos[i].empty())
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (pictures[i].empty())
             continue;
         ModuleResourceBlob stored(PhotoName(i, extension));
-        stored.SetBytes(photos[i]);
-        record.textureSetRecords[photo] = {stored};
+        stored.SetBytes(pictures[i]);
+        record.textureSetRecords[PhotoLink(i, extension)] = {stored};
     }
     w.AudioFiles({});
     w.DocResManager(record);
     return w.Bytes();
+}
+
+std::vector<std::uint8_t> PhotoShow(const std::vector<std::vector<std::uint8_t>>& photos, const SlideTiming& timing,
+                                    const std::u16string& extension)
+{
+    std::vector<std::size_t> shown(photos.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        shown[i] = i;
+    return SharedPhotoShow(photos, shown, timing, extension);
 }
 
 } // namespace photo_show_writer

@@ -4,6 +4,7 @@
 // and its picture is stored under its own link, so that every slide has a
 // picture of its own even where two slides are given the same bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,5 +25,12 @@ struct SlideTiming {
 // missing one. The pictures are stored as "photoN" + `extension`.
 std::vector<std::uint8_t> PhotoShow(const std::vector<std::vector<std::uint8_t>>& photos,
                                     const SlideTiming& timing = {}, const std::u16string& extension = u".bmp");
+
+// A show of one slide per entry of `shown`, slide i over picture shown[i] of
+// `pictures`, each picture stored once under its own link: slides given the
+// same index show the same stored picture.
+std::vector<std::uint8_t> SharedPhotoShow(const std::vector<std::vector<std::uint8_t>>& pictures,
+                                          const std::vector<std::size_t>& shown, const SlideTiming& timing = {},
+                                          const std::u16string& extension = u".bmp");
 
 } // namespace photo_show_writer

@@ -20,7 +20,9 @@ extern "C" {
 }
 
 #include "platform/gfx/TextureLoaderDevice.h"
+#include "platform/picture/DdsReader.h"
 #include "platform/picture/ImageCodec.h"
+#include "render/resources/PictureBudget.h"
 #include "render/resources/PreparedPictures.h"
 #include "tests/render/DocResManagerTestSupport.h"
 
@@ -526,6 +528,121 @@ TEST_F(StoredPicturesTest, ADamagedPictureSamplesAsTransparentBlack)
     if (bound)
         bound->Release();
     device->SetTexture(0, nullptr);
+}
+
+// A DDS of one level of zeros in `format`, its header's caps2 (a cube map's
+// or a volume's flag) given.
+std::vector<std::uint8_t> ZeroDds(std::uint32_t side, gfx::Format format, std::uint32_t caps2 = 0)
+{
+    std::vector<std::uint8_t> bytes = gfx::WriteDds({gfx::Image(side, side, format)});
+    constexpr std::size_t kCaps2At = 4 + 108;
+    std::uint32_t caps = 0;
+    std::memcpy(&caps, bytes.data() + kCaps2At, 4);
+    caps |= caps2;
+    std::memcpy(bytes.data() + kCaps2At, &caps, 4);
+    return bytes;
+}
+
+// Every format a stored picture may have counts what its texture holds with
+// its pixels, the same from its header at load, for its slide, loading
+// ahead and resident: its GL storage (block-compressed levels are stored
+// decoded, 4 bytes a pixel) and the compressed or signed copy it keeps in
+// memory. A cube map or a volume, never made into a texture, counts nothing.
+TEST_F(StoredPicturesTest, EveryFormatCountsWhatItsTextureHolds)
+{
+    constexpr std::uint64_t kPixels = 64 * 64;
+    constexpr std::uint32_t kCubeMap = 0x200, kVolume = 0x200000;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t held;
+    };
+    const Case cases[] = {
+        {"PNG", PatternPng(64, 64, 4, 1), kPixels * 4},
+        {"DXT1", ZeroDds(64, gfx::Format::DXT1), kPixels * 4 + kPixels / 2},
+        {"DXT5", ZeroDds(64, gfx::Format::DXT5), kPixels * 4 + kPixels},
+        {"V8U8", ZeroDds(64, gfx::Format::V8U8), kPixels * 2 + kPixels * 2},
+        {"V16U16", ZeroDds(64, gfx::Format::V16U16), kPixels * 4 + kPixels * 4},
+        {"A8", ZeroDds(64, gfx::Format::A8), kPixels},
+        {"cube map", ZeroDds(64, gfx::Format::A8R8G8B8, kCubeMap), 0},
+        {"volume", ZeroDds(64, gfx::Format::A8R8G8B8, kVolume), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StoredPictureTextureBytes(c.bytes), c.held);
+        DocResManagerRecord record;
+        record.textureSetRecords[{u"p", 1}] = {Stored(u"p.dds", c.bytes)};
+        SceneDocument document = ReadDocument(record);
+        DS_DocResManager& manager = ManagerOf(document);
+        gfx::Texture* texture = nullptr;
+        {
+            const LosableOwnerScope owner(Slide(0));
+            texture = manager.GetTexture(DS_FileLink3(LinkKey{u"p", 1})).GetFirst().texture.Get();
+        }
+        ASSERT_EQ(texture != nullptr, c.held != 0);
+        StoredPictures& pictures = manager.Pictures();
+        EXPECT_EQ(pictures.BytesUsedBy(Slide(0)), c.held);
+        EXPECT_EQ(pictures.MissingBytesFor(Slide(0)), c.held);
+        pictures.BeginLoadingAhead(Slide(0));
+        while (!pictures.LoadAhead(std::chrono::microseconds(100))) {
+        }
+        EXPECT_EQ(pictures.ResidentBytes(), c.held);
+        EXPECT_EQ(pictures.MissingBytesFor(Slide(0)), 0u);
+        if (texture) {
+            EXPECT_EQ(texture->StorageBytes() + texture->MemoryCopyBytes(), c.held);
+        }
+    }
+}
+
+// Once play has begun, a picture a slide first takes is held to the budget
+// before it is made resident: one that fits joins the slide's pictures and
+// fills at its first use; one that does not samples as a missing picture,
+// gets no storage, is not counted for the slide and is reported once,
+// however often it is taken; the slide that uses it makes it resident when
+// it comes.
+TEST_F(StoredPicturesTest, APictureFirstTakenDuringPlayIsHeldToTheBudget)
+{
+    Show show = Open(Record(PatternPng(40, 40, 4, 4)));
+    StoredPictures& pictures = show.manager->Pictures();
+    pictures.MakeResident(Slide(0));
+    gfx::Texture* small = show.textures[3]; // slide 2's, 64 x 64
+    gfx::Texture* large = show.textures[2]; // slide 1's, 256 x 128
+    const std::uint64_t resident = pictures.ResidentBytes();
+    pictures.CheckFirstUsesAgainst(resident + small->HeldBytes() + large->HeldBytes() / 2);
+    const auto takeAndDraw = [&](gfx::Texture* texture, LinkKey key) {
+        const LosableOwnerScope owner(Slide(0));
+        show.manager->GetTexture(DS_FileLink3(key));
+        EXPECT_EQ(device->SetTexture(0, texture), gfx::kOk);
+        gfx::Texture* bound = nullptr;
+        device->GetTexture(0, &bound);
+        const bool drawn = bound == texture;
+        if (bound)
+            bound->Release();
+        device->SetTexture(0, nullptr);
+        return drawn;
+    };
+
+    EXPECT_TRUE(takeAndDraw(small, {u"p3", 4}));
+    EXPECT_TRUE(small->HasStorage());
+    const std::uint64_t slideBytes = pictures.BytesUsedBy(Slide(0));
+    EXPECT_EQ(slideBytes, resident + small->HeldBytes());
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(takeAndDraw(large, {u"p2", 3}));
+    EXPECT_FALSE(takeAndDraw(large, {u"p2", 3}));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(large->HasStorage());
+    EXPECT_EQ(pictures.BytesUsedBy(Slide(0)), slideBytes);
+    EXPECT_EQ(pictures.ResidentBytes(), slideBytes);
+    const std::string reported = "first taken during play is not shown";
+    const std::size_t first = log.find(reported);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(reported, first + 1), std::string::npos) << "reported more than once:\n" << log;
+
+    pictures.KeepResidentOnly(Slide(1), nullptr);
+    pictures.MakeResident(Slide(1));
+    EXPECT_TRUE(large->HasStorage());
+    EXPECT_FALSE(large->ContentsFailed());
 }
 
 } // namespace
