@@ -339,4 +339,43 @@ TEST_F(PhotoShowTest, ASwitchKeepsTheNextSlidesPicturesOnlyWithinTheBudget)
     EXPECT_TRUE(shown[1].pixels == shown[3].pixels);
 }
 
+// During play a slide that first takes a picture which would take the
+// resident pictures over the budget gets it as a missing picture: it stays
+// without storage, the slide's count does not grow, and it comes when the
+// slide that shows it does. Slide 1 holds its picture and slide 2's, loaded
+// ahead, under a budget of two pictures and a half.
+TEST_F(PhotoShowTest, APictureFirstTakenDuringPlayOverTheBudgetStaysMissing)
+{
+    const std::vector<std::vector<std::uint8_t>> photos = {Photo(0), Photo(1), Photo(2)};
+    const std::uint64_t onePicture = StoredPictureTextureBytes(photos[0]);
+    SetDocumentPictureBudgetForTesting(onePicture * 5 / 2);
+    Start(PhotoShow(photos));
+    DS_SlideShow_Light* show = wallpaper.Scene();
+    ASSERT_NE(show, nullptr);
+    Frame(0.0);
+    Frame(kHold / 2.0);
+    StoredPictures& pictures = CurrentDocResManager()->Pictures();
+    const std::uint64_t slideBytes = pictures.BytesUsedBy(show->CurrentSlide());
+    gfx::Texture* third = nullptr;
+    {
+        const LosableOwnerScope owner(show->CurrentSlide());
+        testing::internal::CaptureStderr();
+        third = CurrentDocResManager()->GetTexture(DS_FileLink3(LinkKey{u"photos\\photo3.bmp", 3})).GetFirst().texture.Get();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("first taken during play is not shown"), std::string::npos) << log;
+    }
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(third->ContentsWithheld());
+    EXPECT_FALSE(third->FillFromContents());
+    EXPECT_FALSE(third->HasStorage());
+    EXPECT_EQ(pictures.BytesUsedBy(show->CurrentSlide()), slideBytes);
+    EXPECT_EQ(ResidentBytes(), 2 * onePicture);
+
+    const std::vector<ShownSlide> shown = PlayRounds(1);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].slide, 2);
+    EXPECT_TRUE(third->HasStorage()) << "slide 3 shows its picture";
+    EXPECT_TRUE(shown[2].pixels != shown[1].pixels);
+}
+
 } // namespace
