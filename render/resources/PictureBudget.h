@@ -6,14 +6,16 @@
 // becomes holds it (sides rounded up to powers of two, every level, block-
 // compressed levels stored decoded, plus the memory copy a block-compressed
 // or signed texture keeps: gfx::TextureHeldBytes), before any is decoded;
-// the slide check and loading ahead count the textures the same way. Resident at once are the pictures of the slide on screen and of
-// the next one, and those no slide owns (a module's, loaded with the
-// document, and those handed out outside any slide). A document is refused
-// (DS_Error naming the limit) when the modules' pictures and any one of its
-// own do not fit together; the slide show refuses a slide whose pictures do
-// not fit (naming the slide) once its slides are set up, before anything of
-// theirs is decoded, and loads a slide's pictures ahead only while they fit
-// beside those on screen.
+// the slide check and loading ahead count the textures the same way.
+// Resident at once are the pictures of the slide on screen and of the next
+// one, and those no slide owns (a module's, loaded with the document, and
+// those handed out outside any slide). A document is refused (DS_Error
+// naming the limit) when the modules' pictures and any one of its own do
+// not fit together; the slide show refuses a slide whose pictures do not
+// fit (naming the slide) once its slides are set up, before anything of
+// theirs is decoded, keeps and loads a slide's pictures ahead only while
+// they fit beside those on screen, and withholds a picture first taken
+// during play that does not fit beside them.
 
 #include <cstdint>
 #include <span>
