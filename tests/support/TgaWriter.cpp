@@ -25,7 +25,9 @@ std::vector<std::uint8_t> Sample(std::uint32_t value, std::uint8_t bits, bool gr
     } else if (bits == 15 || bits == 16) {
         Put16(out, (a >= 0x80 && bits == 16 ? 0x8000u : 0u) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
     } else {
-        out.insert(out.end(), {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r)});
+        out.push_back(std::uint8_t(b));
+        out.push_back(std::uint8_t(g));
+        out.push_back(std::uint8_t(r));
         if (bits == 32)
             out.push_back(std::uint8_t(a));
     }

@@ -55,12 +55,14 @@ TEST(ImagePnmTest, EveryKindDecodesToItsScaledSamples) {
         SCOPED_TRACE(c.what);
         std::string error;
         const auto decoded = DecodeImage(c.file, error);
-        ASSERT_TRUE(decoded) << error;
+        EXPECT_TRUE(decoded) << error;
+        if (!decoded) continue;
         EXPECT_EQ(decoded->info.fileFormat, ImageFileFormat::Ppm);
         EXPECT_EQ(decoded->info.format, Format::X8R8G8B8);
         EXPECT_EQ(PixelsOf(decoded->levels.at(0)), c.expected);
         const auto info = ReadPictureInfo(c.file);
-        ASSERT_TRUE(info);
+        EXPECT_TRUE(info);
+        if (!info) continue;
         EXPECT_EQ(info->width, 3u);
         EXPECT_EQ(info->height, 2u);
     }

@@ -140,13 +140,15 @@ TEST(ImageTgaTest, EveryLayoutDecodesToThePictureWritten) {
             const auto bytes = WriteCase(c);
             std::string error;
             const auto decoded = DecodeImage(bytes, error);
-            ASSERT_TRUE(decoded) << error;
+            EXPECT_TRUE(decoded) << error;
+            if (!decoded) continue;
             EXPECT_EQ(decoded->info.fileFormat, ImageFileFormat::Tga);
             EXPECT_EQ(decoded->info.format, c.alpha ? Format::A8R8G8B8 : Format::X8R8G8B8);
             EXPECT_EQ(PixelsOf(decoded->levels.at(0)), ExpectedPixels(c));
             // The header alone gives what the decoder gives.
             const auto info = ReadPictureInfo(bytes);
-            ASSERT_TRUE(info);
+            EXPECT_TRUE(info);
+            if (!info) continue;
             EXPECT_EQ(info->format, decoded->info.format);
             EXPECT_EQ(info->width, kTgaWidth);
             EXPECT_EQ(info->height, kTgaHeight);
