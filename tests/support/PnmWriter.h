@@ -16,10 +16,17 @@ inline std::vector<std::uint8_t> WritePnm(char kind, std::uint32_t width, std::u
                                           const std::vector<std::uint32_t>& samples)
 {
     const bool bitmap = kind == '1' || kind == '4';
-    std::string header = std::string("P") + kind + "\n# written for a test\n" + std::to_string(width) + " " +
-                         std::to_string(height) + "\n";
-    if (!bitmap)
-        header += std::to_string(maximum) + "\n";
+    std::string header = "P";
+    header += kind;
+    header += "\n# written for a test\n";
+    header += std::to_string(width);
+    header += ' ';
+    header += std::to_string(height);
+    header += '\n';
+    if (!bitmap) {
+        header += std::to_string(maximum);
+        header += '\n';
+    }
     std::vector<std::uint8_t> out(header.begin(), header.end());
     const std::size_t perRow = samples.size() / height;
     for (std::uint32_t y = 0; y < height; ++y) {
