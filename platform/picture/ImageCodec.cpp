@@ -70,7 +70,8 @@ std::optional<PictureSize> ReadStbPictureSize(std::span<const std::uint8_t> byte
 std::optional<DecodedImage> DecodeHdr(std::span<const std::uint8_t> bytes, std::string& error) {
     const auto size = ReadStbPictureSize(bytes);
     if (!size) {
-        error = std::string("unreadable HDR picture: ") + stbi_failure_reason();
+        const char* reason = stbi_failure_reason();
+        error = std::string("unreadable HDR picture: ") + (reason ? reason : "its header cannot be read");
         return std::nullopt;
     }
     if (size->width > kMaxImageDimension || size->height > kMaxImageDimension) {
@@ -81,7 +82,8 @@ std::optional<DecodedImage> DecodeHdr(std::span<const std::uint8_t> bytes, std::
     std::unique_ptr<stbi_uc, StbFree> pixels(
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4));
     if (!pixels) {
-        error = std::string("damaged HDR picture: ") + stbi_failure_reason();
+        const char* reason = stbi_failure_reason();
+        error = std::string("damaged HDR picture: ") + (reason ? reason : "its pixels cannot be read");
         return std::nullopt;
     }
     return SingleLevel(ImageFromRgba(pixels.get(), std::uint32_t(width), std::uint32_t(height), Format::X8R8G8B8),
