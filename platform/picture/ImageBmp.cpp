@@ -181,6 +181,12 @@ bool ReadLayout(std::span<const std::uint8_t> bytes, Layout& layout, std::string
     if (d->width <= 0 || height == 0 || d->width > kMaxImageDimension || height > kMaxImageDimension)
         return Refuse(error, "picture size " + std::to_string(d->width) + "x" + std::to_string(height) +
                                  " is not supported");
+    // The compression goes first: a BMP holding a JPEG or PNG states a bit
+    // count of 0, and its own message says more.
+    constexpr std::size_t info = kFileHeaderBytes + 4;
+    const bool longHeader = d->infoBytes >= kV1Header;
+    layout.compression = longHeader ? U32(bytes, info + 12) : kRgb;
+    if (!CheckCompression(*d, layout.compression, error)) return false;
     switch (d->bitCount) {
     case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
     default: return Refuse(error, "BMP of " + std::to_string(d->bitCount) + " bits a pixel is not supported");
@@ -189,10 +195,6 @@ bool ReadLayout(std::span<const std::uint8_t> bytes, Layout& layout, std::string
     layout.height = static_cast<std::uint32_t>(height);
     layout.topDown = d->height < 0;
     layout.bitCount = d->bitCount;
-    constexpr std::size_t info = kFileHeaderBytes + 4;
-    const bool longHeader = d->infoBytes >= kV1Header;
-    layout.compression = longHeader ? U32(bytes, info + 12) : kRgb;
-    if (!CheckCompression(*d, layout.compression, error)) return false;
     const auto maskBytes = ReadMasks(bytes, *d, layout, error);
     if (!maskBytes) return false;
 

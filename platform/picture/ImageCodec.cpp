@@ -11,6 +11,8 @@
 #include "platform/picture/ImageGif.h"
 #include "platform/picture/ImageJpeg.h"
 #include "platform/picture/ImagePng.h"
+#include "platform/picture/ImagePnm.h"
+#include "platform/picture/ImageTga.h"
 
 extern "C" {
 #include <stb/stb_image.h>
@@ -28,13 +30,14 @@ constexpr std::array kSignatures{
     Signature{"\x89PNG\r\n\x1a\n", ImageFileFormat::Png}, Signature{"\xFF\xD8\xFF", ImageFileFormat::Jpg},
     Signature{"BM", ImageFileFormat::Bmp},                Signature{"GIF87a", ImageFileFormat::Gif},
     Signature{"GIF89a", ImageFileFormat::Gif},            Signature{"DDS ", ImageFileFormat::Dds},
+    Signature{"#?RADIANCE", ImageFileFormat::Hdr},        Signature{"#?RGBE", ImageFileFormat::Hdr},
 };
 
 struct StbFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
-// A picture of one level, as the decoders of PNG, JPEG, GIF and BMP give it.
+// A picture of one level, as every decoder but DDS's gives it.
 std::optional<DecodedImage> SingleLevel(std::optional<Image> image, ImageFileFormat file) {
     if (!image) return std::nullopt;
     DecodedImage decoded;
@@ -62,38 +65,29 @@ std::optional<PictureSize> ReadStbPictureSize(std::span<const std::uint8_t> byte
     return PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
-// BMP, TGA, HDR and PNM pictures (a file of no known signature is tried as
-// TGA, which has none).
-std::optional<DecodedImage> DecodeWithStb(std::span<const std::uint8_t> bytes,
-                                          std::optional<ImageFileFormat> detected, std::string& error) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        error = "no picture data";
+// HDR pictures, through stb_image: its colours mapped to 8 bits as stb
+// maps them (gamma 2.2, clamped).
+std::optional<DecodedImage> DecodeHdr(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto size = ReadStbPictureSize(bytes);
+    if (!size) {
+        const char* reason = stbi_failure_reason();
+        error = std::string("unreadable HDR picture: ") + (reason ? reason : "its header cannot be read");
         return std::nullopt;
     }
-    const auto* data = bytes.data();
-    const int length = static_cast<int>(bytes.size());
+    if (size->width > kMaxImageDimension || size->height > kMaxImageDimension) {
+        error = "picture size " + std::to_string(size->width) + "x" + std::to_string(size->height) + " is not supported";
+        return std::nullopt;
+    }
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
-        error = std::string("unreadable picture: ") + stbi_failure_reason();
-        return std::nullopt;
-    }
-    if (width <= 0 || height <= 0 || width > static_cast<int>(kMaxImageDimension) ||
-        height > static_cast<int>(kMaxImageDimension)) {
-        error = "picture size " + std::to_string(width) + "x" + std::to_string(height) + " is not supported";
-        return std::nullopt;
-    }
-    std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
+    std::unique_ptr<stbi_uc, StbFree> pixels(
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4));
     if (!pixels) {
-        error = std::string("damaged picture: ") + stbi_failure_reason();
+        const char* reason = stbi_failure_reason();
+        error = std::string("damaged HDR picture: ") + (reason ? reason : "its pixels cannot be read");
         return std::nullopt;
     }
-    const bool hasAlpha = channels == 2 || channels == 4;
-    const Format format = hasAlpha ? Format::A8R8G8B8 : Format::X8R8G8B8;
-    DecodedImage decoded;
-    decoded.info = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1, 1, format,
-                    detected.value_or(ImageFileFormat::Tga)};
-    decoded.levels.push_back(ImageFromRgba(pixels.get(), decoded.info.width, decoded.info.height, format));
-    return decoded;
+    return SingleLevel(ImageFromRgba(pixels.get(), std::uint32_t(width), std::uint32_t(height), Format::X8R8G8B8),
+                       ImageFileFormat::Hdr);
 }
 
 }  // namespace
@@ -102,6 +96,7 @@ std::optional<ImageFileFormat> DetectImageFileFormat(std::span<const std::uint8_
     for (const Signature& s : kSignatures)
         if (bytes.size() >= s.magic.size() && std::memcmp(bytes.data(), s.magic.data(), s.magic.size()) == 0)
             return s.format;
+    if (LooksLikePnm(bytes)) return ImageFileFormat::Ppm;
     return std::nullopt;
 }
 
@@ -134,7 +129,13 @@ std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes) 
         if (!layout) return std::nullopt;
         return PictureSize{layout->width, layout->height};
     }
-    default: return ReadStbPictureSize(bytes);
+    case ImageFileFormat::Ppm: return ReadPnmSize(bytes);
+    case ImageFileFormat::Hdr: return ReadStbPictureSize(bytes);
+    default: {
+        const auto tga = ReadTgaHeader(bytes);
+        if (!tga) return std::nullopt;
+        return tga->size;
+    }
     }
 }
 
@@ -164,17 +165,15 @@ std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes) {
         if (!decoded) return std::nullopt;
         return decoded->info;
     }
-    default: break;
+    case ImageFileFormat::Ppm: return fromSize(ReadPnmSize(bytes), Format::X8R8G8B8, ImageFileFormat::Ppm);
+    case ImageFileFormat::Hdr: return fromSize(ReadStbPictureSize(bytes), Format::X8R8G8B8, ImageFileFormat::Hdr);
+    default: {
+        // TGA, which has no signature; its alpha is stated in its header.
+        const auto tga = ReadTgaHeader(bytes);
+        if (!tga) return std::nullopt;
+        return fromSize(tga->size, tga->alpha ? Format::A8R8G8B8 : Format::X8R8G8B8, ImageFileFormat::Tga);
     }
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) ||
-        width <= 0 || height <= 0)
-        return std::nullopt;
-    // As DecodeImage: grey with alpha or RGBA keep an alpha channel.
-    const Format format = channels == 2 || channels == 4 ? Format::A8R8G8B8 : Format::X8R8G8B8;
-    return ImageInfo{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1, 1, format,
-                     detected.value_or(ImageFileFormat::Tga)};
+    }
 }
 
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error) {
@@ -185,7 +184,9 @@ std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std
     case ImageFileFormat::Jpg: return SingleLevel(DecodeJpeg(bytes, error), ImageFileFormat::Jpg);
     case ImageFileFormat::Gif: return SingleLevel(DecodeGifFirstFrame(bytes, error), ImageFileFormat::Gif);
     case ImageFileFormat::Bmp: return SingleLevel(DecodeBmp(bytes, error), ImageFileFormat::Bmp);
-    default: return DecodeWithStb(bytes, detected, error);
+    case ImageFileFormat::Ppm: return SingleLevel(DecodePnm(bytes, error), ImageFileFormat::Ppm);
+    case ImageFileFormat::Hdr: return DecodeHdr(bytes, error);
+    default: return SingleLevel(DecodeTga(bytes, error), ImageFileFormat::Tga);
     }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// Decodes picture files from memory: PNG through libpng (ImagePng.h), BMP
-// and DDS through our own readers (ImageBmp.h, DdsReader.h), JPEG, TGA and
-// GIF through stb_image. The result keeps the file's own
-// size and format (the "image information" callers ask for); pictures other
-// than DDS decode to A8R8G8B8 when they have alpha and X8R8G8B8 otherwise.
-// Pictures larger than kMaxImageDimension on a side are refused before they
-// are decoded.
+// Decodes picture files from memory: PNG through libpng (ImagePng.h), JPEG
+// through libjpeg-turbo (ImageJpeg.h), GIF through giflib (ImageGif.h), BMP,
+// DDS, TGA and PNM through our own readers (ImageBmp.h, DdsReader.h,
+// ImageTga.h, ImagePnm.h) and HDR through stb_image. The result keeps the
+// file's own size and format (the "image information" callers ask for);
+// pictures other than DDS decode to A8R8G8B8 when they have alpha and
+// X8R8G8B8 otherwise. Pictures larger than kMaxImageDimension on a side are
+// refused before they are decoded.
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +18,9 @@
 
 namespace gfx {
 
-// The kind of file a picture came from; the first values are D3DX's.
-enum class ImageFileFormat : std::uint32_t { Bmp = 0, Jpg = 1, Tga = 2, Png = 3, Dds = 4, Gif = 100 };
+// The kind of file a picture came from; the first values are D3DX's (Ppm
+// stands for every PNM kind).
+enum class ImageFileFormat : std::uint32_t { Bmp = 0, Jpg = 1, Tga = 2, Png = 3, Dds = 4, Ppm = 5, Hdr = 7, Gif = 100 };
 
 struct ImageInfo {
     std::uint32_t width = 0, height = 0, depth = 1, mipLevels = 1;
@@ -32,7 +34,7 @@ struct DecodedImage {
 };
 
 // The file's kind from its first bytes; nothing when no known signature
-// matches (TGA has none and is tried last).
+// matches (TGA has none: such a file is read as TGA).
 std::optional<ImageFileFormat> DetectImageFileFormat(std::span<const std::uint8_t> bytes);
 
 // The picture's width and height as its header states them, read without
@@ -48,7 +50,8 @@ std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes);
 // error, for a damaged or unsupported file.
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error);
 
-// 8-bit RGBA pixels (as stb_image gives them) to an A8R8G8B8 or X8R8G8B8 image.
+// 8-bit RGBA pixels (as stb_image gives them) to an A8R8G8B8 or X8R8G8B8
+// image; X8R8G8B8 reads every alpha as opaque.
 Image ImageFromRgba(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height, Format format);
 
 }  // namespace gfx

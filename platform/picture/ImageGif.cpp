@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <gif_lib.h>
 
@@ -119,11 +120,10 @@ std::uint32_t BackgroundOf(const GifFileType& gif) {
     return PaletteOf(map)[std::size_t(gif.SBackGroundColor)];
 }
 
-// The graphic control block's part for the next frame.
+// What the graphic control block says of the next frame that a still
+// picture uses: its transparent index.
 struct FrameControl {
-    int disposal = DISPOSAL_UNSPECIFIED;
     int transparentIndex = NO_TRANSPARENT_COLOR;
-    std::uint32_t delayMs = 0;
 };
 
 bool ReadExtension(GifFileType& gif, FrameControl& control) {
@@ -132,7 +132,7 @@ bool ReadExtension(GifFileType& gif, FrameControl& control) {
     if (DGifGetExtension(&gif, &code, &block) == GIF_ERROR) return false;
     GraphicsControlBlock gcb;
     if (code == GRAPHICS_EXT_FUNC_CODE && block && DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
-        control = {gcb.DisposalMode, gcb.TransparentColor, static_cast<std::uint32_t>(std::max(gcb.DelayTime, 0)) * 10};
+        control.transparentIndex = gcb.TransparentColor;
     while (block)
         if (DGifGetExtensionNext(&gif, &block) == GIF_ERROR) return false;
     return true;
@@ -142,7 +142,6 @@ bool ReadExtension(GifFileType& gif, FrameControl& control) {
 // reaching past the canvas is cut to it).
 struct Clip {
     std::uint32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool Empty() const { return left >= right || top >= bottom; }
 };
 
 Clip ClipOf(const GifImageDesc& frame, const Image& canvas) {
@@ -205,24 +204,10 @@ bool DrawFrame(GifFileType& gif, const FrameControl& control, Image& canvas) {
     return true;
 }
 
-// What the frame leaves for the next one: disposal 2 clears its rectangle
-// to transparent, 3 puts back what was there before it; 0, 1 and the
-// undefined values leave it.
-void Dispose(Image& canvas, const Clip& clip, int disposal, const Image& before) {
-    if (clip.Empty() || (disposal != DISPOSE_BACKGROUND && disposal != DISPOSE_PREVIOUS)) return;
-    const std::size_t offset = std::size_t{clip.left} * 4, bytes = std::size_t{clip.right - clip.left} * 4;
-    for (std::uint32_t y = clip.top; y < clip.bottom; ++y) {
-        if (disposal == DISPOSE_BACKGROUND)
-            std::memset(canvas.Row(y) + offset, 0, bytes);
-        else
-            std::memcpy(canvas.Row(y) + offset, before.Row(y) + offset, bytes);
-    }
-}
-
-// At most maxFrames frames, each the whole canvas after the frame is drawn.
-// A file that breaks off after a frame keeps the frames before the break.
-std::optional<std::vector<GifFrame>> DecodeGif(std::span<const std::uint8_t> bytes, std::size_t maxFrames,
-                                               std::string& error) {
+// The first frame drawn on a canvas of the picture's size: the background
+// colour (or transparent) where the frame does not draw. Nothing after the
+// first frame is read: its disposal only matters to the frames after it.
+std::optional<Image> DecodeFirstFrame(std::span<const std::uint8_t> bytes, std::string& error) {
     GifSource source{bytes};
     int openError = 0;
     const GifHandle gif(DGifOpen(&source, &ReadFromMemory, &openError));
@@ -235,33 +220,29 @@ std::optional<std::vector<GifFrame>> DecodeGif(std::span<const std::uint8_t> byt
         error = "GIF picture too large";
         return std::nullopt;
     }
-    Image canvas(static_cast<std::uint32_t>(gif->SWidth), static_cast<std::uint32_t>(gif->SHeight), Format::A8R8G8B8);
+    Image canvas = Image::ForOverwrite(static_cast<std::uint32_t>(gif->SWidth), static_cast<std::uint32_t>(gif->SHeight),
+                                       Format::A8R8G8B8);
+    if (canvas.Empty()) {
+        error = "out of memory";
+        return std::nullopt;
+    }
     const std::uint32_t background = BackgroundOf(*gif);
     for (std::uint32_t y = 0; y < canvas.Height(); ++y)
         for (std::uint32_t x = 0; x < canvas.Width(); ++x) StorePixel(canvas.Row(y) + std::size_t{x} * 4, background);
 
-    std::vector<GifFrame> frames;
     FrameControl control;
     GifRecordType record = UNDEFINED_RECORD_TYPE;
-    while (frames.size() < maxFrames && DGifGetRecordType(gif.get(), &record) == GIF_OK &&
-           record != TERMINATE_RECORD_TYPE) {
+    while (DGifGetRecordType(gif.get(), &record) == GIF_OK && record != TERMINATE_RECORD_TYPE) {
         if (record == EXTENSION_RECORD_TYPE) {
             if (!ReadExtension(*gif, control)) break;
             continue;
         }
         if (record != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif.get()) == GIF_ERROR) break;
-        const Clip clip = ClipOf(gif->Image, canvas);
-        const Image before = control.disposal == DISPOSE_PREVIOUS ? canvas : Image{};
         if (!DrawFrame(*gif, control, canvas)) break;
-        frames.push_back({canvas, control.delayMs});
-        Dispose(canvas, clip, control.disposal, before);
-        control = {};  // a graphic control block applies to the next frame only
+        return canvas;
     }
-    if (frames.empty()) {
-        error = DamagedGif(gif->Error);
-        return std::nullopt;
-    }
-    return frames;
+    error = DamagedGif(gif->Error);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -287,25 +268,8 @@ std::optional<GifLayout> ScanGif(std::span<const std::uint8_t> bytes) {
     return layout;
 }
 
-std::optional<std::vector<GifFrame>> DecodeGifFrames(std::span<const std::uint8_t> bytes, std::string& error) {
-    const auto layout = ScanGif(bytes);
-    if (!layout) {
-        error = "not a GIF picture";
-        return std::nullopt;
-    }
-    if (layout->width == 0 || layout->height == 0 || layout->width > kMaxImageDimension ||
-        layout->height > kMaxImageDimension ||
-        std::size_t{layout->width} * layout->height * 4 * layout->frameCount > kMaxGifFrameBytes) {
-        error = "GIF picture too large";
-        return std::nullopt;
-    }
-    return DecodeGif(bytes, layout->frameCount, error);
-}
-
 std::optional<Image> DecodeGifFirstFrame(std::span<const std::uint8_t> bytes, std::string& error) {
-    auto frames = DecodeGif(bytes, 1, error);
-    if (!frames) return std::nullopt;
-    return std::move(frames->front().image);
+    return DecodeFirstFrame(bytes, error);
 }
 
 }  // namespace gfx

@@ -1,25 +1,14 @@
 #include "platform/picture/ImageJpeg.h"
 
-#include <algorithm>
-#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
 
-// jpeglib.h needs size_t and FILE declared before it; jerror.h names the
-// messages that jpeglib.h's configuration enables.
+// jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
-#include <jerror.h>
 
 namespace gfx {
 namespace {
-
-// Warnings that mean the picture's data is damaged or cut short: libjpeg
-// would go on and fill the rest with grey or garbage; we refuse the file.
-constexpr std::array kDamageWarnings{
-    JWRN_JPEG_EOF,    JWRN_HIT_MARKER,     JWRN_HUFF_BAD_CODE,     JWRN_ARITH_BAD_CODE,
-    JWRN_MUST_RESYNC, JWRN_NOT_SEQUENTIAL, JWRN_BOGUS_PROGRESSION,
-};
 
 // Each scan of a progressive file passes over all of the picture's
 // coefficients: a small file of thousands of scans would take minutes.
@@ -34,6 +23,7 @@ struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool logWarnings;  // only the decode logs: its header was read before
 };
 
 JpegErrors& ErrorsOf(j_common_ptr cinfo) { return *reinterpret_cast<JpegErrors*>(cinfo->err); }
@@ -50,12 +40,17 @@ JpegErrors& ErrorsOf(j_common_ptr cinfo) { return *reinterpret_cast<JpegErrors*>
     Fail(cinfo, message);
 }
 
-// Level -1 is a warning about the data; other levels are traces. Nothing is
-// printed.
+// Level -1 is a warning about the data: libjpeg goes on past it (data cut
+// short or corrupt decodes to what the file holds, the rest grey), as every
+// viewer built on it shows such a file. The first warning of a picture is
+// logged; other levels are traces and are not printed.
 void EmitMessage(j_common_ptr cinfo, int level) {
-    if (level == -1 && std::find(kDamageWarnings.begin(), kDamageWarnings.end(), cinfo->err->msg_code) !=
-                           kDamageWarnings.end())
-        ExitWithError(cinfo);
+    if (level != -1) return;
+    if (cinfo->err->num_warnings++ == 0 && ErrorsOf(cinfo).logWarnings) {
+        char message[JMSG_LENGTH_MAX] = {};
+        cinfo->err->format_message(cinfo, message);
+        std::fprintf(stderr, "orvanta: a JPEG picture's data is damaged: %s\n", message);
+    }
 }
 
 void LimitScans(j_common_ptr cinfo) {
@@ -81,7 +76,8 @@ void CmykToBgrx(const std::uint8_t* cmyk, std::uint8_t* bgrx, std::uint32_t widt
 // no object that would need destroying.
 class JpegReader {
 public:
-    explicit JpegReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {
+    JpegReader(std::span<const std::uint8_t> bytes, bool logWarnings) : bytes_(bytes) {
+        errors_.logWarnings = logWarnings;
         cinfo_.err = jpeg_std_error(&errors_.manager);
         errors_.manager.error_exit = &ExitWithError;
         errors_.manager.emit_message = &EmitMessage;
@@ -146,13 +142,13 @@ private:
 }  // namespace
 
 std::optional<PictureSize> ReadJpegSize(std::span<const std::uint8_t> bytes) {
-    JpegReader reader(bytes);
+    JpegReader reader(bytes, false);
     if (!reader.ReadHeader()) return std::nullopt;
     return reader.Size();
 }
 
 std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error) {
-    JpegReader reader(bytes);
+    JpegReader reader(bytes, true);
     if (!reader.ReadHeader()) {
         error = std::string("unreadable JPEG picture: ") + reader.Message();
         return std::nullopt;

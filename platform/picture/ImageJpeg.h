@@ -6,8 +6,11 @@
 // as Photoshop writes them, else as ink amounts). The picture keeps the
 // orientation it is stored in: an EXIF rotation is not applied, as the
 // loader the scene code was written for does not apply it. A file whose
-// data breaks off or is corrupt is refused rather than shown with grey or
-// garbled parts.
+// data breaks off or is corrupt is shown as libjpeg-turbo decodes it (what
+// the data holds, grey where it is missing), as other viewers show it, and
+// the first warning is logged; only what libjpeg-turbo treats as fatal (no
+// frame header, a table or marker it cannot use) refuses the file, besides
+// more than 500 scans or 512 MB of decoder memory.
 
 #include <cstdint>
 #include <optional>

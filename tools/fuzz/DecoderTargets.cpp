@@ -4,7 +4,6 @@
 
 #include "platform/picture/DdsReader.h"
 #include "platform/picture/ImageCodec.h"
-#include "platform/picture/ImageGif.h"
 #include "platform/picture/Mesh.h"
 #include "platform/picture/TextureLoader.h"
 
@@ -36,12 +35,7 @@ Outcome ReadPicture(std::span<const std::uint8_t> bytes)
         return Refused("a picture this large is only measured here");
     if (pixels > kLargestPreparedPixels)
         return FromOptional(gfx::DecodeImage(bytes, error), error);
-    const auto texture = gfx::PrepareTextureImage(bytes, gfx::TextureLoadOptions{}, error);
-    if (gfx::ScanGif(bytes)) {
-        std::string gifError;
-        gfx::DecodeGifFrames(bytes, gifError);
-    }
-    return FromOptional(texture, error);
+    return FromOptional(gfx::PrepareTextureImage(bytes, gfx::TextureLoadOptions{}, error), error);
 }
 
 Outcome ReadDdsFile(std::span<const std::uint8_t> bytes)

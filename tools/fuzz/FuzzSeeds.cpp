@@ -9,9 +9,13 @@
 #include "tests/support/GifFixture.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/PngWriter.h"
+#include "tests/support/PnmWriter.h"
 #include "tests/support/SampleDocuments.h"
 #include "tests/support/SoundWriter.h"
+#include "tests/support/TgaWriter.h"
 #include "tests/support/XFileWriter.h"
+
+#include <stb/stb_image_write.h>
 
 namespace fuzz {
 namespace {
@@ -243,6 +247,125 @@ std::vector<Seed> BmpSeeds()
     return seeds;
 }
 
+// A side of the TGA, PNM and HDR seeds: odd, and wide enough for RLE
+// packets of several pixels and for HDR's run-length rows (8 and more).
+constexpr std::uint32_t kSeedWidth = 13, kSeedHeight = 5;
+
+std::vector<std::uint32_t> SeedPixels(bool alpha)
+{
+    std::vector<std::uint32_t> argb;
+    for (std::uint32_t y = 0; y < kSeedHeight; ++y)
+        for (std::uint32_t x = 0; x < kSeedWidth; ++x)
+            argb.push_back((alpha ? (x * 0x40u) << 24 : 0xFF000000u) | Gradient(x / 3, y));
+    return argb;
+}
+
+// Every image type, depth, map layout and origin the TGA reader takes, each
+// plain and run-length encoded.
+void AddTgas(std::vector<Seed>& seeds)
+{
+    using tga_writer::TgaFile;
+    struct Variant {
+        const char* what;
+        TgaFile file;
+    };
+    std::vector<std::uint32_t> map;
+    for (std::uint32_t i = 0; i < 9; ++i)
+        map.push_back((i * 0x1Cu) << 24 | Gradient(i, i));
+    const auto layout = [](std::uint8_t type, std::uint8_t bits, std::uint8_t alpha, bool rightToLeft = false,
+                           bool topDown = false) {
+        TgaFile file;
+        file.imageType = type;
+        file.pixelBits = bits;
+        file.attributeBits = alpha;
+        file.rightToLeft = rightToLeft;
+        file.topDown = topDown;
+        return file;
+    };
+    const auto mapped = [&](std::uint8_t entryBits, std::uint16_t first, std::uint8_t indexBits, std::uint8_t alpha) {
+        TgaFile file = layout(1, indexBits, alpha);
+        file.map = map;
+        file.mapFirst = first;
+        file.mapEntryBits = entryBits;
+        return file;
+    };
+    TgaFile unusedMap = layout(2, 24, 0);
+    unusedMap.map = map;
+    unusedMap.idLength = 3;
+    TgaFile footer = layout(2, 32, 8);
+    footer.attributesType = 3;
+    const Variant variants[] = {
+        {"true-15", layout(2, 15, 0)},
+        {"true-16-alpha", layout(2, 16, 1)},
+        {"true-24-top-left", layout(2, 24, 0, false, true)},
+        {"true-24-bottom-right", layout(2, 24, 0, true, false)},
+        {"true-32-top-right", layout(2, 32, 8, true, true)},
+        {"true-24-unused-map", unusedMap},
+        {"true-32-footer", footer},
+        {"grey-8", layout(3, 8, 0)},
+        {"grey-alpha-16", layout(3, 16, 8)},
+        {"mapped-15", mapped(15, 0, 8, 0)},
+        {"mapped-16-alpha", mapped(16, 2, 8, 1)},
+        {"mapped-24-first-7", mapped(24, 7, 8, 0)},
+        {"mapped-32-alpha", mapped(32, 0, 8, 8)},
+        {"mapped-16-bit-indices", mapped(24, 300, 16, 0)},
+    };
+    for (Variant variant : variants)
+        for (bool rle : {false, true}) {
+            variant.file.rle = rle;
+            std::vector<std::uint32_t> values = SeedPixels(variant.file.attributeBits > 0);
+            if (variant.file.imageType == 1)
+                for (std::uint32_t& value : values)
+                    value = variant.file.mapFirst + (value >> 8 & 0xFF) % map.size();
+            seeds.push_back({"picture", std::string(variant.what) + (rle ? "-rle" : "") + ".tga",
+                             tga_writer::WriteTga(variant.file, kSeedWidth, kSeedHeight, values)});
+        }
+}
+
+// Each PNM kind, the grey and colour ones at one and two bytes a sample.
+void AddPnms(std::vector<Seed>& seeds)
+{
+    struct Kind {
+        const char* what;
+        char kind;
+        std::uint32_t maximum;
+    };
+    const Kind kinds[] = {
+        {"p1.pbm", '1', 1},         {"p2.pgm", '2', 255},         {"p3.ppm", '3', 255},
+        {"p4.pbm", '4', 1},         {"p5.pgm", '5', 255},         {"p6.ppm", '6', 255},
+        {"p2-16bit.pgm", '2', 65535}, {"p5-16bit.pgm", '5', 65535}, {"p6-16bit.ppm", '6', 1000},
+        {"p5-15.pgm", '5', 15},
+    };
+    for (const Kind& kind : kinds) {
+        const std::uint32_t channels = kind.kind == '3' || kind.kind == '6' ? 3 : 1;
+        std::vector<std::uint32_t> samples;
+        for (std::uint32_t colour : SeedPixels(false))
+            for (std::uint32_t c = 0; c < channels; ++c)
+                samples.push_back((colour >> (8 * c) & 0xFF) * kind.maximum / 255);
+        seeds.push_back({"picture", kind.what, pnm_writer::WritePnm(kind.kind, kSeedWidth, kSeedHeight, kind.maximum, samples)});
+    }
+}
+
+// HDR pictures as stb's writer makes them: rows run-length encoded from 8
+// pixels wide, stored flat below.
+void AddHdrs(std::vector<Seed>& seeds)
+{
+    for (const std::uint32_t width : {kSeedWidth, 5u}) {
+        std::vector<float> rgb;
+        for (std::uint32_t y = 0; y < kSeedHeight; ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                rgb.insert(rgb.end(), {float(x) / 4.0f, float(y) / 2.0f, 0.25f});
+        std::vector<std::uint8_t> bytes;
+        stbi_write_hdr_to_func(
+            [](void* context, void* data, int size) {
+                auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+                out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+            },
+            &bytes, int(width), int(kSeedHeight), 3, rgb.data());
+        seeds.push_back({"picture", "width-" + std::to_string(width) + ".hdr", std::move(bytes)});
+    }
+}
+
 void AddPictures(std::vector<Seed>& seeds)
 {
     const std::uint32_t palette[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
@@ -260,6 +383,9 @@ void AddPictures(std::vector<Seed>& seeds)
     AddJpegs(seeds);
     for (Seed& bmp : BmpSeeds())
         seeds.push_back(std::move(bmp));
+    AddTgas(seeds);
+    AddPnms(seeds);
+    AddHdrs(seeds);
 }
 
 void AddMeshes(std::vector<Seed>& seeds)

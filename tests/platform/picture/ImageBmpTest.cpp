@@ -352,6 +352,15 @@ TEST(ImageBmpTest, DamagedPicturesAreRefused) {
     }
     std::string error;
     EXPECT_TRUE(DecodeImage({rgb.data(), rgb.size() - 1}, error)) << error;
+    // A BMP holding a JPEG or PNG states 0 bits a pixel: the message says
+    // what it holds.
+    for (const std::uint32_t compression : {4u, 5u}) {
+        auto embedded = rgb;
+        PutU32(embedded, kCompression, compression);
+        embedded[kBits] = embedded[kBits + 1] = 0;
+        EXPECT_FALSE(DecodeImage(embedded, error));
+        EXPECT_EQ(error, "BMP holding a JPEG or PNG picture is not supported");
+    }
     // Bit-field masks after a V1 header that the file does not hold.
     BmpFile masked = Described(kV1, 32);
     masked.compression = kBitFields;

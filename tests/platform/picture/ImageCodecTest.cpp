@@ -80,5 +80,29 @@ TEST(ImageCodecTest, DamagedPicturesAreRefused) {
     }
 }
 
+// HDR pictures go to stb_image, which maps their colours to 8 bits (gamma
+// 2.2): 0 stays black, 1 and more are white.
+TEST(ImageCodecTest, HdrPicturesDecodeThroughStb) {
+    const std::vector<float> rgb = {0, 0, 0, 1, 1, 1, 4, 0, 0, 0, 0, 2};
+    std::vector<std::uint8_t> hdr;
+    stbi_write_hdr_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+            out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        },
+        &hdr, 2, 2, 3, rgb.data());
+    std::string error;
+    const auto decoded = DecodeImage(hdr, error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(decoded->info.fileFormat, ImageFileFormat::Hdr);
+    EXPECT_EQ(decoded->info.format, Format::X8R8G8B8);
+    EXPECT_EQ(testing::PixelsOf(decoded->levels.at(0)),
+              (std::vector<std::uint32_t>{0xFF000000u, 0xFFFFFFFFu, 0xFFFF0000u, 0xFF0000FFu}));
+    EXPECT_EQ(ReadPictureInfo(hdr)->format, Format::X8R8G8B8);
+    const std::vector<std::uint8_t> header(hdr.begin(), hdr.begin() + 12);
+    EXPECT_FALSE(DecodeImage(header, error));
+    EXPECT_NE(error.find("HDR"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace gfx

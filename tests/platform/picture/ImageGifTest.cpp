@@ -1,16 +1,19 @@
-// GIF animations composed as the format defines them: each expected pixel
-// below is worked out from the file's frames, rectangles, disposal methods,
-// transparency and colour tables, not taken from a decoder.
+// GIF pictures shown as their first frame drawn as the format defines it:
+// each expected pixel below is worked out from the file's rectangle,
+// transparency, background and colour tables, not taken from a decoder.
 
 #include "platform/picture/ImageGif.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/picture/ImageCodec.h"
+#include "tests/platform/picture/ImageTestSupport.h"
 #include "tests/support/GifFixture.h"
 
 namespace gfx {
 namespace {
+
+using testing::PixelsOf;
 
 using testing::DisposalAnimation;
 using testing::GifAnimation;
@@ -22,51 +25,18 @@ constexpr std::uint32_t kClear = 0x00000000u, kBlack = 0xFF000000u, kRed = 0xFFF
 // Black, red, green, blue.
 const std::vector<std::uint32_t> kGifColours = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
 
-// The pixels of a frame, row by row.
-std::vector<std::uint32_t> PixelsOf(const Image& image) {
-    std::vector<std::uint32_t> pixels;
-    for (std::uint32_t y = 0; y < image.Height(); ++y)
-        for (std::uint32_t x = 0; x < image.Width(); ++x) pixels.push_back(image.Pixel(x, y));
-    return pixels;
-}
-
-std::vector<std::vector<std::uint32_t>> DecodedFrames(const GifAnimation& animation) {
+std::vector<std::uint32_t> FirstFrame(const GifAnimation& animation) {
     std::string error;
-    const auto frames = DecodeGifFrames(testing::WriteGif(animation), error);
-    EXPECT_TRUE(frames) << error;
-    std::vector<std::vector<std::uint32_t>> pixels;
-    if (frames)
-        for (const GifFrame& frame : *frames) pixels.push_back(PixelsOf(frame.image));
-    return pixels;
+    const auto image = DecodeGifFirstFrame(testing::WriteGif(animation), error);
+    EXPECT_TRUE(image) << error;
+    return image ? PixelsOf(*image) : std::vector<std::uint32_t>{};
 }
 
-// Frame 2 of DisposalAnimation paints the middle green over red; frame 3
-// shows what its disposal left there.
-TEST(ImageGifTest, EachDisposalLeavesWhatTheFormatSays) {
-    struct Case {
-        std::uint8_t disposal;
-        std::uint32_t middleOfThirdFrame;
-    };
-    const Case cases[] = {
-        {0, kGreen},  // no disposal: the frame stays
-        {1, kGreen},  // keep
-        {2, kClear},  // restore to background: transparent
-        {3, kRed},    // restore to what was there before the frame
-    };
-    for (const Case& c : cases) {
-        const auto frames = DecodedFrames(DisposalAnimation(c.disposal, kGifColours));
-        ASSERT_EQ(frames.size(), 3u) << int(c.disposal);
-        EXPECT_EQ(frames[0], (std::vector<std::uint32_t>{kRed, kRed, kRed})) << int(c.disposal);
-        EXPECT_EQ(frames[1], (std::vector<std::uint32_t>{kRed, kGreen, kRed})) << int(c.disposal);
-        EXPECT_EQ(frames[2], (std::vector<std::uint32_t>{kRed, c.middleOfThirdFrame, kBlue})) << int(c.disposal);
-    }
-}
-
-TEST(ImageGifTest, FramesAreComposedFromTheirRectanglesAndTables) {
+TEST(ImageGifTest, TheFrameIsDrawnFromItsRectangleAndTables) {
     struct Case {
         const char* what;
         GifAnimation animation;
-        std::vector<std::uint32_t> lastFrame;
+        std::vector<std::uint32_t> pixels;
     };
     // 1x9: rows 0, 8 in the first pass, 4 in the second, 2, 6 in the third,
     // the odd rows in the fourth.
@@ -82,18 +52,14 @@ TEST(ImageGifTest, FramesAreComposedFromTheirRectanglesAndTables) {
         {"interlaced", {1, 9, kGifColours, 0, {interlaced}},
          {kBlack, kRed, kGreen, kBlue, kBlack, kRed, kGreen, kBlue, kBlack}},
         {"local table", {2, 1, kGifColours, 0, {local}}, {kYellow, kWhite}},
-        // The transparent index leaves the frame below it.
-        {"transparency", {2, 1, kGifColours, 0, {GifFrameAt(0, 0, 2, 1, {1, 1}), seeThrough}}, {kRed, kBlue}},
+        // The transparent index leaves the background (index 1, red) below it.
+        {"transparency", {2, 1, kGifColours, 1, {seeThrough}}, {kRed, kBlue}},
         // The background (index 1, red) shows where the first frame does not draw.
         {"background", {2, 1, kGifColours, 1, {GifFrameAt(1, 0, 1, 1, {3})}}, {kRed, kBlue}},
         // A table of two colours: index 3 is past it.
         {"index past the table", {2, 1, {0x00FF00, 0x0000FF}, 0, {GifFrameAt(0, 0, 2, 1, {1, 3})}}, {kBlue, kBlack}},
     };
-    for (const Case& c : cases) {
-        const auto frames = DecodedFrames(c.animation);
-        ASSERT_EQ(frames.size(), c.animation.frames.size()) << c.what;
-        EXPECT_EQ(frames.back(), c.lastFrame) << c.what;
-    }
+    for (const Case& c : cases) EXPECT_EQ(FirstFrame(c.animation), c.pixels) << c.what;
 }
 
 TEST(ImageGifTest, ThePictureDecoderShowsTheComposedFirstFrame) {
@@ -107,53 +73,35 @@ TEST(ImageGifTest, ThePictureDecoderShowsTheComposedFirstFrame) {
     EXPECT_EQ(ReadPictureSize(testing::WriteGif(background))->width, 2u);
 }
 
-// A file cut inside a later frame keeps the frames before it.
-TEST(ImageGifTest, AFileCutShortKeepsItsWholeFrames) {
-    auto bytes = testing::WriteGif(DisposalAnimation(1, kGifColours));
-    bytes.resize(bytes.size() - 6);
-    std::string error;
-    const auto frames = DecodeGifFrames(bytes, error);
-    ASSERT_TRUE(frames) << error;
-    EXPECT_EQ(frames->size(), 2u);
+// Frames after the first are not read: a file cut inside one, or one whose
+// later frames clear or restore the canvas, shows its first frame.
+TEST(ImageGifTest, LaterFramesLeaveTheFirstAsItIs) {
+    for (std::uint8_t disposal = 0; disposal <= 3; ++disposal) {
+        auto bytes = testing::WriteGif(DisposalAnimation(disposal, kGifColours));
+        for (const std::size_t cut : {std::size_t{0}, std::size_t{6}}) {
+            const std::vector<std::uint8_t> file(bytes.begin(), bytes.end() - long(cut));
+            std::string error;
+            const auto image = DecodeGifFirstFrame(file, error);
+            ASSERT_TRUE(image) << error;
+            EXPECT_EQ(PixelsOf(*image), (std::vector<std::uint32_t>{kRed, kRed, kRed})) << int(disposal) << " " << cut;
+        }
+    }
 }
 
-TEST(ImageGifTest, FramesAndDelays) {
-    const std::uint32_t palette[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
-    const auto gif = testing::WriteGif(2, 2, palette, {{{0, 1, 2, 3}, 10}, {{3, 3, 0, 0}, 25}, {{1, 1, 1, 1}, 0}});
-    std::string error;
-    const auto frames = DecodeGifFrames(gif, error);
-    ASSERT_TRUE(frames) << error;
-    ASSERT_EQ(frames->size(), 3u);
-    EXPECT_EQ((*frames)[0].delayMs, 100u);
-    EXPECT_EQ((*frames)[1].delayMs, 250u);
-    EXPECT_EQ((*frames)[2].delayMs, 0u);
-    EXPECT_EQ((*frames)[0].image.Pixel(0, 0), 0xFFFF0000u);
-    EXPECT_EQ((*frames)[0].image.Pixel(1, 0), 0xFF00FF00u);
-    EXPECT_EQ((*frames)[0].image.Pixel(0, 1), 0xFF0000FFu);
-    EXPECT_EQ((*frames)[1].image.Pixel(0, 0), 0xFFFFFFFFu);
-    EXPECT_EQ((*frames)[1].image.Pixel(1, 1), 0xFFFF0000u);
-    EXPECT_EQ((*frames)[2].image.Pixel(1, 1), 0xFF00FF00u);
-
-    // The picture decoder shows the first frame.
-    const auto first = DecodeImage(gif, error);
-    ASSERT_TRUE(first) << error;
-    EXPECT_EQ(first->info.fileFormat, ImageFileFormat::Gif);
-    EXPECT_EQ(first->levels[0].Pixel(1, 0), 0xFF00FF00u);
-}
-
-TEST(ImageGifTest, FrameBudgetAndDamageAreRefused) {
+TEST(ImageGifTest, OversizedOrDamagedFilesAreRefused) {
     const std::uint32_t palette[4] = {};
-    // 8192 x 8192 frames: one alone is 256 MiB, two would pass the budget.
-    auto big = testing::WriteGif(4, 4, palette, {{std::vector<std::uint8_t>(16, 0), 1}, {std::vector<std::uint8_t>(16, 0), 1}});
-    big[6] = 0x00; big[7] = 0x20; big[8] = 0x00; big[9] = 0x20;
+    auto big = testing::WriteGif(4, 4, palette, {{std::vector<std::uint8_t>(16, 0), 1}});
+    big[6] = 0x01; big[7] = 0x20;  // 8193 wide
     std::string error;
-    EXPECT_FALSE(DecodeGifFrames(big, error));
+    EXPECT_FALSE(DecodeGifFirstFrame(big, error));
     EXPECT_EQ(error, "GIF picture too large");
 
     const auto gif = testing::WriteGif(2, 2, palette, {{{0, 1, 2, 3}, 10}});
     for (std::size_t size : {std::size_t{0}, std::size_t{10}, gif.size() / 2}) {
         std::vector<std::uint8_t> cut(gif.begin(), gif.begin() + long(size));
-        EXPECT_FALSE(DecodeGifFrames(cut, error)) << size;
+        error.clear();
+        EXPECT_FALSE(DecodeGifFirstFrame(cut, error)) << size;
+        EXPECT_FALSE(error.empty()) << size;
     }
 }
 

@@ -68,21 +68,71 @@ TEST(ImageJpegTest, EveryKindDecodesToTheColoursWritten) {
     }
 }
 
-TEST(ImageJpegTest, CutOrDamagedFilesAreRefused) {
+// Where a marker stands in a file: the first of the kind from `from`.
+std::size_t MarkerAt(const std::vector<std::uint8_t>& file, std::uint8_t marker, std::size_t from = 2) {
+    for (std::size_t at = from; at + 1 < file.size(); ++at)
+        if (file[at] == 0xFF && file[at + 1] == marker) return at;
+    return file.size();
+}
+
+// The worst distance from the colours written over the pixels at least
+// kJpegEdge inside their block, in rows [0, rows).
+int WorstDistance(const Image& image, std::uint32_t rows) {
+    int worst = 0;
+    for (std::uint32_t y = 0; y < rows; ++y)
+        for (std::uint32_t x = 0; x < kJpegWidth; ++x) {
+            if (x % 16 < kJpegEdge || x % 16 >= 16 - kJpegEdge || y % 16 < kJpegEdge || y % 16 >= 16 - kJpegEdge)
+                continue;
+            worst = std::max(worst, testing::ChannelDistance(image.Pixel(x, y), 0xFF000000u | FlatBlocks(x, y)));
+        }
+    return worst;
+}
+
+// Files whose data breaks off or is cut by a marker are shown as
+// libjpeg-turbo decodes them, as viewers show them: what the data holds is
+// there.
+TEST(ImageJpegTest, DataCutShortOrCutByAMarkerIsShown) {
     const auto baseline = jpeg_writer::WriteJpeg(JpegKind::Baseline, kJpegWidth, kJpegHeight, &FlatBlocks);
-    const auto progressive = jpeg_writer::WriteJpeg(JpegKind::Progressive, kJpegWidth, kJpegHeight, &FlatBlocks);
-    std::vector<std::vector<std::uint8_t>> damaged;
-    for (const auto* file : {&baseline, &progressive})
-        for (std::size_t cut : {std::size_t{20}, file->size() / 2, file->size() - 12})
-            damaged.emplace_back(file->begin(), file->begin() + long(cut));
+    // The scan's data breaks off three quarters of the way, where the
+    // end-of-picture marker follows: the decoder meets a marker inside the
+    // second row of blocks.
+    const std::size_t scan = MarkerAt(baseline, 0xDA), end = MarkerAt(baseline, 0xD9, scan);
+    ASSERT_LT(end, baseline.size());
+    const std::size_t data = scan + 2 + (baseline[scan + 2] << 8 | baseline[scan + 3]);
+    std::vector<std::uint8_t> markerCut(baseline.begin(), baseline.begin() + long(data + (end - data) * 3 / 4));
+    markerCut.insert(markerCut.end(), {0xFF, 0xD9});
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        std::uint32_t intactRows;
+    };
+    const Case cases[] = {
+        {"a scan cut by the end marker", markerCut, 16},
+        // The second row of blocks loses its last bytes and the end marker.
+        {"a baseline file cut short", {baseline.begin(), baseline.end() - 12}, 16},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto decoded = DecodeImage(c.file, error);
+        ASSERT_TRUE(decoded) << c.what << ": " << error;
+        EXPECT_LE(WorstDistance(decoded->levels.at(0), c.intactRows), 4) << c.what;
+    }
+}
+
+// What libjpeg-turbo cannot go on from refuses the file.
+TEST(ImageJpegTest, FilesWithoutAPictureAreRefused) {
+    const auto baseline = jpeg_writer::WriteJpeg(JpegKind::Baseline, kJpegWidth, kJpegHeight, &FlatBlocks);
+    std::vector<std::vector<std::uint8_t>> damaged = {
+        {baseline.begin(), baseline.begin() + 20},
+        // Cut before the first scan: the file holds no picture.
+        {baseline.begin(), baseline.begin() + long(MarkerAt(baseline, 0xDA))},
+    };
     // A frame header that states a width of 0.
     auto noWidth = baseline;
-    for (std::size_t at = 2; at + 9 < noWidth.size(); ++at)
-        if (noWidth[at] == 0xFF && noWidth[at + 1] == 0xC0) {
-            noWidth[at + 7] = 0;
-            noWidth[at + 8] = 0;
-            break;
-        }
+    const std::size_t frame = MarkerAt(noWidth, 0xC0);
+    ASSERT_LT(frame + 9, noWidth.size());
+    noWidth[frame + 7] = 0;
+    noWidth[frame + 8] = 0;
     damaged.push_back(noWidth);
     for (const auto& bytes : damaged) {
         std::string error;

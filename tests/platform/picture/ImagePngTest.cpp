@@ -17,9 +17,7 @@
 #include "platform/picture/ImageCodec.h"
 #include "tests/support/PngWriter.h"
 
-extern "C" {
-#include <stb/stb_image.h>
-}
+#include "tests/platform/picture/StbPngReference.h"
 
 namespace gfx {
 namespace {
@@ -30,8 +28,8 @@ using png_writer::WritePng;
 // The picture as stb_image decodes it, in the format its channel count gives.
 Image DecodeWithStb(const std::vector<std::uint8_t>& png) {
     int width = 0, height = 0, channels = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(png.data(), int(png.size()), &width, &height, &channels, 4), &stbi_image_free);
+    std::unique_ptr<unsigned char, void (*)(unsigned char*)> pixels(
+        ReferencePngRgba(png.data(), int(png.size()), &width, &height, &channels), &ReferencePngFree);
     if (!pixels) return {};
     const bool alpha = channels == 2 || channels == 4;
     return ImageFromRgba(pixels.get(), std::uint32_t(width), std::uint32_t(height),

@@ -70,6 +70,14 @@ inline std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t ha
     return hash;
 }
 
+// The pixels of an A8R8G8B8 or X8R8G8B8 image as 0xAARRGGBB, row by row.
+inline std::vector<std::uint32_t> PixelsOf(const Image& image) {
+    std::vector<std::uint32_t> pixels;
+    for (std::uint32_t y = 0; y < image.Height(); ++y)
+        for (std::uint32_t x = 0; x < image.Width(); ++x) pixels.push_back(image.Pixel(x, y));
+    return pixels;
+}
+
 inline int ChannelDistance(std::uint32_t a, std::uint32_t b) {
     int worst = 0;
     for (int shift = 0; shift < 32; shift += 8) {
