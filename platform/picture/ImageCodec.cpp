@@ -62,37 +62,52 @@ std::optional<PictureSize> ReadStbPictureSize(std::span<const std::uint8_t> byte
     return PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
-// BMP, TGA, HDR and PNM pictures (a file of no known signature is tried as
-// TGA, which has none).
-std::optional<DecodedImage> DecodeWithStb(std::span<const std::uint8_t> bytes,
-                                          std::optional<ImageFileFormat> detected, std::string& error) {
+// The limit every decoder applies before it allocates the picture.
+bool SupportedSize(std::int64_t width, std::int64_t height, std::string& error) {
+    if (width > 0 && height > 0 && width <= kMaxImageDimension && height <= kMaxImageDimension) return true;
+    error = "picture size " + std::to_string(width) + "x" + std::to_string(height) + " is not supported";
+    return false;
+}
+
+// The size and format of a TGA, HDR or PNM picture, as DecodeWithStb gives them.
+std::optional<ImageInfo> ReadStbInfo(std::span<const std::uint8_t> bytes, std::optional<ImageFileFormat> detected,
+                                     std::string& error) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         error = "no picture data";
         return std::nullopt;
     }
-    const auto* data = bytes.data();
-    const int length = static_cast<int>(bytes.size());
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels)) {
         error = std::string("unreadable picture: ") + stbi_failure_reason();
         return std::nullopt;
     }
-    if (width <= 0 || height <= 0 || width > static_cast<int>(kMaxImageDimension) ||
-        height > static_cast<int>(kMaxImageDimension)) {
-        error = "picture size " + std::to_string(width) + "x" + std::to_string(height) + " is not supported";
-        return std::nullopt;
-    }
-    std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
+    if (!SupportedSize(width, height, error)) return std::nullopt;
+    // As DecodeImage: grey with alpha or RGBA keep an alpha channel.
+    const Format format = channels == 2 || channels == 4 ? Format::A8R8G8B8 : Format::X8R8G8B8;
+    return ImageInfo{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1, 1, format,
+                     detected.value_or(ImageFileFormat::Tga)};
+}
+
+// TGA, HDR and PNM pictures (a file of no known signature is tried as
+// TGA, which has none).
+std::optional<DecodedImage> DecodeWithStb(std::span<const std::uint8_t> bytes,
+                                          std::optional<ImageFileFormat> detected, std::string& error) {
+    const auto info = ReadStbInfo(bytes, detected, error);
+    if (!info) return std::nullopt;
+    int width = 0, height = 0, channels = 0;
+    std::unique_ptr<stbi_uc, StbFree> pixels(
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4));
     if (!pixels) {
         error = std::string("damaged picture: ") + stbi_failure_reason();
         return std::nullopt;
     }
-    const bool hasAlpha = channels == 2 || channels == 4;
-    const Format format = hasAlpha ? Format::A8R8G8B8 : Format::X8R8G8B8;
+    if (std::uint32_t(width) != info->width || std::uint32_t(height) != info->height) {
+        error = "damaged picture: its size differs from its header's";
+        return std::nullopt;
+    }
     DecodedImage decoded;
-    decoded.info = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1, 1, format,
-                    detected.value_or(ImageFileFormat::Tga)};
-    decoded.levels.push_back(ImageFromRgba(pixels.get(), decoded.info.width, decoded.info.height, format));
+    decoded.info = *info;
+    decoded.levels.push_back(ImageFromRgba(pixels.get(), decoded.info.width, decoded.info.height, info->format));
     return decoded;
 }
 
@@ -138,43 +153,56 @@ std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes) 
     }
 }
 
-std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes) {
-    const auto detected = DetectImageFileFormat(bytes);
-    const auto fromSize = [](std::optional<PictureSize> size, Format format,
-                             ImageFileFormat file) -> std::optional<ImageInfo> {
-        if (!size) return std::nullopt;
-        return ImageInfo{size->width, size->height, 1, 1, format, file};
-    };
-    switch (detected.value_or(ImageFileFormat::Tga)) {
-    case ImageFileFormat::Png: return ReadPngInfo(bytes);
-    // A JPEG is always opaque, a GIF frame always has alpha (its transparency).
-    case ImageFileFormat::Jpg: return fromSize(ReadJpegSize(bytes), Format::X8R8G8B8, ImageFileFormat::Jpg);
-    case ImageFileFormat::Gif: {
-        const auto layout = ScanGif(bytes);
-        if (!layout) return std::nullopt;
-        return ImageInfo{layout->width, layout->height, 1, 1, Format::A8R8G8B8, ImageFileFormat::Gif};
-    }
-    // Whether a BMP or a DDS has alpha can depend on its pixels (a 32-bit BMP
-    // whose fourth bytes are all 0, RLE runs that skip pixels): they are read
-    // whole.
-    case ImageFileFormat::Dds:
-    case ImageFileFormat::Bmp: {
-        std::string error;
-        const auto decoded = DecodeImage(bytes, error);
-        if (!decoded) return std::nullopt;
-        return decoded->info;
-    }
-    default: break;
-    }
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) ||
-        width <= 0 || height <= 0)
+namespace {
+
+// A JPEG is always opaque.
+std::optional<ImageInfo> ReadJpegPictureInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto size = ReadJpegInfo(bytes, error);
+    if (!size) return std::nullopt;
+    return ImageInfo{size->width, size->height, 1, 1, Format::X8R8G8B8, ImageFileFormat::Jpg};
+}
+
+// A GIF frame always has alpha (its transparency); the picture is the
+// logical screen the file states.
+std::optional<ImageInfo> ReadGifInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto layout = ScanGif(bytes);
+    if (!layout) {
+        error = "damaged GIF picture: no frame";
         return std::nullopt;
-    // As DecodeImage: grey with alpha or RGBA keep an alpha channel.
-    const Format format = channels == 2 || channels == 4 ? Format::A8R8G8B8 : Format::X8R8G8B8;
-    return ImageInfo{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1, 1, format,
-                     detected.value_or(ImageFileFormat::Tga)};
+    }
+    if (!SupportedSize(layout->width, layout->height, error)) return std::nullopt;
+    return ImageInfo{layout->width, layout->height, 1, 1, Format::A8R8G8B8, ImageFileFormat::Gif};
+}
+
+std::optional<ImageInfo> ReadBmpPictureInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto bmp = ReadBmpInfo(bytes, error);
+    if (!bmp) return std::nullopt;
+    return ImageInfo{bmp->width, bmp->height, 1, 1, bmp->format, ImageFileFormat::Bmp};
+}
+
+std::optional<ImageInfo> ReadDdsInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto dds = ReadDdsLayout(bytes, error);
+    if (!dds) return std::nullopt;
+    return ImageInfo{dds->width, dds->height, 1, dds->levelCount, dds->format, ImageFileFormat::Dds};
+}
+
+}  // namespace
+
+std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto detected = DetectImageFileFormat(bytes);
+    switch (detected.value_or(ImageFileFormat::Tga)) {
+    case ImageFileFormat::Png: return ReadPngInfo(bytes, error);
+    case ImageFileFormat::Jpg: return ReadJpegPictureInfo(bytes, error);
+    case ImageFileFormat::Gif: return ReadGifInfo(bytes, error);
+    case ImageFileFormat::Bmp: return ReadBmpPictureInfo(bytes, error);
+    case ImageFileFormat::Dds: return ReadDdsInfo(bytes, error);
+    default: return ReadStbInfo(bytes, detected, error);
+    }
+}
+
+std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes) {
+    std::string ignored;
+    return ReadPictureInfo(bytes, ignored);
 }
 
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error) {

@@ -108,9 +108,24 @@ public:
 
     PictureSize Size() const { return {cinfo_.image_width, cinfo_.image_height}; }
 
+    bool Cmyk() const { return cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK; }
+
+    // Sets up decoding as Decode does, which refuses what the decoder
+    // cannot convert or upsample, and a file of many scans whose
+    // coefficients would take more than kMaxDecoderMemory, without decoding
+    // anything: such a file is set up for reading scan by scan, which keeps
+    // the same coefficients but reads none until asked.
+    bool CheckDecodable() {
+        cinfo_.out_color_space = Cmyk() ? JCS_CMYK : JCS_EXT_BGRX;
+        return Guarded([this] {
+            cinfo_.buffered_image = jpeg_has_multiple_scans(&cinfo_);
+            jpeg_start_decompress(&cinfo_);
+        });
+    }
+
     // Every row into image, which has the header's size.
     bool Decode(Image& image) {
-        const bool cmyk = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+        const bool cmyk = Cmyk();
         cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
         if (!Guarded([this] { jpeg_start_decompress(&cinfo_); })) return false;
         if (cinfo_.output_width != image.Width() || cinfo_.output_height != image.Height()) {
@@ -151,8 +166,11 @@ std::optional<PictureSize> ReadJpegSize(std::span<const std::uint8_t> bytes) {
     return reader.Size();
 }
 
-std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error) {
-    JpegReader reader(bytes);
+namespace {
+
+// Reads the header and refuses what it states that the decoder refuses
+// before decoding anything: no size, or one past the limit.
+std::optional<PictureSize> ReadCheckedHeader(JpegReader& reader, std::string& error) {
     if (!reader.ReadHeader()) {
         error = std::string("unreadable JPEG picture: ") + reader.Message();
         return std::nullopt;
@@ -162,7 +180,27 @@ std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string
         error = "picture size " + std::to_string(size.width) + "x" + std::to_string(size.height) + " is not supported";
         return std::nullopt;
     }
-    Image image = Image::ForOverwrite(size.width, size.height, Format::X8R8G8B8);
+    return size;
+}
+
+}  // namespace
+
+std::optional<PictureSize> ReadJpegInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    JpegReader reader(bytes);
+    const auto size = ReadCheckedHeader(reader, error);
+    if (!size) return std::nullopt;
+    if (!reader.CheckDecodable()) {
+        error = std::string("unsupported JPEG picture: ") + reader.Message();
+        return std::nullopt;
+    }
+    return size;
+}
+
+std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error) {
+    JpegReader reader(bytes);
+    const auto size = ReadCheckedHeader(reader, error);
+    if (!size) return std::nullopt;
+    Image image = Image::ForOverwrite(size->width, size->height, Format::X8R8G8B8);
     if (!reader.Decode(image)) {
         error = std::string("damaged JPEG picture: ") + reader.Message();
         return std::nullopt;

@@ -27,8 +27,8 @@ void SetDocumentPictureBudgetForTesting(std::uint64_t bytes)
 
 std::uint64_t StoredPictureTextureBytes(std::span<const std::uint8_t> picture)
 {
-    const auto size = gfx::ReadPictureSize(picture);
-    return size ? gfx::TextureExtentFor(*size, StandardTextureOptions()).Bytes() : 0;
+    const auto info = gfx::ReadPictureInfo(picture);
+    return info ? gfx::TextureExtentFor({info->width, info->height}, StandardTextureOptions()).Bytes() : 0;
 }
 
 bool PictureBudget::TryCharge(std::span<const std::uint8_t> picture)
