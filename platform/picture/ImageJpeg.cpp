@@ -95,6 +95,9 @@ public:
     JpegReader& operator=(const JpegReader&) = delete;
 
     const char* Message() const { return errors_.message; }
+    // libjpeg's number of the last message; JERR_NO_BACKING_STORE is its
+    // refusal to take more memory than it may.
+    int MessageCode() const { return errors_.manager.msg_code; }
 
     bool ReadHeader() {
         if (!created_) return false;
@@ -123,11 +126,13 @@ public:
         });
     }
 
-    // Every row into image, which has the header's size.
+    // Every row into image, made at the header's size once the decoder has
+    // started: a file it refuses to start allocates no picture.
     bool Decode(Image& image) {
         const bool cmyk = Cmyk();
         cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
         if (!Guarded([this] { jpeg_start_decompress(&cinfo_); })) return false;
+        image = Image::ForOverwrite(cinfo_.image_width, cinfo_.image_height, Format::X8R8G8B8);
         if (cinfo_.output_width != image.Width() || cinfo_.output_height != image.Height()) {
             std::snprintf(errors_.message, sizeof errors_.message, "the decoder's size differs from the header's");
             return false;
@@ -190,7 +195,10 @@ std::optional<PictureSize> ReadJpegInfo(std::span<const std::uint8_t> bytes, std
     const auto size = ReadCheckedHeader(reader, error);
     if (!size) return std::nullopt;
     if (!reader.CheckDecodable()) {
-        error = std::string("unsupported JPEG picture: ") + reader.Message();
+        error = std::string("unsupported JPEG picture: ") +
+                (reader.MessageCode() == JERR_NO_BACKING_STORE
+                     ? "its scans would take more than " + std::to_string(kMaxDecoderMemory >> 20) + " MB to decode"
+                     : reader.Message());
         return std::nullopt;
     }
     return size;
@@ -198,9 +206,8 @@ std::optional<PictureSize> ReadJpegInfo(std::span<const std::uint8_t> bytes, std
 
 std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error) {
     JpegReader reader(bytes);
-    const auto size = ReadCheckedHeader(reader, error);
-    if (!size) return std::nullopt;
-    Image image = Image::ForOverwrite(size->width, size->height, Format::X8R8G8B8);
+    if (!ReadCheckedHeader(reader, error)) return std::nullopt;
+    Image image;
     if (!reader.Decode(image)) {
         error = std::string("damaged JPEG picture: ") + reader.Message();
         return std::nullopt;
