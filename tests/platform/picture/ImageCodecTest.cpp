@@ -80,27 +80,6 @@ TEST(ImageCodecTest, DamagedPicturesAreRefused) {
     }
 }
 
-// The frame header of a JPEG the writer made: the bytes after its marker.
-std::size_t FrameHeaderAt(const std::vector<std::uint8_t>& jpeg) {
-    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at)
-        if (jpeg[at] == 0xFF && (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2)) return at + 2;
-    ADD_FAILURE() << "no frame header";
-    return 0;
-}
-
-// The JPEG with its frame header stating another size (and, for
-// `progressive`, a progressive file's frame marker).
-std::vector<std::uint8_t> JpegStating(std::vector<std::uint8_t> jpeg, std::uint16_t width, std::uint16_t height,
-                                      bool progressive = false) {
-    const std::size_t frame = FrameHeaderAt(jpeg);
-    if (progressive) jpeg[frame - 1] = 0xC2;
-    jpeg[frame + 3] = std::uint8_t(height >> 8);
-    jpeg[frame + 4] = std::uint8_t(height);
-    jpeg[frame + 5] = std::uint8_t(width >> 8);
-    jpeg[frame + 6] = std::uint8_t(width);
-    return jpeg;
-}
-
 // A JPEG of two components, which name no colour space the decoder converts.
 std::vector<std::uint8_t> TwoComponentJpeg() {
     std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};  // a quantisation table of 1s
@@ -109,15 +88,6 @@ std::vector<std::uint8_t> TwoComponentJpeg() {
     jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0, 10, 2, 1, 0x00, 2, 0x00, 0, 63, 0});  // a scan of both
     jpeg.insert(jpeg.end(), {0, 0, 0xFF, 0xD9});
     return jpeg;
-}
-
-// The GIF with its logical screen stating another size.
-std::vector<std::uint8_t> GifStating(std::vector<std::uint8_t> gif, std::uint16_t width, std::uint16_t height) {
-    gif[6] = std::uint8_t(width);
-    gif[7] = std::uint8_t(width >> 8);
-    gif[8] = std::uint8_t(height);
-    gif[9] = std::uint8_t(height >> 8);
-    return gif;
 }
 
 // A picture whose decoder refuses it can never show: its header is refused
@@ -144,15 +114,15 @@ TEST(ImageCodecTest, HeadersAreRefusedWhereTheirDecodersRefuseThePicture) {
         {"an arithmetic-coded JPEG", jpeg_writer::WriteJpeg(JpegKind::Arithmetic, 40, 24, colours), nullptr},
         {"a CMYK JPEG", jpeg_writer::WriteJpeg(JpegKind::AdobeCmyk, 16, 8, colours), nullptr},
         {"a GIF of 4 x 2", gif, nullptr},
-        {"a JPEG of 12000 x 9000", JpegStating(jpeg, 12000, 9000), "picture size 12000x9000 is not supported"},
-        {"a JPEG of 8200 x 16", JpegStating(jpeg, 8200, 16), "picture size 8200x16 is not supported"},
+        {"a JPEG of 12000 x 9000", jpeg_writer::StatingSize(jpeg, 12000, 9000), "picture size 12000x9000 is not supported"},
+        {"a JPEG of 8200 x 16", jpeg_writer::StatingSize(jpeg, 8200, 16), "picture size 8200x16 is not supported"},
         {"a JPEG of two components", TwoComponentJpeg(), "unsupported JPEG picture: Unsupported color conversion"},
         // Its coefficients, all kept while its scans come, take 512 MB.
         {"a progressive CMYK JPEG of 8192 x 8192",
-         JpegStating(jpeg_writer::WriteJpeg(JpegKind::AdobeCmyk, 16, 16, colours), 8192, 8192, true),
+         jpeg_writer::StatingSize(jpeg_writer::WriteJpeg(JpegKind::AdobeCmyk, 16, 16, colours), 8192, 8192, true),
          "unsupported JPEG picture: its scans would take more than 512 MB to decode"},
-        {"a GIF of 9000 x 10", GifStating(gif, 9000, 10), "picture size 9000x10 is not supported"},
-        {"a GIF of 0 x 2", GifStating(gif, 0, 2), "picture size 0x2 is not supported"},
+        {"a GIF of 9000 x 10", testing::StatingScreen(gif, 9000, 10), "picture size 9000x10 is not supported"},
+        {"a GIF of 0 x 2", testing::StatingScreen(gif, 0, 2), "picture size 0x2 is not supported"},
         {"a PNG of 9000 x 16", widePng, "Invalid IHDR data"},
     };
     for (const Case& c : cases) {
