@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,6 +60,7 @@
 #include "render/resources/DocResManager.h"
 #include "render/resources/ResourceLoading.h"
 #include "render/resources/StoredPictures.h"
+#include "tests/support/BmpFixture.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/PhotoShowWriter.h"
 
@@ -86,20 +88,39 @@ constexpr double kMegabyte = 1024.0 * 1024.0;
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-// Slide `slide`'s photo: diagonal colour bands over ramps, shifted by the
-// slide number so that no two slides store the same picture.
+// The colours of slide `slide`'s photo of width x height: diagonal colour
+// bands over ramps, shifted by the slide number so that no two slides store
+// the same picture.
+jpeg_writer::Colours PhotoColours(std::uint32_t slide, std::uint32_t width, std::uint32_t height)
+{
+    return [slide, width, height](std::uint32_t x, std::uint32_t y) {
+        const std::uint32_t band = (x + y + slide * 37) / 96 % 4;
+        const std::uint32_t red = (x * 255 / width + slide * 29) & 0xFF;
+        const std::uint32_t green = (y * 255 / height) ^ (band * 0x30);
+        const std::uint32_t blue = 0x40 + band * 0x28;
+        return red << 16 | green << 8 | blue;
+    };
+}
+
 std::vector<std::uint8_t> SlidePhoto(std::uint32_t slide)
 {
-    return jpeg_writer::WriteJpeg(
-        jpeg_writer::JpegKind::Baseline, kPhotoWidth, kPhotoHeight,
-        [slide](std::uint32_t x, std::uint32_t y) {
-            const std::uint32_t band = (x + y + slide * 37) / 96 % 4;
-            const std::uint32_t red = (x * 255 / kPhotoWidth + slide * 29) & 0xFF;
-            const std::uint32_t green = (y * 255 / kPhotoHeight) ^ (band * 0x30);
-            const std::uint32_t blue = 0x40 + band * 0x28;
-            return red << 16 | green << 8 | blue;
-        },
-        85);
+    return jpeg_writer::WriteJpeg(jpeg_writer::JpegKind::Baseline, kPhotoWidth, kPhotoHeight,
+                                  PhotoColours(slide, kPhotoWidth, kPhotoHeight), 85);
+}
+
+// `slides` photos of which the first kDistinctPhotos are made by `photo`,
+// the others copies of them.
+std::vector<std::vector<std::uint8_t>> ShowPhotos(int slides,
+                                                  const std::function<std::vector<std::uint8_t>(std::uint32_t)>& photo)
+{
+    std::vector<std::vector<std::uint8_t>> photos;
+    for (int i = 0; i < slides; ++i) {
+        if (i < kDistinctPhotos)
+            photos.push_back(photo(std::uint32_t(i)));
+        else
+            photos.push_back(std::vector<std::uint8_t>(photos[std::size_t(i % kDistinctPhotos)]));
+    }
+    return photos;
 }
 
 // Photo-show documents on disk, written at their first use and removed when
@@ -115,23 +136,24 @@ public:
             std::filesystem::remove(path);
     }
 
-    // The document of a show of `slides` slides; empty when it cannot be
-    // written.
+    // The document of a show of `slides` slides of 4K JPEGs; empty when it
+    // cannot be written.
     const std::filesystem::path& Show(int slides)
     {
-        std::filesystem::path& path = m_files[slides];
+        return Show("photos-" + std::to_string(slides), [slides] {
+            return photo_show_writer::PhotoShow(ShowPhotos(slides, &SlidePhoto), kPhotoTiming, u".jpg");
+        });
+    }
+
+    // The document named `name`, written by `write` at its first use.
+    const std::filesystem::path& Show(const std::string& name, const std::function<std::vector<std::uint8_t>()>& write)
+    {
+        std::filesystem::path& path = m_files[name];
         if (!path.empty())
             return path;
-        std::vector<std::vector<std::uint8_t>> photos;
-        for (int i = 0; i < slides; ++i) {
-            if (i < kDistinctPhotos)
-                photos.push_back(SlidePhoto(std::uint32_t(i)));
-            else
-                photos.push_back(std::vector<std::uint8_t>(photos[std::size_t(i % kDistinctPhotos)]));
-        }
-        const std::vector<std::uint8_t> bytes = photo_show_writer::PhotoShow(photos, kPhotoTiming, u".jpg");
+        const std::vector<std::uint8_t> bytes = write();
         path = std::filesystem::temp_directory_path() /
-               ("orvanta-photos-" + std::to_string(slides) + "-bench-" + std::to_string(::getpid()) + ".vsd");
+               ("orvanta-" + name + "-bench-" + std::to_string(::getpid()) + ".vsd");
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         if (!out.flush())
@@ -140,7 +162,7 @@ public:
     }
 
 private:
-    std::map<int, std::filesystem::path> m_files;
+    std::map<std::string, std::filesystem::path> m_files;
 };
 
 PhotoShowFiles& SharedPhotoShowFiles()
@@ -153,7 +175,9 @@ PhotoShowFiles& SharedPhotoShowFiles()
 // player plays it on one monitor of that size.
 class PhotoShowPlayer {
 public:
-    explicit PhotoShowPlayer(int slides) : m_document(SharedPhotoShowFiles().Show(slides))
+    explicit PhotoShowPlayer(int slides) : PhotoShowPlayer(SharedPhotoShowFiles().Show(slides)) {}
+
+    explicit PhotoShowPlayer(std::filesystem::path document) : m_document(std::move(document))
     {
         InstallPlayerDocumentClasses();
         player::InstallResourceFinders();
@@ -410,5 +434,60 @@ void BM_PhotoShowHoldFrames(benchmark::State& state)
                                                    benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PhotoShowHoldFrames)->ArgName("ahead")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// BM_PictureShowFirstFrame/format:F/N: as BM_PhotoShowFirstFrame, for a
+// show of N slides of 2048 x 2048 pictures, JPEGs (F = 0) or 24-bit BMPs
+// (F = 1, twelve times the bytes to read). What a load costs besides the
+// document's bytes is reading each picture's header: a BMP's pixels, like a
+// JPEG's, are decoded only for the slide on screen and the next. Counter:
+// the process's peak resident size over the load and first frame
+// (peak_rss_MB, left out where the kernel does not let the peak be reset).
+constexpr std::uint32_t kSquarePhotoSide = 2048;
+
+const std::filesystem::path& SquarePictureShow(bool bmp, int slides)
+{
+    const std::string name = std::string(bmp ? "bmps-" : "jpegs-") + std::to_string(slides);
+    return SharedPhotoShowFiles().Show(name, [bmp, slides] {
+        const auto photo = [bmp](std::uint32_t slide) {
+            const jpeg_writer::Colours colours = PhotoColours(slide, kSquarePhotoSide, kSquarePhotoSide);
+            return bmp ? bmp_fixture::BmpPicture(kSquarePhotoSide, kSquarePhotoSide, colours)
+                       : jpeg_writer::WriteJpeg(jpeg_writer::JpegKind::Baseline, kSquarePhotoSide, kSquarePhotoSide,
+                                                colours, 85);
+        };
+        return photo_show_writer::PhotoShow(ShowPhotos(slides, photo), kPhotoTiming, bmp ? u".bmp" : u".jpg");
+    });
+}
+
+void BM_PictureShowFirstFrame(benchmark::State& state)
+{
+    PhotoShowPlayer player(SquarePictureShow(state.range(0) != 0, int(state.range(1))));
+    if (!player.Ready(state))
+        return;
+    player.Unload();
+    bool peakKnown = true;
+    double peakResident = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        peakKnown = ResetPeakResidentSize() && peakKnown;
+        state.ResumeTiming();
+        player.Load();
+        player.Frame(0.0);
+        state.PauseTiming();
+        const std::optional<double> peak = PeakResidentMegabytes();
+        peakKnown = peakKnown && peak;
+        peakResident = std::max(peakResident, peak.value_or(0.0));
+        player.Unload();
+        state.ResumeTiming();
+    }
+    if (peakKnown)
+        state.counters["peak_rss_MB"] = peakResident;
+    state.counters["document_MB"] = player.DocumentMegabytes();
+}
+BENCHMARK(BM_PictureShowFirstFrame)
+    ->ArgNames({"format", ""})
+    ->Args({0, 24})
+    ->Args({1, 24})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -80,7 +80,7 @@ std::optional<PictureSize> ReadDdsSize(std::span<const std::uint8_t> bytes) {
     return PictureSize{U32(bytes, 16), U32(bytes, 12)};
 }
 
-std::optional<DdsImage> ReadDds(std::span<const std::uint8_t> bytes, std::string& error) {
+std::optional<DdsLayout> ReadDdsLayout(std::span<const std::uint8_t> bytes, std::string& error) {
     if (!HasDdsHeader(bytes)) {
         error = "not a DDS file";
         return std::nullopt;
@@ -104,21 +104,34 @@ std::optional<DdsImage> ReadDds(std::span<const std::uint8_t> bytes, std::string
         error = "DDS pixel format is not supported";
         return std::nullopt;
     }
-    std::uint32_t levelCount = (flags & kFlagMipMapCount) ? U32(bytes, 28) : 1;
-    levelCount = std::clamp(levelCount, 1u, FullMipCount(width, height));
-
-    DdsImage dds;
-    dds.format = *format;
+    const std::uint32_t stated =
+        std::clamp((flags & kFlagMipMapCount) ? U32(bytes, 28) : 1u, 1u, FullMipCount(width, height));
+    DdsLayout layout{width, height, 0, *format};
+    // The levels that are whole in the file: a file that claims more keeps
+    // those; one without a whole first level is refused.
     std::size_t at = 4 + kHeaderSize;
-    for (std::uint32_t level = 0; level < levelCount; ++level) {
-        const std::uint32_t w = LevelSize(width, level), h = LevelSize(height, level);
-        const std::size_t size = RowPitch(*format, w) * RowCount(*format, h);
-        if (size > bytes.size() - at) {
-            if (level > 0) break;  // keep the levels that are whole
-            error = "DDS file is truncated";
-            return std::nullopt;
-        }
-        Image image(w, h, *format);
+    for (std::uint32_t level = 0; level < stated; ++level) {
+        const std::size_t size = layout.LevelBytes(level);
+        if (size > bytes.size() - at) break;
+        at += size;
+        ++layout.levelCount;
+    }
+    if (layout.levelCount == 0) {
+        error = "DDS file is truncated";
+        return std::nullopt;
+    }
+    return layout;
+}
+
+std::optional<DdsImage> ReadDds(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto layout = ReadDdsLayout(bytes, error);
+    if (!layout) return std::nullopt;
+    DdsImage dds;
+    dds.format = layout->format;
+    std::size_t at = 4 + kHeaderSize;
+    for (std::uint32_t level = 0; level < layout->levelCount; ++level) {
+        const std::size_t size = layout->LevelBytes(level);
+        Image image(LevelSize(layout->width, level), LevelSize(layout->height, level), layout->format);
         std::memcpy(image.Bytes().data(), bytes.data() + at, size);
         dds.levels.push_back(std::move(image));
         at += size;

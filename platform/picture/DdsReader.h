@@ -21,6 +21,19 @@ struct DdsImage {
     std::vector<Image> levels;  // level 0 first
 };
 
+// What a DDS file holds, from its header and its length alone: the size,
+// the format and the levels that are whole in the file (a file claiming
+// more keeps those). Nothing, with the reason in error, for every file
+// ReadDds refuses; ReadDds gives exactly these levels for every other.
+struct DdsLayout {
+    std::uint32_t width = 0, height = 0, levelCount = 0;
+    Format format = Format::Unknown;
+    std::size_t LevelBytes(std::uint32_t level) const {
+        return RowPitch(format, LevelSize(width, level)) * RowCount(format, LevelSize(height, level));
+    }
+};
+std::optional<DdsLayout> ReadDdsLayout(std::span<const std::uint8_t> bytes, std::string& error);
+
 std::optional<DdsImage> ReadDds(std::span<const std::uint8_t> bytes, std::string& error);
 
 // Width and height of level 0 from the header alone; nothing when the bytes

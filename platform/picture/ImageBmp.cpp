@@ -246,18 +246,29 @@ private:
     Channel red_, green_, blue_, alpha_;
 };
 
-std::optional<Image> DecodeRows(std::span<const std::uint8_t> bytes, const Layout& layout, std::string& error) {
+// Bytes from one stored row to the next: rows are padded to 4 bytes.
+std::uint64_t Stride(const Layout& layout) { return (std::uint64_t(layout.width) * layout.bitCount + 31) / 32 * 4; }
+
+// Whether every row of an uncompressed picture is in the file.
+bool RowsInFile(std::span<const std::uint8_t> bytes, const Layout& layout, std::string& error) {
     const std::uint64_t rowBits = std::uint64_t(layout.width) * layout.bitCount;
-    const std::uint64_t stride = (rowBits + 31) / 32 * 4;
     // The last row's padding may be missing: some writers leave it out.
-    const std::uint64_t needed = stride * (layout.height - 1) + (rowBits + 7) / 8;
-    if (needed > bytes.size() - layout.pixelStart) {
-        error = "damaged BMP: its pixel data runs past the end of the file";
-        return std::nullopt;
-    }
-    // Alpha from the file: an alpha mask, or the fourth byte of an
-    // uncompressed 32-bit pixel.
-    const bool fileAlpha = layout.alphaMask || (layout.bitCount == 32 && layout.compression == kRgb);
+    const std::uint64_t needed = Stride(layout) * (layout.height - 1) + (rowBits + 7) / 8;
+    return needed <= bytes.size() - layout.pixelStart ||
+           Refuse(error, "damaged BMP: its pixel data runs past the end of the file");
+}
+
+// Alpha from the file: an alpha mask, or the fourth byte of an uncompressed
+// 32-bit pixel. The picture is A8R8G8B8 then, even where every fourth byte
+// is 0 and its pixels are made opaque.
+bool HasFileAlpha(const Layout& layout) {
+    return layout.alphaMask || (layout.bitCount == 32 && layout.compression == kRgb);
+}
+
+std::optional<Image> DecodeRows(std::span<const std::uint8_t> bytes, const Layout& layout, std::string& error) {
+    if (!RowsInFile(bytes, layout, error)) return std::nullopt;
+    const std::uint64_t stride = Stride(layout);
+    const bool fileAlpha = HasFileAlpha(layout);
     Image image = Image::ForOverwrite(layout.width, layout.height, fileAlpha ? Format::A8R8G8B8 : Format::X8R8G8B8);
     if (image.Empty()) {
         error = "out of memory";
@@ -358,18 +369,24 @@ private:
     std::uint64_t written_ = 0;
 };
 
+// An RLE picture has alpha only when its stream leaves some pixels out:
+// the stream is read once without a picture to learn that.
+Format RleFormat(std::span<const std::uint8_t> bytes, const Layout& layout) {
+    const bool whole = RleDecoder(bytes.subspan(layout.pixelStart), layout, nullptr).Run() ==
+                       std::uint64_t(layout.width) * layout.height;
+    return whole ? Format::X8R8G8B8 : Format::A8R8G8B8;
+}
+
+bool IsRle(const Layout& layout) { return layout.compression == kRle8 || layout.compression == kRle4; }
+
 std::optional<Image> DecodeRle(std::span<const std::uint8_t> bytes, const Layout& layout, std::string& error) {
-    // The stream is read twice, first to learn whether it writes every
-    // pixel: the picture has alpha only when it leaves some out. Zero-filled,
-    // what the runs do not write stays transparent black.
-    const std::span<const std::uint8_t> data = bytes.subspan(layout.pixelStart);
-    const bool whole = RleDecoder(data, layout, nullptr).Run() == std::uint64_t(layout.width) * layout.height;
-    Image image(layout.width, layout.height, whole ? Format::X8R8G8B8 : Format::A8R8G8B8);
+    // Zero-filled, what the runs do not write stays transparent black.
+    Image image(layout.width, layout.height, RleFormat(bytes, layout));
     if (image.Empty()) {
         error = "out of memory";
         return std::nullopt;
     }
-    RleDecoder(data, layout, &image).Run();
+    RleDecoder(bytes.subspan(layout.pixelStart), layout, &image).Run();
     return image;
 }
 
@@ -382,10 +399,18 @@ std::optional<PictureSize> ReadBmpSize(std::span<const std::uint8_t> bytes) {
     return PictureSize{static_cast<std::uint32_t>(d->width), static_cast<std::uint32_t>(d->height < 0 ? -d->height : d->height)};
 }
 
+std::optional<BmpInfo> ReadBmpInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    Layout layout;
+    if (!ReadLayout(bytes, layout, error)) return std::nullopt;
+    if (IsRle(layout)) return BmpInfo{layout.width, layout.height, RleFormat(bytes, layout)};
+    if (!RowsInFile(bytes, layout, error)) return std::nullopt;
+    return BmpInfo{layout.width, layout.height, HasFileAlpha(layout) ? Format::A8R8G8B8 : Format::X8R8G8B8};
+}
+
 std::optional<Image> DecodeBmp(std::span<const std::uint8_t> bytes, std::string& error) {
     Layout layout;
     if (!ReadLayout(bytes, layout, error)) return std::nullopt;
-    if (layout.compression == kRle8 || layout.compression == kRle4) return DecodeRle(bytes, layout, error);
+    if (IsRle(layout)) return DecodeRle(bytes, layout, error);
     return DecodeRows(bytes, layout, error);
 }
 

@@ -38,6 +38,16 @@ namespace gfx {
 // header we read.
 std::optional<PictureSize> ReadBmpSize(std::span<const std::uint8_t> bytes);
 
+// The size and format DecodeBmp gives, from the headers without making the
+// picture (an RLE stream's runs are walked to learn whether it leaves pixels
+// out). Nothing, with DecodeBmp's reason in error, for every file DecodeBmp
+// refuses but for want of memory.
+struct BmpInfo {
+    std::uint32_t width = 0, height = 0;
+    Format format = Format::Unknown;
+};
+std::optional<BmpInfo> ReadBmpInfo(std::span<const std::uint8_t> bytes, std::string& error);
+
 // Nothing, with the reason in error, when the bytes are no BMP we read, are
 // damaged, or the picture is larger than kMaxImageDimension on a side.
 std::optional<Image> DecodeBmp(std::span<const std::uint8_t> bytes, std::string& error);

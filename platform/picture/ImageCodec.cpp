@@ -65,6 +65,13 @@ std::optional<PictureSize> ReadStbPictureSize(std::span<const std::uint8_t> byte
     return PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
+// The limit every decoder applies before it allocates the picture.
+bool SupportedSize(std::int64_t width, std::int64_t height, std::string& error) {
+    if (width > 0 && height > 0 && width <= kMaxImageDimension && height <= kMaxImageDimension) return true;
+    error = "picture size " + std::to_string(width) + "x" + std::to_string(height) + " is not supported";
+    return false;
+}
+
 // HDR pictures, through stb_image: its colours mapped to 8 bits as stb
 // maps them (gamma 2.2, clamped).
 std::optional<DecodedImage> DecodeHdr(std::span<const std::uint8_t> bytes, std::string& error) {
@@ -74,10 +81,7 @@ std::optional<DecodedImage> DecodeHdr(std::span<const std::uint8_t> bytes, std::
         error = std::string("unreadable HDR picture: ") + (reason ? reason : "its header cannot be read");
         return std::nullopt;
     }
-    if (size->width > kMaxImageDimension || size->height > kMaxImageDimension) {
-        error = "picture size " + std::to_string(size->width) + "x" + std::to_string(size->height) + " is not supported";
-        return std::nullopt;
-    }
+    if (!SupportedSize(size->width, size->height, error)) return std::nullopt;
     int width = 0, height = 0, channels = 0;
     std::unique_ptr<stbi_uc, StbFree> pixels(
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4));
@@ -139,41 +143,80 @@ std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes) 
     }
 }
 
-std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// A JPEG is always opaque.
+std::optional<ImageInfo> ReadJpegPictureInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto size = ReadJpegInfo(bytes, error);
+    if (!size) return std::nullopt;
+    return ImageInfo{size->width, size->height, 1, 1, Format::X8R8G8B8, ImageFileFormat::Jpg};
+}
+
+// A GIF frame always has alpha (its transparency); the picture is the
+// logical screen the file states.
+std::optional<ImageInfo> ReadGifInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto layout = ScanGif(bytes);
+    if (!layout) {
+        error = "damaged GIF picture: no frame";
+        return std::nullopt;
+    }
+    if (!SupportedSize(layout->width, layout->height, error)) return std::nullopt;
+    return ImageInfo{layout->width, layout->height, 1, 1, Format::A8R8G8B8, ImageFileFormat::Gif};
+}
+
+std::optional<ImageInfo> ReadBmpPictureInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto bmp = ReadBmpInfo(bytes, error);
+    if (!bmp) return std::nullopt;
+    return ImageInfo{bmp->width, bmp->height, 1, 1, bmp->format, ImageFileFormat::Bmp};
+}
+
+std::optional<ImageInfo> ReadDdsInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto dds = ReadDdsLayout(bytes, error);
+    if (!dds) return std::nullopt;
+    return ImageInfo{dds->width, dds->height, 1, dds->levelCount, dds->format, ImageFileFormat::Dds};
+}
+
+// A picture whose header states only its size: PNM and HDR are opaque, a
+// TGA's alpha is stated in its header.
+std::optional<ImageInfo> FromStatedSize(std::optional<PictureSize> size, Format format, ImageFileFormat file,
+                                        std::string& error) {
+    if (!size) {
+        error = std::string("unreadable ") + (file == ImageFileFormat::Ppm   ? "PNM"
+                                              : file == ImageFileFormat::Hdr ? "HDR"
+                                                                             : "TGA") +
+                " picture: its header cannot be read";
+        return std::nullopt;
+    }
+    if (!SupportedSize(size->width, size->height, error)) return std::nullopt;
+    return ImageInfo{size->width, size->height, 1, 1, format, file};
+}
+
+std::optional<ImageInfo> ReadTgaInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto tga = ReadTgaHeader(bytes);
+    return FromStatedSize(tga ? std::optional(tga->size) : std::nullopt,
+                          tga && tga->alpha ? Format::A8R8G8B8 : Format::X8R8G8B8, ImageFileFormat::Tga, error);
+}
+
+}  // namespace
+
+std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes, std::string& error) {
     const auto detected = DetectImageFileFormat(bytes);
-    const auto fromSize = [](std::optional<PictureSize> size, Format format,
-                             ImageFileFormat file) -> std::optional<ImageInfo> {
-        if (!size) return std::nullopt;
-        return ImageInfo{size->width, size->height, 1, 1, format, file};
-    };
     switch (detected.value_or(ImageFileFormat::Tga)) {
-    case ImageFileFormat::Png: return ReadPngInfo(bytes);
-    // A JPEG is always opaque, a GIF frame always has alpha (its transparency).
-    case ImageFileFormat::Jpg: return fromSize(ReadJpegSize(bytes), Format::X8R8G8B8, ImageFileFormat::Jpg);
-    case ImageFileFormat::Gif: {
-        const auto layout = ScanGif(bytes);
-        if (!layout) return std::nullopt;
-        return ImageInfo{layout->width, layout->height, 1, 1, Format::A8R8G8B8, ImageFileFormat::Gif};
+    case ImageFileFormat::Png: return ReadPngInfo(bytes, error);
+    case ImageFileFormat::Jpg: return ReadJpegPictureInfo(bytes, error);
+    case ImageFileFormat::Gif: return ReadGifInfo(bytes, error);
+    case ImageFileFormat::Bmp: return ReadBmpPictureInfo(bytes, error);
+    case ImageFileFormat::Dds: return ReadDdsInfo(bytes, error);
+    case ImageFileFormat::Ppm: return FromStatedSize(ReadPnmSize(bytes), Format::X8R8G8B8, ImageFileFormat::Ppm, error);
+    case ImageFileFormat::Hdr:
+        return FromStatedSize(ReadStbPictureSize(bytes), Format::X8R8G8B8, ImageFileFormat::Hdr, error);
+    default: return ReadTgaInfo(bytes, error);
     }
-    // Whether a BMP or a DDS has alpha can depend on its pixels (a 32-bit BMP
-    // whose fourth bytes are all 0, RLE runs that skip pixels): they are read
-    // whole.
-    case ImageFileFormat::Dds:
-    case ImageFileFormat::Bmp: {
-        std::string error;
-        const auto decoded = DecodeImage(bytes, error);
-        if (!decoded) return std::nullopt;
-        return decoded->info;
-    }
-    case ImageFileFormat::Ppm: return fromSize(ReadPnmSize(bytes), Format::X8R8G8B8, ImageFileFormat::Ppm);
-    case ImageFileFormat::Hdr: return fromSize(ReadStbPictureSize(bytes), Format::X8R8G8B8, ImageFileFormat::Hdr);
-    default: {
-        // TGA, which has no signature; its alpha is stated in its header.
-        const auto tga = ReadTgaHeader(bytes);
-        if (!tga) return std::nullopt;
-        return fromSize(tga->size, tga->alpha ? Format::A8R8G8B8 : Format::X8R8G8B8, ImageFileFormat::Tga);
-    }
-    }
+}
+
+std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes) {
+    std::string ignored;
+    return ReadPictureInfo(bytes, ignored);
 }
 
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error) {

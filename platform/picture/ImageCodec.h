@@ -6,7 +6,7 @@
 // file's own size and format (the "image information" callers ask for);
 // pictures other than DDS decode to A8R8G8B8 when they have alpha and
 // X8R8G8B8 otherwise. Pictures larger than kMaxImageDimension on a side are
-// refused before they are decoded.
+// refused before they are decoded, and by ReadPictureInfo from their headers.
 
 #include <cstdint>
 #include <optional>
@@ -38,12 +38,18 @@ struct DecodedImage {
 std::optional<ImageFileFormat> DetectImageFileFormat(std::span<const std::uint8_t> bytes);
 
 // The picture's width and height as its header states them, read without
-// decoding anything; nothing when the header is not one we read.
+// decoding anything, limits not applied; nothing when the header is not one
+// we read.
 std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes);
 
-// The size and format DecodeImage gives the picture, read without decoding
-// its pixels (a DDS or BMP file, whose alpha may depend on its pixels, is
-// read whole); nothing when the header is not one we read.
+// The size, format and levels DecodeImage gives the picture, read from its
+// header without decoding its pixels (an RLE BMP's runs are walked, as its
+// alpha depends on them). Nothing, with the reason in error, for a header
+// that is not one we read or that states a picture its decoder refuses
+// (larger than kMaxImageDimension, a layout or colours it does not read, a
+// file that cannot hold the data it states): such a picture can never
+// decode. A picture damaged past its header passes and fails when decoded.
+std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes, std::string& error);
 std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes);
 
 // Decodes the picture (the first frame of a GIF); nothing, with the reason in

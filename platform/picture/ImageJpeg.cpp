@@ -91,6 +91,9 @@ public:
     JpegReader& operator=(const JpegReader&) = delete;
 
     const char* Message() const { return errors_.message; }
+    // libjpeg's number of the last message; JERR_NO_BACKING_STORE is its
+    // refusal to take more memory than it may.
+    int MessageCode() const { return errors_.manager.msg_code; }
 
     bool ReadHeader() {
         if (!created_) return false;
@@ -104,11 +107,28 @@ public:
 
     PictureSize Size() const { return {cinfo_.image_width, cinfo_.image_height}; }
 
-    // Every row into image, which has the header's size.
+    bool Cmyk() const { return cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK; }
+
+    // Sets up decoding as Decode does, which refuses what the decoder
+    // cannot convert or upsample, and a file of many scans whose
+    // coefficients would take more than kMaxDecoderMemory, without decoding
+    // anything: such a file is set up for reading scan by scan, which keeps
+    // the same coefficients but reads none until asked.
+    bool CheckDecodable() {
+        cinfo_.out_color_space = Cmyk() ? JCS_CMYK : JCS_EXT_BGRX;
+        return Guarded([this] {
+            cinfo_.buffered_image = jpeg_has_multiple_scans(&cinfo_);
+            jpeg_start_decompress(&cinfo_);
+        });
+    }
+
+    // Every row into image, made at the header's size once the decoder has
+    // started: a file it refuses to start allocates no picture.
     bool Decode(Image& image) {
-        const bool cmyk = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
+        const bool cmyk = Cmyk();
         cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
         if (!Guarded([this] { jpeg_start_decompress(&cinfo_); })) return false;
+        image = Image::ForOverwrite(cinfo_.image_width, cinfo_.image_height, Format::X8R8G8B8);
         if (cinfo_.output_width != image.Width() || cinfo_.output_height != image.Height()) {
             std::snprintf(errors_.message, sizeof errors_.message, "the decoder's size differs from the header's");
             return false;
@@ -147,8 +167,11 @@ std::optional<PictureSize> ReadJpegSize(std::span<const std::uint8_t> bytes) {
     return reader.Size();
 }
 
-std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error) {
-    JpegReader reader(bytes, true);
+namespace {
+
+// Reads the header and refuses what it states that the decoder refuses
+// before decoding anything: no size, or one past the limit.
+std::optional<PictureSize> ReadCheckedHeader(JpegReader& reader, std::string& error) {
     if (!reader.ReadHeader()) {
         error = std::string("unreadable JPEG picture: ") + reader.Message();
         return std::nullopt;
@@ -158,7 +181,29 @@ std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string
         error = "picture size " + std::to_string(size.width) + "x" + std::to_string(size.height) + " is not supported";
         return std::nullopt;
     }
-    Image image = Image::ForOverwrite(size.width, size.height, Format::X8R8G8B8);
+    return size;
+}
+
+}  // namespace
+
+std::optional<PictureSize> ReadJpegInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    JpegReader reader(bytes, false);
+    const auto size = ReadCheckedHeader(reader, error);
+    if (!size) return std::nullopt;
+    if (!reader.CheckDecodable()) {
+        error = std::string("unsupported JPEG picture: ") +
+                (reader.MessageCode() == JERR_NO_BACKING_STORE
+                     ? "its scans would take more than " + std::to_string(kMaxDecoderMemory >> 20) + " MB to decode"
+                     : reader.Message());
+        return std::nullopt;
+    }
+    return size;
+}
+
+std::optional<Image> DecodeJpeg(std::span<const std::uint8_t> bytes, std::string& error) {
+    JpegReader reader(bytes, true);
+    if (!ReadCheckedHeader(reader, error)) return std::nullopt;
+    Image image;
     if (!reader.Decode(image)) {
         error = std::string("damaged JPEG picture: ") + reader.Message();
         return std::nullopt;

@@ -24,6 +24,15 @@ namespace gfx {
 // The size the frame header states; nothing when the header cannot be read.
 std::optional<PictureSize> ReadJpegSize(std::span<const std::uint8_t> bytes);
 
+// The size DecodeJpeg gives, read from the header and checked as DecodeJpeg
+// checks it, without decoding: nothing, with the reason in error, for a
+// header DecodeJpeg refuses, a size past kMaxImageDimension, colours the
+// decoder does not convert (a count of components it knows no colour space
+// for), sampling it cannot upsample, or a file of many scans whose
+// coefficients take more memory than the decoder may use. A file whose data
+// is damaged past its header passes.
+std::optional<PictureSize> ReadJpegInfo(std::span<const std::uint8_t> bytes, std::string& error);
+
 // Nothing, with the reason in error, when the bytes are no JPEG we read or
 // the picture is larger than kMaxImageDimension on a side (checked from the
 // header, before anything is decoded).

@@ -183,10 +183,9 @@ std::optional<PictureSize> ReadPngSize(std::span<const std::uint8_t> bytes) {
     return size;
 }
 
-std::optional<ImageInfo> ReadPngInfo(std::span<const std::uint8_t> bytes) {
+std::optional<ImageInfo> ReadPngInfo(std::span<const std::uint8_t> bytes, std::string& error) {
     PngReader reader;
     PngShape shape;
-    std::string error;
     if (!StartReading(bytes, reader, shape, error)) return std::nullopt;
     return ImageInfo{shape.width, shape.height, 1, 1, shape.alpha ? Format::A8R8G8B8 : Format::X8R8G8B8,
                      ImageFileFormat::Png};

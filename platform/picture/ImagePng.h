@@ -25,8 +25,9 @@ std::optional<PictureSize> ReadPngSize(std::span<const std::uint8_t> bytes);
 std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string& error);
 
 // The size and format DecodePng gives, from the chunks before the picture
-// data alone; nothing when they cannot be read.
-std::optional<ImageInfo> ReadPngInfo(std::span<const std::uint8_t> bytes);
+// data alone; nothing, with DecodePng's reason in error, when they cannot be
+// read or state a picture DecodePng refuses.
+std::optional<ImageInfo> ReadPngInfo(std::span<const std::uint8_t> bytes, std::string& error);
 
 // Writes width x height 0xXXRRGGBB pixels, row by row, to an opaque RGB PNG
 // file; false, with the reason in error, when the file cannot be written.

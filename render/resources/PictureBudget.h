@@ -33,8 +33,9 @@ void SetDocumentPictureBudgetForTesting(std::uint64_t bytes);
 
 // The bytes the texture of a stored picture holds once loaded with the
 // standard parameters, from the picture's header; 0 for bytes that are no
-// picture or one that is never made into a texture (a DDS cube map or
-// volume).
+// picture, whose header states one its decoder refuses (larger than the
+// decoders take, say), or that is never made into a texture (a DDS cube map
+// or volume).
 std::uint64_t StoredPictureTextureBytes(std::span<const std::uint8_t> picture);
 
 // "1024 MB" for whole mebibytes, else the bytes counted.
@@ -46,8 +47,8 @@ public:
 
     // Counts one stored picture from its header as the texture it becomes;
     // throws DS_Error when the pictures counted so far exceed the limit.
-    // Bytes whose header is not a picture's count nothing (they decode to
-    // nothing either).
+    // Bytes whose header is not a picture's, or states one its decoder
+    // refuses, count nothing (they decode to nothing either).
     void Charge(std::span<const std::uint8_t> picture);
     // The same without throwing: false when the limit is exceeded.
     bool TryCharge(std::span<const std::uint8_t> picture);

@@ -216,9 +216,17 @@ StoredPictures::~StoredPictures()
 TextureRef StoredPictures::Add(std::span<const std::uint8_t> bytes)
 {
     gfx::Device* device = GetResourceDevice();
-    const auto info = gfx::ReadPictureInfo(bytes);
-    if (!device || !info)
+    if (!device)
         return {};
+    // A header its decoder refuses is a picture that can never show: it
+    // gets no texture, so it counts nothing and draws as a missing picture.
+    std::string error;
+    const auto info = gfx::ReadPictureInfo(bytes, error);
+    if (!info) {
+        if (!bytes.empty())
+            std::fprintf(stderr, "orvanta: a stored picture cannot be shown: %s\n", error.c_str());
+        return {};
+    }
     const gfx::TextureExtent extent = gfx::TextureExtentFor({info->width, info->height}, StandardTextureOptions());
     auto picture = std::make_shared<StoredPicture>(bytes, m_decodes);
     gfx::Texture* raw = nullptr;

@@ -17,9 +17,11 @@
 // thread's LosableOwner: the slide being initialised, updated or drawn). A
 // picture handed out outside any slide stays resident once it is made.
 //
-// A picture whose header was fine but whose data fails when it is decoded
-// leaves its texture failed (the device draws it as no texture); the failure
-// is logged once and the show goes on.
+// A picture whose header states one its decoder refuses (too large, say)
+// can never show: it gets no texture and counts nothing, and the reason is
+// logged once, when it is added. A picture whose header was fine but whose
+// data fails when it is decoded leaves its texture failed (the device draws
+// it as no texture); the failure is logged once and the show goes on.
 
 #include <chrono>
 #include <cstdint>
@@ -45,7 +47,8 @@ public:
     StoredPictures& operator=(const StoredPictures&) = delete;
 
     // The texture of picture `bytes` (which must outlive this object), made
-    // without storage; an empty entry when the header is not a picture's.
+    // without storage; an empty entry, with the reason logged, when the
+    // header is not a picture's or states one its decoder refuses.
     TextureRef Add(std::span<const std::uint8_t> bytes);
 
     // `texture` was handed to `user` (null: outside any slide). Textures

@@ -22,6 +22,7 @@
 #include "tests/player/PlayerTestSupport.h"
 #include "platform/picture/DdsReader.h"
 #include "tests/support/BmpFixture.h"
+#include "tests/support/GifFixture.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/PhotoShowWriter.h"
 #include "tests/support/PngWriter.h"
@@ -207,6 +208,70 @@ TEST_F(PhotoShowTest, APictureDamagedAfterItsHeaderIsLoggedOnceAndTheShowGoesOn)
     const std::size_t first = log.find(logged);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(logged, first + 1), std::string::npos) << "logged more than once:\n" << log;
+}
+
+// Pictures whose headers state what their decoders refuse can never show:
+// they count nothing, against a document's budget or a slide's. A show of
+// four slides, three of them over such pictures, loads under a budget that
+// holds two pictures of the fourth's size (a 12000 x 9000 JPEG would be
+// 256 MB), each picture refused is reported once as the show loads, and the
+// show plays, those slides drawn as over a missing picture.
+TEST_F(PhotoShowTest, PicturesTheirDecodersRefuseCountNothingAndDrawAsMissing)
+{
+    const auto jpeg = jpeg_writer::WriteJpeg(jpeg_writer::JpegKind::Baseline, 16, 16,
+                                             [](std::uint32_t x, std::uint32_t y) { return x * 0x0F0000u + y * 0x0F00u; });
+    const std::uint32_t palette[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    const auto gif = gfx::testing::WriteGif(4, 2, palette, {{{0, 1, 2, 3, 3, 2, 1, 0}, 0}});
+    struct Header {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* refusal; // nullptr: a picture that shows
+    };
+    const Header headers[] = {
+        {"a JPEG of 12000 x 9000", jpeg_writer::StatingSize(jpeg, 12000, 9000),
+         "picture size 12000x9000 is not supported"},
+        {"a GIF of 9000 x 10", gfx::testing::StatingScreen(gif, 9000, 10), "picture size 9000x10 is not supported"},
+        {"a BMP of 96 x 64", Photo(2), nullptr},
+    };
+    const std::uint64_t onePicture = StoredPictureTextureBytes(headers[2].bytes);
+    for (const Header& header : headers) {
+        SCOPED_TRACE(header.what);
+        PictureBudget budget(onePicture);
+        EXPECT_TRUE(budget.TryCharge(header.bytes));
+        EXPECT_EQ(budget.Used(), header.refusal ? 0u : onePicture);
+    }
+    SetDocumentPictureBudgetForTesting(onePicture * 5 / 2);
+
+    Start(PhotoShow({{}, {}, headers[2].bytes, {}}));
+    const std::vector<ShownSlide> absent = PlayRounds(1);
+    wallpaper.StopScene();
+
+    testing::internal::CaptureStderr();
+    Start(PhotoShow({headers[0].bytes, headers[1].bytes, headers[2].bytes, headers[0].bytes}));
+    const std::string loadLog = testing::internal::GetCapturedStderr();
+    ASSERT_NE(wallpaper.Scene(), nullptr);
+    testing::internal::CaptureStderr();
+    const std::vector<ShownSlide> shown = PlayRounds(2);
+    const std::string playLog = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(absent.size(), 4u);
+    ASSERT_EQ(shown.size(), 8u);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE("slide " + std::to_string(i % 4 + 1) + ", round " + std::to_string(i / 4 + 1));
+        EXPECT_EQ(shown[i].slide, int(i % 4));
+        EXPECT_TRUE(shown[i].pixels == absent[i % 4].pixels);
+    }
+    const auto times = [&loadLog](const std::string& line) {
+        std::size_t count = 0;
+        for (std::size_t at = loadLog.find(line); at != std::string::npos; at = loadLog.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    const std::string refused = "orvanta: a stored picture cannot be shown: ";
+    EXPECT_EQ(times(refused), 3u) << loadLog;
+    EXPECT_EQ(times(refused + headers[0].refusal + "\n"), 2u) << loadLog;
+    EXPECT_EQ(times(refused + headers[1].refusal + "\n"), 1u) << loadLog;
+    EXPECT_EQ(playLog.find(refused), std::string::npos) << playLog;
 }
 
 // Two rounds of a photo show whose pictures follow the slide give the

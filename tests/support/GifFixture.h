@@ -184,4 +184,13 @@ inline std::vector<std::uint8_t> WriteGif(const GifAnimation& animation) {
     return out;
 }
 
+// The GIF with its logical screen stating another size, its frames unchanged.
+inline std::vector<std::uint8_t> StatingScreen(std::vector<std::uint8_t> gif, std::uint16_t width, std::uint16_t height) {
+    gif[6] = std::uint8_t(width);
+    gif[7] = std::uint8_t(width >> 8);
+    gif[8] = std::uint8_t(height);
+    gif[9] = std::uint8_t(height >> 8);
+    return gif;
+}
+
 }  // namespace gfx::testing

@@ -84,4 +84,19 @@ std::vector<std::uint8_t> WriteJpeg(JpegKind kind, std::uint32_t width, std::uin
     return bytes;
 }
 
+std::vector<std::uint8_t> StatingSize(std::vector<std::uint8_t> jpeg, std::uint16_t width, std::uint16_t height,
+                                      bool progressive) {
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        if (jpeg[at] != 0xFF || (jpeg[at + 1] != 0xC0 && jpeg[at + 1] != 0xC2)) continue;
+        // Marker, length and precision, then height and width.
+        if (progressive) jpeg[at + 1] = 0xC2;
+        jpeg[at + 5] = std::uint8_t(height >> 8);
+        jpeg[at + 6] = std::uint8_t(height);
+        jpeg[at + 7] = std::uint8_t(width >> 8);
+        jpeg[at + 8] = std::uint8_t(width);
+        break;
+    }
+    return jpeg;
+}
+
 }  // namespace jpeg_writer

@@ -20,4 +20,10 @@ using Colours = std::function<std::uint32_t(std::uint32_t x, std::uint32_t y)>;
 std::vector<std::uint8_t> WriteJpeg(JpegKind kind, std::uint32_t width, std::uint32_t height, const Colours& colours,
                                     int quality = 95);
 
+// The JPEG with its frame header stating another size, and for
+// `progressive` a progressive file's frame marker, its data unchanged: what
+// a header alone says of a picture that nothing need encode.
+std::vector<std::uint8_t> StatingSize(std::vector<std::uint8_t> jpeg, std::uint16_t width, std::uint16_t height,
+                                      bool progressive = false);
+
 }  // namespace jpeg_writer

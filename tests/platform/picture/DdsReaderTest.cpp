@@ -159,6 +159,59 @@ TEST(DdsReaderTest, DamagedFilesAreRefused) {
     EXPECT_EQ(dds->levels.size(), 1u);
 }
 
+// Each layout the reader takes, read from its header alone, gives the
+// texture its decoded levels fill; each file the reader refuses is refused
+// from its header for the same reason.
+TEST(DdsReaderTest, TheHeaderGivesTheDecodedTexture) {
+    struct Variant {
+        const char* what;
+        std::vector<std::uint8_t> file;
+    };
+    std::vector<Variant> variants = {
+        {"DXT1", TwoBandDds(Format::DXT1)}, {"DXT3", TwoBandDds(Format::DXT3)}, {"DXT5", TwoBandDds(Format::DXT5)}};
+    for (Format format : {Format::A8R8G8B8, Format::X8R8G8B8, Format::A8, Format::V8U8, Format::V16U16}) {
+        // 12 x 6 with its whole chain, and alone.
+        std::vector<Image> levels;
+        for (std::uint32_t level = 0; level < 4; ++level) levels.emplace_back(LevelSize(12, level), LevelSize(6, level), format);
+        variants.push_back({"uncompressed with levels", WriteDds(levels)});
+        variants.push_back({"uncompressed, one level", WriteDds({levels[0]})});
+    }
+    std::vector<Image> dxtLevels;
+    for (std::uint32_t level = 0; level < 5; ++level) dxtLevels.emplace_back(LevelSize(16, level), LevelSize(6, level), Format::DXT5);
+    variants.push_back({"DXT5 with levels", WriteDds(dxtLevels)});
+    auto cutLevels = WriteDds(dxtLevels);
+    cutLevels.resize(cutLevels.size() - 1);
+    variants.push_back({"levels cut short", cutLevels});
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.what);
+        std::string error;
+        ASSERT_TRUE(ReadPictureInfo(v.file, error)) << error;
+        testing::ExpectHeaderAsDecoded(v.file);
+    }
+
+    const auto good = TwoBandDds(Format::DXT1);
+    struct Edit {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+    };
+    const Edit edits[] = {
+        {"header size", 4, 100},  {"height 0", 12, 0},   {"huge width", 16, 0x100000}, {"unknown fourcc", 84, 7},
+        {"cube map", 112, 0x200}, {"volume", 112, 0x200000},
+    };
+    std::vector<std::vector<std::uint8_t>> refused;
+    for (const Edit& edit : edits) {
+        refused.push_back(good);
+        std::memcpy(refused.back().data() + edit.at, &edit.value, 4);
+    }
+    refused.emplace_back(good.begin(), good.end() - 1);  // its only level cut short
+    for (const auto& bytes : refused) {
+        std::string error;
+        EXPECT_FALSE(DecodeImage(bytes, error));
+        EXPECT_EQ(testing::ExpectHeaderAsDecoded(bytes), error);
+    }
+}
+
 TEST(DdsReaderTest, TextureKeepsTheFileLevelsWhenNothingChanges) {
     const auto dds = TwoBandDds(Format::DXT1);
     TextureLoadOptions options;

@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "platform/picture/ImageCodec.h"
+#include "tests/platform/picture/ImageTestSupport.h"
 #include "tests/support/BmpWriter.h"
 
 // A namespace of its own: the tests of this folder may be compiled as one
@@ -286,6 +287,7 @@ void ExpectPixels(const BmpCase& c) {
     ASSERT_TRUE(size);
     EXPECT_EQ(size->width, kWidth);
     EXPECT_EQ(size->height, kHeight);
+    testing::ExpectHeaderAsDecoded(c.file);
 }
 
 TEST(ImageBmpTest, PalettePicturesReadTheirColours) {
@@ -338,18 +340,22 @@ TEST(ImageBmpTest, DamagedPicturesAreRefused) {
         {"embedded JPEG", kCompression, 4},
         {"unknown compression", kCompression, 77},
     };
+    // The header refuses each as the decoder does, for the same reason: the
+    // picture is refused at load, not when its slide comes.
+    const auto refusedAlike = [](std::span<const std::uint8_t> bytes) {
+        std::string error;
+        const bool decoded = DecodeImage(bytes, error).has_value();
+        EXPECT_EQ(testing::ExpectHeaderAsDecoded(bytes), error);
+        return !decoded && !error.empty();
+    };
     for (const Edit& edit : edits) {
         auto bytes = rgb;
         PutU32(bytes, edit.at, edit.value);
-        std::string error;
-        EXPECT_FALSE(DecodeImage(bytes, error)) << edit.what;
-        EXPECT_FALSE(error.empty()) << edit.what;
+        EXPECT_TRUE(refusedAlike(bytes)) << edit.what;
     }
     // Every cut short of the last row's padding, which writers may leave out.
-    for (std::size_t size = 0; size + 1 < rgb.size(); ++size) {
-        std::string error;
-        EXPECT_FALSE(DecodeImage({rgb.data(), size}, error)) << size;
-    }
+    for (std::size_t size = 0; size + 1 < rgb.size(); ++size)
+        EXPECT_TRUE(refusedAlike({rgb.data(), size})) << size;
     std::string error;
     EXPECT_TRUE(DecodeImage({rgb.data(), rgb.size() - 1}, error)) << error;
     // A BMP holding a JPEG or PNG states 0 bits a pixel: the message says
@@ -368,6 +374,7 @@ TEST(ImageBmpTest, DamagedPicturesAreRefused) {
     auto cut = WriteBmp(masked);
     cut.resize(14 + 40 + 8);
     PutU32(cut, kOffset, 14 + 40);
+    EXPECT_TRUE(refusedAlike(cut));
     EXPECT_FALSE(DecodeImage(cut, error));
     EXPECT_NE(error.find("mask"), std::string::npos) << error;
 }

@@ -104,5 +104,61 @@ TEST(ImageCodecTest, HdrPicturesDecodeThroughStb) {
     EXPECT_NE(error.find("HDR"), std::string::npos) << error;
 }
 
+// A JPEG of two components, which name no colour space the decoder converts.
+std::vector<std::uint8_t> TwoComponentJpeg() {
+    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};  // a quantisation table of 1s
+    jpeg.insert(jpeg.end(), 64, 1);
+    jpeg.insert(jpeg.end(), {0xFF, 0xC0, 0, 14, 8, 0, 16, 0, 16, 2, 1, 0x11, 0, 2, 0x11, 0});  // 16 x 16
+    jpeg.insert(jpeg.end(), {0xFF, 0xDA, 0, 10, 2, 1, 0x00, 2, 0x00, 0, 63, 0});  // a scan of both
+    jpeg.insert(jpeg.end(), {0, 0, 0xFF, 0xD9});
+    return jpeg;
+}
+
+// A picture whose decoder refuses it can never show: its header is refused
+// as it is read, with the decoder's reason where the decoder states one,
+// and every picture whose header passes decodes to what the header says.
+TEST(ImageCodecTest, HeadersAreRefusedWhereTheirDecodersRefuseThePicture) {
+    using jpeg_writer::JpegKind;
+    const auto colours = [](std::uint32_t x, std::uint32_t y) { return x * 0x0F0000u + y * 0x000F00u + 0x40u; };
+    const auto jpeg = jpeg_writer::WriteJpeg(JpegKind::Baseline, 16, 16, colours);
+    const std::uint32_t palette[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    const auto gif = testing::WriteGif(4, 2, palette, {{{0, 1, 2, 3, 3, 2, 1, 0}, 0}});
+    const auto png = EncodePicture(PictureKind::Png, Gradient(16, 16), 16, 16);
+    auto widePng = png;
+    widePng[18] = 0x23;  // IHDR width 9000 (0x2328)
+    widePng[19] = 0x28;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        const char* reason;  // nullptr: the header passes
+    };
+    const Case cases[] = {
+        {"a JPEG of 16 x 16", jpeg, nullptr},
+        {"a progressive JPEG", jpeg_writer::WriteJpeg(JpegKind::Progressive, 40, 24, colours), nullptr},
+        {"an arithmetic-coded JPEG", jpeg_writer::WriteJpeg(JpegKind::Arithmetic, 40, 24, colours), nullptr},
+        {"a CMYK JPEG", jpeg_writer::WriteJpeg(JpegKind::AdobeCmyk, 16, 8, colours), nullptr},
+        {"a GIF of 4 x 2", gif, nullptr},
+        {"a JPEG of 12000 x 9000", jpeg_writer::StatingSize(jpeg, 12000, 9000), "picture size 12000x9000 is not supported"},
+        {"a JPEG of 8200 x 16", jpeg_writer::StatingSize(jpeg, 8200, 16), "picture size 8200x16 is not supported"},
+        {"a JPEG of two components", TwoComponentJpeg(), "unsupported JPEG picture: Unsupported color conversion"},
+        // Its coefficients, all kept while its scans come, take 512 MB.
+        {"a progressive CMYK JPEG of 8192 x 8192",
+         jpeg_writer::StatingSize(jpeg_writer::WriteJpeg(JpegKind::AdobeCmyk, 16, 16, colours), 8192, 8192, true),
+         "unsupported JPEG picture: its scans would take more than 512 MB to decode"},
+        {"a GIF of 9000 x 10", testing::StatingScreen(gif, 9000, 10), "picture size 9000x10 is not supported"},
+        {"a GIF of 0 x 2", testing::StatingScreen(gif, 0, 2), "picture size 0x2 is not supported"},
+        {"a PNG of 9000 x 16", widePng, "Invalid IHDR data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string reason = testing::ExpectHeaderAsDecoded(c.file);
+        std::string error;
+        EXPECT_EQ(ReadPictureInfo(c.file, error).has_value(), c.reason == nullptr);
+        if (c.reason) {
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gfx

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/picture/Image.h"
+#include "platform/picture/ImageCodec.h"
+#include "platform/picture/TextureLoader.h"
 #include "tests/support/GifFixture.h"
 #include "tests/support/JpegWriter.h"
 
@@ -85,6 +89,44 @@ inline int ChannelDistance(std::uint32_t a, std::uint32_t b) {
         worst = std::max(worst, d < 0 ? -d : d);
     }
     return worst;
+}
+
+// A stored picture's texture is made from its header before the picture is
+// decoded, and filled later with what decoding gives: both must agree. The
+// header's information must be the decoded picture's, and the texture it
+// makes (size, levels, format) the one the decoded picture fills, with one
+// level as stored pictures are loaded and with a whole chain; a header
+// refused must be a picture the decoder refuses. Returns the header's
+// reason for a refusal.
+inline std::string ExpectHeaderAsDecoded(std::span<const std::uint8_t> file) {
+    std::string headerError, decodeError;
+    const auto info = ReadPictureInfo(file, headerError);
+    const auto decoded = DecodeImage(file, decodeError);
+    EXPECT_EQ(info.has_value(), decoded.has_value()) << "header: " << headerError << "; decoder: " << decodeError;
+    if (!info || !decoded) return headerError;
+    EXPECT_EQ(info->width, decoded->info.width);
+    EXPECT_EQ(info->height, decoded->info.height);
+    EXPECT_EQ(info->depth, decoded->info.depth);
+    EXPECT_EQ(info->mipLevels, decoded->info.mipLevels);
+    EXPECT_EQ(info->format, decoded->info.format);
+    EXPECT_EQ(info->fileFormat, decoded->info.fileFormat);
+    TextureLoadOptions oneLevel;
+    oneLevel.mipLevels = 1;
+    oneLevel.mipFilter = kD3dxFilterNone;
+    for (const TextureLoadOptions& options : {oneLevel, TextureLoadOptions{}}) {
+        std::string error;
+        const auto texture = PrepareTextureImage(*decoded, options, error);
+        if (!texture || texture->levels.empty()) {
+            ADD_FAILURE() << error;
+            continue;
+        }
+        const TextureExtent extent = TextureExtentFor({info->width, info->height}, options);
+        EXPECT_EQ(extent.width, texture->levels[0].Width()) << options.mipLevels;
+        EXPECT_EQ(extent.height, texture->levels[0].Height()) << options.mipLevels;
+        EXPECT_EQ(extent.levels, texture->levels.size()) << options.mipLevels;
+        EXPECT_EQ(info->format, texture->levels[0].PixelFormat()) << options.mipLevels;
+    }
+    return headerError;
 }
 
 }  // namespace gfx::testing
