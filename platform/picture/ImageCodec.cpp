@@ -72,9 +72,7 @@ bool SupportedSize(std::int64_t width, std::int64_t height, std::string& error) 
     return false;
 }
 
-// HDR pictures, through stb_image: its colours mapped to 8 bits as stb
-// maps them (gamma 2.2, clamped).
-std::optional<DecodedImage> DecodeHdr(std::span<const std::uint8_t> bytes, std::string& error) {
+std::optional<ImageInfo> ReadHdrInfo(std::span<const std::uint8_t> bytes, std::string& error) {
     const auto size = ReadStbPictureSize(bytes);
     if (!size) {
         const char* reason = stbi_failure_reason();
@@ -82,6 +80,13 @@ std::optional<DecodedImage> DecodeHdr(std::span<const std::uint8_t> bytes, std::
         return std::nullopt;
     }
     if (!SupportedSize(size->width, size->height, error)) return std::nullopt;
+    return ImageInfo{size->width, size->height, 1, 1, Format::X8R8G8B8, ImageFileFormat::Hdr};
+}
+
+// HDR pictures, through stb_image: its colours mapped to 8 bits as stb
+// maps them (gamma 2.2, clamped).
+std::optional<DecodedImage> DecodeHdr(std::span<const std::uint8_t> bytes, std::string& error) {
+    if (!ReadHdrInfo(bytes, error)) return std::nullopt;
     int width = 0, height = 0, channels = 0;
     std::unique_ptr<stbi_uc, StbFree> pixels(
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4));
@@ -176,25 +181,18 @@ std::optional<ImageInfo> ReadDdsInfo(std::span<const std::uint8_t> bytes, std::s
     return ImageInfo{dds->width, dds->height, 1, dds->levelCount, dds->format, ImageFileFormat::Dds};
 }
 
-// A picture whose header states only its size: PNM and HDR are opaque, a
-// TGA's alpha is stated in its header.
-std::optional<ImageInfo> FromStatedSize(std::optional<PictureSize> size, Format format, ImageFileFormat file,
-                                        std::string& error) {
-    if (!size) {
-        error = std::string("unreadable ") + (file == ImageFileFormat::Ppm   ? "PNM"
-                                              : file == ImageFileFormat::Hdr ? "HDR"
-                                                                             : "TGA") +
-                " picture: its header cannot be read";
-        return std::nullopt;
-    }
-    if (!SupportedSize(size->width, size->height, error)) return std::nullopt;
-    return ImageInfo{size->width, size->height, 1, 1, format, file};
+std::optional<ImageInfo> ReadPnmPictureInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto size = ReadPnmInfo(bytes, error);
+    if (!size) return std::nullopt;
+    return ImageInfo{size->width, size->height, 1, 1, Format::X8R8G8B8, ImageFileFormat::Ppm};
 }
 
-std::optional<ImageInfo> ReadTgaInfo(std::span<const std::uint8_t> bytes, std::string& error) {
-    const auto tga = ReadTgaHeader(bytes);
-    return FromStatedSize(tga ? std::optional(tga->size) : std::nullopt,
-                          tga && tga->alpha ? Format::A8R8G8B8 : Format::X8R8G8B8, ImageFileFormat::Tga, error);
+// TGA, which has no signature; its alpha is stated in its header.
+std::optional<ImageInfo> ReadTgaPictureInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto tga = ReadTgaInfo(bytes, error);
+    if (!tga) return std::nullopt;
+    return ImageInfo{tga->size.width, tga->size.height, 1, 1, tga->alpha ? Format::A8R8G8B8 : Format::X8R8G8B8,
+                     ImageFileFormat::Tga};
 }
 
 }  // namespace
@@ -207,10 +205,9 @@ std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes, st
     case ImageFileFormat::Gif: return ReadGifInfo(bytes, error);
     case ImageFileFormat::Bmp: return ReadBmpPictureInfo(bytes, error);
     case ImageFileFormat::Dds: return ReadDdsInfo(bytes, error);
-    case ImageFileFormat::Ppm: return FromStatedSize(ReadPnmSize(bytes), Format::X8R8G8B8, ImageFileFormat::Ppm, error);
-    case ImageFileFormat::Hdr:
-        return FromStatedSize(ReadStbPictureSize(bytes), Format::X8R8G8B8, ImageFileFormat::Hdr, error);
-    default: return ReadTgaInfo(bytes, error);
+    case ImageFileFormat::Ppm: return ReadPnmPictureInfo(bytes, error);
+    case ImageFileFormat::Hdr: return ReadHdrInfo(bytes, error);
+    default: return ReadTgaPictureInfo(bytes, error);
     }
 }
 

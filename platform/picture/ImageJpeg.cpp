@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <vector>
 
-// jpeglib.h needs size_t and FILE declared before it.
+// jpeglib.h needs size_t and FILE declared before it; jerror.h names the
+// messages that jpeglib.h's configuration enables.
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace gfx {
 namespace {

@@ -186,17 +186,33 @@ std::optional<PictureSize> ReadPnmSize(std::span<const std::uint8_t> bytes) {
     return PictureSize{h.width, h.height};
 }
 
-std::optional<Image> DecodePnm(std::span<const std::uint8_t> bytes, std::string& error) {
-    PnmHeader h;
-    if (!ParsePnmHeader(bytes, h, error)) return std::nullopt;
+namespace {
+
+// Every check DecodePnm makes before it allocates the picture.
+bool CheckPnm(std::span<const std::uint8_t> bytes, PnmHeader& h, std::string& error) {
+    if (!ParsePnmHeader(bytes, h, error)) return false;
     if (h.width == 0 || h.height == 0 || h.width > kMaxImageDimension || h.height > kMaxImageDimension) {
         error = "picture size " + std::to_string(h.width) + "x" + std::to_string(h.height) + " is not supported";
-        return std::nullopt;
+        return false;
     }
     if (LeastDataBytes(h) > bytes.size() - h.dataStart) {
         error = "damaged PNM: its pixel data runs past the end of the file";
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<PictureSize> ReadPnmInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    PnmHeader h;
+    if (!CheckPnm(bytes, h, error)) return std::nullopt;
+    return PictureSize{h.width, h.height};
+}
+
+std::optional<Image> DecodePnm(std::span<const std::uint8_t> bytes, std::string& error) {
+    PnmHeader h;
+    if (!CheckPnm(bytes, h, error)) return std::nullopt;
     Image image = Image::ForOverwrite(h.width, h.height, Format::X8R8G8B8);
     if (image.Empty()) {
         error = "out of memory";

@@ -29,6 +29,11 @@ bool LooksLikePnm(std::span<const std::uint8_t> bytes);
 // the bytes hold no PNM header we read.
 std::optional<PictureSize> ReadPnmSize(std::span<const std::uint8_t> bytes);
 
+// The size of a picture DecodePnm would decode, from every check it makes
+// before decoding; nothing, with its reason in error, for one it would
+// refuse so.
+std::optional<PictureSize> ReadPnmInfo(std::span<const std::uint8_t> bytes, std::string& error);
+
 // Nothing, with the reason in error, when the bytes are no PNM we read, are
 // damaged, or the picture is larger than kMaxImageDimension on a side.
 std::optional<Image> DecodePnm(std::span<const std::uint8_t> bytes, std::string& error);

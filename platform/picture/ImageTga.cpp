@@ -257,19 +257,34 @@ std::optional<TgaHeaderInfo> ReadTgaHeader(std::span<const std::uint8_t> bytes) 
     return TgaHeaderInfo{{h.width, h.height}, HasAlpha(bytes, h)};
 }
 
-std::optional<Image> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error) {
-    TgaHeader h;
-    if (!ParseTgaHeader(bytes, h, error)) return std::nullopt;
+namespace {
+
+// Every check DecodeTga makes before it allocates the picture.
+bool CheckTga(std::span<const std::uint8_t> bytes, TgaHeader& h, std::string& error) {
+    if (!ParseTgaHeader(bytes, h, error)) return false;
     if (h.width == 0 || h.height == 0 || h.width > kMaxImageDimension || h.height > kMaxImageDimension) {
         error = "picture size " + std::to_string(h.width) + "x" + std::to_string(h.height) + " is not supported";
-        return std::nullopt;
+        return false;
     }
     if (h.DataStart() > bytes.size()) {
         error = "damaged TGA: its colour map runs past the end of the file";
-        return std::nullopt;
+        return false;
     }
+    return CheckDataLength(h, bytes.size() - h.DataStart(), error);
+}
+
+}  // namespace
+
+std::optional<TgaHeaderInfo> ReadTgaInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    TgaHeader h;
+    if (!CheckTga(bytes, h, error)) return std::nullopt;
+    return TgaHeaderInfo{{h.width, h.height}, HasAlpha(bytes, h)};
+}
+
+std::optional<Image> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error) {
+    TgaHeader h;
+    if (!CheckTga(bytes, h, error)) return std::nullopt;
     const std::span<const std::uint8_t> data = bytes.subspan(h.DataStart());
-    if (!CheckDataLength(h, data.size(), error)) return std::nullopt;
 
     const bool alpha = HasAlpha(bytes, h);
     Image image = Image::ForOverwrite(h.width, h.height, alpha ? Format::A8R8G8B8 : Format::X8R8G8B8);

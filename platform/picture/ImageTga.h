@@ -38,6 +38,11 @@ struct TgaHeaderInfo {
 // nothing when the bytes hold no TGA header we read.
 std::optional<TgaHeaderInfo> ReadTgaHeader(std::span<const std::uint8_t> bytes);
 
+// The size and alpha of a picture DecodeTga would decode, from every check
+// it makes before decoding; nothing, with its reason in error, for one it
+// would refuse so.
+std::optional<TgaHeaderInfo> ReadTgaInfo(std::span<const std::uint8_t> bytes, std::string& error);
+
 // Nothing, with the reason in error, when the bytes are no TGA we read, are
 // damaged, or the picture is larger than kMaxImageDimension on a side.
 std::optional<Image> DecodeTga(std::span<const std::uint8_t> bytes, std::string& error);
