@@ -40,7 +40,7 @@ constexpr std::uint32_t kBmpSide = 2048;
 // Pictures drawn per show; the slides after these store copies of their
 // bytes, each a stored picture of its own.
 constexpr std::uint32_t kDistinctBmps = 4;
-constexpr double kMegabyte = 1024.0 * 1024.0;
+constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
 
 std::vector<std::uint8_t> SlideBmp(std::uint32_t slide)
 {
@@ -120,7 +120,7 @@ void BM_BmpShowLoad(benchmark::State& state)
     }
     if (peakKnown)
         state.counters["peak_rss_MB"] = peakResident;
-    state.counters["document_MB"] = double(std::filesystem::file_size(document)) / kMegabyte;
+    state.counters["document_MB"] = double(std::filesystem::file_size(document)) / kBytesPerMegabyte;
 }
 BENCHMARK(BM_BmpShowLoad)->Arg(1)->Arg(24)->Unit(benchmark::kMillisecond)->UseRealTime();
 
