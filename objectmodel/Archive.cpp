@@ -6,6 +6,7 @@
 #include <string>
 
 #include "objectmodel/ResourceBlob.h"
+#include "platform/crt/FileBytes.h"
 
 static_assert(std::endian::native == std::endian::little, "documents are little-endian and read by plain copies");
 
@@ -34,44 +35,53 @@ void CutAtNul(String& text)
 
 // ---------------------------------------------------------------- ResourceBuffer
 
-void ResourceBuffer::SetMemory(std::span<const std::uint8_t> bytes)
+void ResourceBuffer::SetCursor(std::span<const std::uint8_t> bytes, Source source)
 {
     // A cursor must be non-null to be used, even over an empty document.
     static const std::uint8_t kNothing = 0;
     m_cursor = bytes.empty() ? &kNothing : bytes.data();
     m_end = m_cursor + bytes.size();
+    m_source = source;
+}
+
+void ResourceBuffer::SetMemory(std::span<const std::uint8_t> bytes)
+{
+    m_held = {};
+    SetCursor(bytes, Source::Memory);
+}
+
+void ResourceBuffer::SetMemory(crt::SharedBytes bytes)
+{
+    m_held = std::move(bytes);
+    SetCursor(m_held.Span(), Source::Memory);
 }
 
 bool ResourceBuffer::OpenFile(const std::filesystem::path& path)
 {
     CloseFile();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    std::string error;
+    auto mapped = crt::MapFileBytes(path, error);
+    if (!mapped)
         return false;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return false;
-    m_file.open(path, std::ios::in | std::ios::binary);
-    if (!m_file.is_open())
-        return false;
-    m_fileRemaining = size;
+    m_held = std::move(*mapped);
+    SetCursor(m_held.Span(), Source::File);
     return true;
 }
 
 void ResourceBuffer::CloseFile()
 {
-    if (m_file.is_open())
-        m_file.close();
-    m_fileRemaining = 0;
+    if (!IsFileOpen())
+        return;
+    m_held = {};
+    m_cursor = m_end = nullptr;
+    m_source = Source::None;
 }
 
 std::uint64_t ResourceBuffer::BytesRemaining() const
 {
-    if (HasMemory())
-        return static_cast<std::uint64_t>(m_end - m_cursor);
-    if (IsFileOpen())
-        return m_fileRemaining;
-    return 0;
+    if (!HasSource())
+        return 0;
+    return static_cast<std::uint64_t>(m_end - m_cursor);
 }
 
 void ResourceBuffer::RequireRemaining(std::uint64_t count, const char16_t* what) const
@@ -90,16 +100,24 @@ bool ResourceBuffer::ReadRaw(void* destination, std::size_t count)
     RequireRemaining(count, u"a value");
     if (count == 0)
         return true;
-    if (HasMemory()) {
-        std::memcpy(destination, m_cursor, count);
-        m_cursor += count;
-        return true;
-    }
-    m_file.read(static_cast<char*>(destination), static_cast<std::streamsize>(count));
-    if (static_cast<std::size_t>(m_file.gcount()) != count)
-        throw Damaged(u"the file could not be read to its end");
-    m_fileRemaining -= count;
+    std::memcpy(destination, m_cursor, count);
+    m_cursor += count;
     return true;
+}
+
+crt::SharedBytes ResourceBuffer::ReadShared(std::size_t count)
+{
+    if (!HasSource())
+        return {};
+    RequireRemaining(count, u"a data block");
+    if (count == 0)
+        return {};
+    const std::span<const std::uint8_t> bytes(m_cursor, count);
+    m_cursor += count;
+    if (m_held.IsEmpty())
+        return crt::SharedBytes::Own(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    const auto offset = static_cast<std::size_t>(bytes.data() - m_held.Span().data());
+    return m_held.Slice(offset, count);
 }
 
 template <class T>
@@ -182,9 +200,7 @@ void DS_IOF_R<ResourceBuffer>::ReadBlob(ResourceBlob* blob)
         throw Damaged(u"it ends inside a data block (" + Number(static_cast<std::uint64_t>(size)) +
                       u" bytes needed, " + Number(m_buffer->BytesRemaining()) + u" left)");
     // A size of 0 reads no bytes: the blob is then empty.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    m_buffer->ReadRaw(bytes.data(), bytes.size());
-    blob->SetBytes(std::move(bytes));
+    blob->SetBytes(m_buffer->ReadShared(static_cast<std::size_t>(size)));
     kxi_string name = blob->Name();
     m_buffer->ReadWString(&name);
     blob->SetName(std::move(name));

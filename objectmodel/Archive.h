@@ -35,7 +35,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <utility>
@@ -43,6 +42,7 @@
 
 #include "objectmodel/DocumentError.h"
 #include "platform/crt/Guid.h"
+#include "platform/crt/SharedBytes.h"
 #include "platform/crt/WideString.h"
 
 class ResourceBlob;
@@ -104,10 +104,13 @@ public:
     virtual std::uint64_t BytesRemaining() const = 0;
 };
 
-// The reader state: a memory cursor over a document held in memory (the
-// embedded one), or an open binary file. The cursor is used when set,
-// otherwise the file; with neither, reads do nothing. Both sources know
-// their end.
+// The reader state: a cursor over a document in memory. A document file is
+// mapped rather than read, and the blobs read from it are views of the
+// mapping that keep it alive; so are those read from bytes handed over with
+// their owner (the embedded document). Bytes handed over without one are
+// copied into each blob. Where a document comes from still decides two reads
+// (an empty wide string, a narrow string): a file reads as a file, whatever
+// holds its bytes. With no source, reads do nothing.
 class ResourceBuffer {
 public:
     ResourceBuffer() = default;
@@ -116,18 +119,24 @@ public:
 
     // Reads from `bytes` (not owned; must outlive the reads).
     void SetMemory(std::span<const std::uint8_t> bytes);
-    // Opens `path` for binary reading; false when it cannot be opened.
+    // Reads from `bytes`, whose blobs become views sharing their owner.
+    void SetMemory(crt::SharedBytes bytes);
+    // Maps `path` for reading; false when it cannot be opened or mapped.
     bool OpenFile(const std::filesystem::path& path);
     void CloseFile();
 
-    bool HasMemory() const { return m_cursor != nullptr; }
-    bool IsFileOpen() const { return m_file.is_open(); }
-    bool HasSource() const { return HasMemory() || IsFileOpen(); }
+    bool HasMemory() const { return m_source == Source::Memory; }
+    bool IsFileOpen() const { return m_source == Source::File; }
+    bool HasSource() const { return m_source != Source::None; }
     std::uint64_t BytesRemaining() const;
 
     // Copies `count` bytes to `destination` and moves on. False (nothing
     // read) when there is no source; DS_Error when fewer bytes remain.
     bool ReadRaw(void* destination, std::size_t count);
+    // The next `count` bytes as a blob holds them: a view that keeps the
+    // source alive, or a copy when the source has no owner. Empty (nothing
+    // read) when there is no source; DS_Error when fewer bytes remain.
+    crt::SharedBytes ReadShared(std::size_t count);
 
     // The wide-string read. At length 0 the memory path stores the empty
     // string while the file path leaves the destination as it was.
@@ -139,16 +148,20 @@ public:
     void ReadInt32Vector(std::vector<std::int32_t>* values);
 
 private:
+    enum class Source { None, Memory, File };
+
     template <class T>
     T ReadScalar();
     // Reads the length that follows a string's markers (L8, L16 or L32).
     std::uint32_t ReadStringLength();
     void RequireRemaining(std::uint64_t count, const char16_t* what) const;
+    void SetCursor(std::span<const std::uint8_t> bytes, Source source);
 
+    Source m_source = Source::None;
     const std::uint8_t* m_cursor = nullptr;
     const std::uint8_t* m_end = nullptr;
-    std::ifstream m_file;
-    std::uint64_t m_fileRemaining = 0;
+    // What keeps the bytes under the cursor alive; empty when not owned.
+    crt::SharedBytes m_held;
 };
 
 template <class Buffer>

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "objectmodel/Archive.h"
+#include "platform/crt/SharedBytes.h"
 #include "platform/crt/WideString.h"
 
-// A named block of bytes. Copies are deep.
+// A named block of bytes. The bytes are never written in place: setting new
+// ones replaces them, so copies share them, and whoever took them (Held())
+// keeps them alive after the blob has new ones or is gone. A blob read from
+// a document is a view of the document's bytes.
 class ResourceBlob {
 public:
     ResourceBlob() = default;
@@ -20,17 +24,21 @@ public:
     const kxi_string& Name() const { return m_name; }
     void SetName(kxi_string name) { m_name = std::move(name); }
 
-    std::span<const std::uint8_t> Bytes() const { return m_bytes; }
-    const std::uint8_t* Data() const { return m_bytes.empty() ? nullptr : m_bytes.data(); }
-    std::int32_t Size() const { return static_cast<std::int32_t>(m_bytes.size()); }
-    bool IsEmpty() const { return m_bytes.empty(); }
-    void SetBytes(std::vector<std::uint8_t> bytes) { m_bytes = std::move(bytes); }
+    std::span<const std::uint8_t> Bytes() const { return m_bytes.Span(); }
+    // The bytes with a share in what holds them.
+    const crt::SharedBytes& Held() const { return m_bytes; }
+    const std::uint8_t* Data() const { return m_bytes.Data(); }
+    std::int32_t Size() const { return static_cast<std::int32_t>(m_bytes.Size()); }
+    bool IsEmpty() const { return m_bytes.IsEmpty(); }
+    void SetBytes(std::vector<std::uint8_t> bytes) { m_bytes = crt::SharedBytes::Own(std::move(bytes)); }
+    void SetBytes(crt::SharedBytes bytes) { m_bytes = std::move(bytes); }
 
+    // Same name and same bytes.
     friend bool operator==(const ResourceBlob&, const ResourceBlob&) = default;
 
 private:
     kxi_string m_name;
-    std::vector<std::uint8_t> m_bytes;
+    crt::SharedBytes m_bytes;
 };
 
 // A blob that can also name where its bytes come from: a resource id in a

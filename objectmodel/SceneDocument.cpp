@@ -116,7 +116,9 @@ SceneDocument OpenDocumentResource(std::uint16_t id)
     if (!bytes || bytes->empty())
         throw DocumentOpenFailure{};
     ResourceBuffer buffer;
-    buffer.SetMemory(*bytes);
+    // The program's resources last as long as it does: its records are
+    // views of them.
+    buffer.SetMemory(crt::SharedBytes::Lasting(*bytes));
     DS_IOF_R<ResourceBuffer> archive(buffer);
     ArchiveReader ar(archive);
     ar.ReadWideString(); // the embedded header is not checked

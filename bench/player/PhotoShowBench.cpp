@@ -35,7 +35,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/player/PeakResidentSize.h"
 #include "objectmodel/SceneDocument.h"
 #include "platform/crt/WideString.h"
 #include "platform/gfx/HeadlessContext.h"
@@ -296,27 +296,8 @@ void BM_PhotoShowFirstFrame(benchmark::State& state)
 }
 BENCHMARK(BM_PhotoShowFirstFrame)->Arg(2)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Resets the process's peak resident size to what is resident now, the
-// heap's free memory handed back first so that what earlier runs freed
-// does not count. False where the kernel refuses the reset.
-bool ResetPeakResidentSize()
-{
-    ::malloc_trim(0);
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return bool(clear.flush());
-}
-
-// VmHWM of /proc/self/status in MB; nullopt when it cannot be read.
-std::optional<double> PeakResidentMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return std::nullopt;
-}
+using bench_memory::PeakResidentMegabytes;
+using bench_memory::ResetPeakResidentSize;
 
 // Frames at the player's pace, the scene held at `time`, until the next
 // slide's pictures are resident. False when kMostLoadingAheadWait passed

@@ -183,11 +183,11 @@ void DS_DocResManager::BuildTextureSets()
         TextureSetEntry& set = m_textureSets[key];
         m_resourceRecords[key] = records;
         set.textures.resize(records.size());
-        // The manager's own copy of the records keeps the bytes the stored
-        // pictures are made from when their slides come.
+        // A stored picture keeps a share in its record's bytes: loaders may
+        // give the record other bytes before its slide comes.
         const ResourceRecords& kept = m_resourceRecords[key];
         for (std::size_t i = 0; i < kept.size(); ++i)
-            set.SetTexture(i, ResourceCache::CarriesOwnPicture(kept[i]) ? m_storedPictures->Add(kept[i].Bytes())
+            set.SetTexture(i, ResourceCache::CarriesOwnPicture(kept[i]) ? m_storedPictures->Add(kept[i].Held())
                                                                         : m_cache->GetTexture(kept[i]));
         // A single picture has no frame values, whatever is stored for it.
         if (set.textures.size() > 1)
@@ -205,10 +205,8 @@ void DS_DocResManager::TakeStoredResources(std::map<LinkKey, ResourceRecords> st
 
 void DS_DocResManager::BuildGuidTextures(std::map<GuidNameKey, GuidTextureRecord>& records)
 {
-    for (auto& [key, record] : records) {
-        const auto& bytes = m_guidPictureBytes.emplace_back(record.blob.Bytes().begin(), record.blob.Bytes().end());
-        m_guidTextures.insert_or_assign(key, m_storedPictures->Add(bytes).texture);
-    }
+    for (auto& [key, record] : records)
+        m_guidTextures.insert_or_assign(key, m_storedPictures->Add(record.blob.Held()).texture);
 }
 
 void DS_DocResManager::TakeStoredFrames(const std::map<LinkKey, std::vector<StoredFrame>>& frames)

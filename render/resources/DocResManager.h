@@ -36,7 +36,6 @@
 // (ResourceLoading.h).
 
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -286,8 +285,6 @@ private:
     std::map<std::string, gfx::Ref<gfx::Effect>, std::less<>> m_builtinEffects;
     std::map<LinkKey, ResourceRecords> m_resourceRecords;               // every record known
     std::map<GuidNameKey, gfx::Ref<gfx::Texture>> m_guidTextures;
-    // The bytes of the stored GUID textures, for their pictures.
-    std::list<std::vector<std::uint8_t>> m_guidPictureBytes;
     std::uint64_t m_modulePictureBytes = 0;
     // Last: its pictures read the bytes the maps above hold.
     std::unique_ptr<StoredPictures> m_storedPictures;

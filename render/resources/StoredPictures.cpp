@@ -31,8 +31,8 @@ std::size_t LevelRowBytes(const gfx::Image& level)
 // level by level, row slices at a time.
 class StoredPicture final : public gfx::TextureContents {
 public:
-    StoredPicture(std::span<const std::uint8_t> bytes, std::shared_ptr<std::uint64_t> decodes)
-        : m_bytes(bytes), m_decodes(std::move(decodes))
+    StoredPicture(crt::SharedBytes bytes, std::shared_ptr<std::uint64_t> decodes)
+        : m_bytes(std::move(bytes)), m_decodes(std::move(decodes))
     {
     }
 
@@ -58,7 +58,7 @@ public:
         }
         if (!m_image) {
             // Taken only once a worker has it ready: a frame never waits.
-            auto taken = preparing->TryTake(m_bytes);
+            auto taken = preparing->TryTake(m_bytes.Span());
             if (!taken)
                 return false;
             TakeImage(std::move(*taken));
@@ -78,20 +78,20 @@ public:
             return false;
         if (m_image)
             return CopyLevel(texture, *m_image, index, out);
-        if (m_bytes.empty() || !m_error.empty())
+        if (m_bytes.IsEmpty() || !m_error.empty())
             return false;
         // Only the levels up to the one read: the others come with the fill.
         gfx::TextureLoadOptions options = StandardTextureOptions();
         options.mipLevels = index + 1;
         std::string error;
-        const auto image = gfx::PrepareTextureImage(m_bytes, options, error);
+        const auto image = gfx::PrepareTextureImage(m_bytes.Span(), options, error);
         ++*m_decodes;
         if (!image)
             m_error = error.empty() ? "its data does not decode to its header's picture" : error;
         return image && CopyLevel(texture, *image, index, out);
     }
 
-    std::span<const std::uint8_t> Bytes() const { return m_bytes; }
+    std::span<const std::uint8_t> Bytes() const { return m_bytes.Span(); }
 
     void PrepareWith(const std::shared_ptr<PreparedPictures>& preparing) { m_preparing = preparing; }
     // The bytes go with the document: a texture kept beyond it fills with nothing.
@@ -123,14 +123,14 @@ private:
         if (!m_error.empty())
             return false;
         if (auto preparing = m_preparing.lock())
-            if (auto taken = preparing->Take(m_bytes)) {
+            if (auto taken = preparing->Take(m_bytes.Span())) {
                 TakeImage(std::move(*taken));
                 return m_image.has_value();
             }
-        if (m_bytes.empty())
+        if (m_bytes.IsEmpty())
             return false;
         std::string error;
-        TakeImage(gfx::PrepareTextureImage(m_bytes, StandardTextureOptions(), error));
+        TakeImage(gfx::PrepareTextureImage(m_bytes.Span(), StandardTextureOptions(), error));
         if (!m_image && !error.empty())
             m_error = error;
         return m_image.has_value();
@@ -185,7 +185,7 @@ private:
     bool Fail()
     {
         Finish();
-        if (!m_failureLogged && !m_bytes.empty()) {
+        if (!m_failureLogged && !m_bytes.IsEmpty()) {
             m_failureLogged = true;
             std::fprintf(stderr, "orvanta: a stored picture cannot be shown: %s\n",
                          m_error.empty() ? "its data does not decode to its header's picture" : m_error.c_str());
@@ -193,7 +193,9 @@ private:
         return false;
     }
 
-    std::span<const std::uint8_t> m_bytes;
+    // A share in the document's bytes: whatever its records hold later, the
+    // picture's bytes stay until the picture forgets them.
+    crt::SharedBytes m_bytes;
     std::shared_ptr<std::uint64_t> m_decodes;
     std::weak_ptr<PreparedPictures> m_preparing;
     std::optional<gfx::TextureImage> m_image;
@@ -213,7 +215,7 @@ StoredPictures::~StoredPictures()
         entry.picture->Forget();
 }
 
-TextureRef StoredPictures::Add(std::span<const std::uint8_t> bytes)
+TextureRef StoredPictures::Add(crt::SharedBytes bytes)
 {
     gfx::Device* device = GetResourceDevice();
     if (!device)
@@ -221,14 +223,14 @@ TextureRef StoredPictures::Add(std::span<const std::uint8_t> bytes)
     // A header its decoder refuses is a picture that can never show: it
     // gets no texture, so it counts nothing and draws as a missing picture.
     std::string error;
-    const auto info = gfx::ReadPictureInfo(bytes, error);
+    const auto info = gfx::ReadPictureInfo(bytes.Span(), error);
     if (!info) {
-        if (!bytes.empty())
+        if (!bytes.IsEmpty())
             std::fprintf(stderr, "orvanta: a stored picture cannot be shown: %s\n", error.c_str());
         return {};
     }
     const gfx::TextureExtent extent = gfx::TextureExtentFor({info->width, info->height}, StandardTextureOptions());
-    auto picture = std::make_shared<StoredPicture>(bytes, m_decodes);
+    auto picture = std::make_shared<StoredPicture>(std::move(bytes), m_decodes);
     gfx::Texture* raw = nullptr;
     if (device->CreateTexture(extent.width, extent.height, extent.levels, 0, info->format, gfx::Pool::Managed, picture,
                               &raw) != gfx::kOk ||

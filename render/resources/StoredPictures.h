@@ -32,6 +32,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/crt/SharedBytes.h"
 #include "platform/gfx/Texture.h"
 #include "render/resources/DocResManagerLosables.h"
 #include "render/resources/ResourceLoading.h"
@@ -46,10 +47,11 @@ public:
     StoredPictures(const StoredPictures&) = delete;
     StoredPictures& operator=(const StoredPictures&) = delete;
 
-    // The texture of picture `bytes` (which must outlive this object), made
-    // without storage; an empty entry, with the reason logged, when the
-    // header is not a picture's or states one its decoder refuses.
-    TextureRef Add(std::span<const std::uint8_t> bytes);
+    // The texture of picture `bytes` (a share in them is kept as long as the
+    // picture), made without storage; an empty entry, with the reason
+    // logged, when the header is not a picture's or states one its decoder
+    // refuses.
+    TextureRef Add(crt::SharedBytes bytes);
 
     // `texture` was handed to `user` (null: outside any slide). Textures
     // that are not stored pictures are not noted. Once play has begun

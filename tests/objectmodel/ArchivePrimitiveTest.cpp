@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -231,14 +233,66 @@ TEST(ArchiveBlob, ModuleBlobReadsIdModuleFileAndBlob)
     EXPECT_EQ(archive.Remaining(), 0u);
 }
 
-TEST(ArchiveBlob, CopiesAreDeep)
+// Bytes are never written in place: a copy, and a share taken from the
+// blob, keep the bytes they had when the blob is given new ones or is gone.
+TEST(ArchiveBlob, CopiesAndSharesKeepTheirBytesWhenTheBlobGetsNewOnes)
 {
-    ResourceBlob original(u"a");
-    original.SetBytes({1, 2, 3});
-    ResourceBlob copy = original;
-    original.SetBytes({4});
+    auto original = std::make_unique<ResourceBlob>(u"a");
+    original->SetBytes({1, 2, 3});
+    const ResourceBlob copy = *original;
+    const crt::SharedBytes share = original->Held();
+    original->SetBytes({4});
+    EXPECT_EQ(original->Bytes()[0], 4);
+    original.reset();
     EXPECT_EQ(copy.Size(), 3);
     EXPECT_EQ(copy.Bytes()[0], 1);
+    EXPECT_EQ(share, crt::SharedBytes::Own({1, 2, 3}));
+}
+
+// Where the archive's bytes come from decides whether a blob is a view of
+// them or a copy: a mapped file and bytes handed over with their owner give
+// views (one block, the blobs as far apart as in the document) that outlive
+// the archive; bytes lent without an owner are copied, as the lender may
+// free them once the read is done.
+TEST(ArchiveBlob, BlobsAreViewsOfOwnedSourcesAndCopiesOfLentOnes)
+{
+    ResourceBlob first(u"first.png"), second(u"second.png");
+    first.SetBytes({1, 2, 3, 4});
+    second.SetBytes({5, 6});
+    const Bytes document = DocumentWriter().Blob(first).Blob(second).Bytes();
+    // From the first blob's bytes to the second's: the first's 4 bytes, its
+    // name (markers, length, units) and the second's size.
+    const std::ptrdiff_t apart = 4 + 4 + 2 * std::ptrdiff_t(first.Name().size()) + 4;
+    TempFile file(document);
+
+    struct SourceCase {
+        const char* name;
+        std::function<bool(ResourceBuffer&)> open;
+        bool views;
+    };
+    Bytes lent = document;
+    const std::vector<SourceCase> cases = {
+        {"mapped file", [&](ResourceBuffer& b) { return b.OpenFile(file.Path()); }, true},
+        {"owned memory", [&](ResourceBuffer& b) { b.SetMemory(crt::SharedBytes::Own(document)); return true; }, true},
+        {"lent memory", [&](ResourceBuffer& b) { b.SetMemory(std::span<const std::uint8_t>(lent)); return true; }, false},
+    };
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResourceBlob readFirst, readSecond;
+        {
+            ResourceBuffer buffer;
+            ASSERT_TRUE(c.open(buffer));
+            DS_IOF_R<ResourceBuffer> archive(buffer);
+            archive.ReadBlob(&readFirst);
+            archive.ReadBlob(&readSecond);
+        }
+        // The lender reuses its bytes once the read is done.
+        std::fill(lent.begin(), lent.end(), std::uint8_t{0xEE});
+        EXPECT_EQ(readFirst, first);
+        EXPECT_EQ(readSecond, second);
+        EXPECT_EQ(readSecond.Data() - readFirst.Data() == apart, c.views);
+        lent = document;
+    }
 }
 
 // ---------------------------------------------------------------- refusals

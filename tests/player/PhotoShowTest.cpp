@@ -23,6 +23,7 @@
 #include "platform/picture/DdsReader.h"
 #include "tests/support/BmpFixture.h"
 #include "tests/support/GifFixture.h"
+#include "tests/support/ImageEffectWriter.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/PhotoShowWriter.h"
 #include "tests/support/PngWriter.h"
@@ -272,6 +273,44 @@ TEST_F(PhotoShowTest, PicturesTheirDecodersRefuseCountNothingAndDrawAsMissing)
     EXPECT_EQ(times(refused + headers[0].refusal + "\n"), 2u) << loadLog;
     EXPECT_EQ(times(refused + headers[1].refusal + "\n"), 1u) << loadLog;
     EXPECT_EQ(playLog.find(refused), std::string::npos) << playLog;
+}
+
+// Slide 2 stores its JPEG under the link that slide 1's background copy
+// names for its effect. Taking the effect gives the link's record the
+// module's effect bytes while slide 2's picture waits for its slide: the
+// picture keeps its own bytes and slide 2 shows it as it does under a link
+// of its own.
+TEST_F(PhotoShowTest, APictureSharingItsLinkWithAnEffectKeepsItsBytes)
+{
+    const auto jpeg = jpeg_writer::WriteJpeg(jpeg_writer::JpegKind::Baseline, 96, 64, [](std::uint32_t x, std::uint32_t y) {
+        return (x / 16 + y / 16) % 2 ? 0x30A050u : 0xE0C020u;
+    });
+    const LinkKey effectLink{u"common_res.dll", 75};
+    const auto show = [&](const LinkKey& pictureLink) {
+        photo_show_writer::PhotoSlide first{Photo(0), {u"photos\\photo1.bmp", 1}, u"photo1.bmp", 1, {}};
+        first.writeObjects = [&](DocumentWriter& w, DocResManagerRecord&) {
+            image_effect_writer::BackgroundCopyFields copy;
+            copy.rectangle = {2, 14, 2, 10, 6, 3};
+            copy.fx.effectLink = {effectLink.path, effectLink.id};
+            image_effect_writer::WriteBackgroundCopy(w, copy);
+        };
+        const photo_show_writer::PhotoSlide second{jpeg, pictureLink, u"photo2.jpg", 0, {}};
+        return photo_show_writer::PhotoShow({first, second}, {kFade, kHold, kFade});
+    };
+
+    Start(show({u"photos\\photo2.jpg", 2}));
+    const std::vector<ShownSlide> ownLink = PlayRounds(1);
+    wallpaper.StopScene();
+    testing::internal::CaptureStderr();
+    Start(show(effectLink));
+    const std::vector<ShownSlide> shared = PlayRounds(1);
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    ASSERT_EQ(ownLink.size(), 2u);
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_EQ(shared[1].slide, 1);
+    EXPECT_TRUE(shared[1].pixels == ownLink[1].pixels) << "slide 2 shows its picture";
+    EXPECT_EQ(log.find("cannot be shown"), std::string::npos) << log;
 }
 
 // Two rounds of a photo show whose pictures follow the slide give the

@@ -1,8 +1,6 @@
 #include "tests/support/PhotoShowWriter.h"
 
-#include "objectmodel/DocResRecord.h"
 #include "platform/crt/WideString.h"
-#include "tests/support/DocumentWriter.h"
 #include "tests/support/PictureSceneWriter.h"
 
 namespace photo_show_writer {
@@ -20,7 +18,7 @@ LinkKey PhotoLink(std::size_t slide, const std::u16string& extension)
     return LinkKey{u"photos\\" + PhotoName(slide, extension), std::int64_t(slide + 1)};
 }
 
-void WriteSlide(DocumentWriter& w, std::size_t slide, const LinkKey& photo, const SlideTiming& timing)
+void WriteSlideScene(DocumentWriter& w, std::size_t slide, const LinkKey& photo, const SlideTiming& timing)
 {
     // Version 6: mode "moves on", the timings, no option, the name.
     w.Section(u"DS_SlideContainer", 6).Int(0).Float(timing.fadeIn).Float(timing.fadeOut).Float(timing.hold).Int(0);
@@ -31,8 +29,23 @@ void WriteSlide(DocumentWriter& w, std::size_t slide, const LinkKey& photo, cons
     light.camera.imagePath = u"";
     light.camera.imageId = 0;
     picture_scene_writer::WriteLightRecord(w, light);
+}
+
+void WriteSlide(DocumentWriter& w, std::size_t slide, const LinkKey& photo, const SlideTiming& timing)
+{
+    WriteSlideScene(w, slide, photo, timing);
     w.Count(0); // no objects
     w.Count(0); // no sounds
+}
+
+void StorePhoto(DocResManagerRecord& record, const LinkKey& link, const std::u16string& name,
+                const std::vector<std::uint8_t>& photo)
+{
+    if (photo.empty())
+        return;
+    ModuleResourceBlob stored(name);
+    stored.SetBytes(photo);
+    record.textureSetRecords[link] = {stored};
 }
 
 } // namespace
@@ -46,12 +59,26 @@ std::vector<std::uint8_t> SharedPhotoShow(const std::vector<std::vector<std::uin
     for (std::size_t i = 0; i < shown.size(); ++i)
         WriteSlide(w, i, PhotoLink(shown[i], extension), timing);
     DocResManagerRecord record;
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        if (pictures[i].empty())
-            continue;
-        ModuleResourceBlob stored(PhotoName(i, extension));
-        stored.SetBytes(pictures[i]);
-        record.textureSetRecords[PhotoLink(i, extension)] = {stored};
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        StorePhoto(record, PhotoLink(i, extension), PhotoName(i, extension), pictures[i]);
+    w.AudioFiles({});
+    w.DocResManager(record);
+    return w.Bytes();
+}
+
+std::vector<std::uint8_t> PhotoShow(const std::vector<PhotoSlide>& slides, const SlideTiming& timing)
+{
+    DocumentWriter w;
+    w.Header().SlideShowBegin(std::int32_t(slides.size()));
+    DocResManagerRecord record;
+    for (std::size_t i = 0; i < slides.size(); ++i) {
+        const PhotoSlide& slide = slides[i];
+        WriteSlideScene(w, i, slide.link, timing);
+        w.Count(slide.objectCount);
+        if (slide.writeObjects)
+            slide.writeObjects(w, record);
+        w.Count(0); // no sounds
+        StorePhoto(record, slide.link, slide.name, slide.photo);
     }
     w.AudioFiles({});
     w.DocResManager(record);

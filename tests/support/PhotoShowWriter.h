@@ -6,8 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "objectmodel/DocResRecord.h"
+#include "tests/support/DocumentWriter.h"
 
 namespace photo_show_writer {
 
@@ -32,5 +36,18 @@ std::vector<std::uint8_t> PhotoShow(const std::vector<std::vector<std::uint8_t>>
 std::vector<std::uint8_t> SharedPhotoShow(const std::vector<std::vector<std::uint8_t>>& pictures,
                                           const std::vector<std::size_t>& shown, const SlideTiming& timing = {},
                                           const std::u16string& extension = u".bmp");
+
+// One slide of a show given slide by slide: its picture stored under `link`
+// as `name`, and the objects `writeObjects` writes (each a whole record;
+// none when it is empty), which may store what they link in the record.
+struct PhotoSlide {
+    std::vector<std::uint8_t> photo;
+    LinkKey link;
+    std::u16string name;
+    std::int32_t objectCount = 0;
+    std::function<void(DocumentWriter&, DocResManagerRecord&)> writeObjects;
+};
+
+std::vector<std::uint8_t> PhotoShow(const std::vector<PhotoSlide>& slides, const SlideTiming& timing = {});
 
 } // namespace photo_show_writer
