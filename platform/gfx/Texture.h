@@ -122,9 +122,11 @@ public:
     // Replaces a whole unlocked level with `bytes` (its rows, RowPitch apart).
     HRESULT WriteLevel(std::uint32_t level, std::span<const std::uint8_t> bytes);
     // Writes rows [firstRow, endRow) of an unlocked level (`bytes` holds
-    // them, RowPitch apart). A level whose rows are all written in order,
-    // from row 0, holds them as a whole write would. Not for block-
-    // compressed formats.
+    // them as stored, RowPitch apart). A level whose rows are all written in
+    // order, from row 0, holds them as a whole write would. For a block-
+    // compressed format the rows are whole rows of blocks: firstRow on a
+    // block boundary, endRow too or the level's height. A texture that keeps
+    // a memory copy keeps the rows there as well.
     HRESULT WriteLevelRows(std::uint32_t level, std::uint32_t firstRow, std::uint32_t endRow,
                            std::span<const std::uint8_t> bytes);
 

@@ -7,20 +7,24 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/picture/ImageCodec.h"
+#include "platform/picture/PixelFormat.h"
 #include "platform/picture/TextureLoader.h"
 #include "render/resources/PreparedPictures.h"
 
 namespace {
 
 // Rows a slice of loading ahead uploads at least before it looks at the
-// clock again: a 4096-wide picture's 64 rows are 1 MiB.
+// clock again: a 4096-wide picture's 64 rows are 1 MiB. A whole number of
+// 4x4 blocks, so block-compressed levels are cut between block rows.
 constexpr std::uint32_t kRowsPerSlice = 64;
 
 std::atomic<bool> g_everyPictureResident{false};
 
-std::size_t LevelRowBytes(const gfx::Image& level)
+// Rows of `level` as it is stored (rows of 4x4 blocks for block-compressed
+// formats) that hold its first `pixelRows` rows of pixels.
+std::size_t StoredRows(const gfx::Image& level, std::uint32_t pixelRows)
 {
-    return level.Pitch();
+    return gfx::RowCount(level.PixelFormat(), pixelRows);
 }
 
 } // namespace
@@ -48,15 +52,12 @@ public:
     // the texture (or cannot be: the texture is then filled, and failed).
     bool UploadSlice(gfx::Texture& texture, std::chrono::steady_clock::time_point deadline)
     {
-        // Levels that go up whole, and pictures no worker prepares, are
-        // filled at once.
-        auto preparing = m_preparing.lock();
-        if (gfx::IsBlockCompressed(texture.GetFormat()) || texture.KeepsMemoryCopy() || (!m_image && !preparing)) {
-            texture.FillFromContents();
-            return true;
-        }
-        if (!m_image) {
+        if (!m_image && m_error.empty()) {
             // Taken only once a worker has it ready: a frame never waits.
+            // Without a worker (none could be started) the switch decodes it.
+            auto preparing = m_preparing.lock();
+            if (!preparing)
+                return false;
             auto taken = preparing->TryTake(m_bytes);
             if (!taken)
                 return false;
@@ -64,7 +65,8 @@ public:
         }
         if (m_image && !Upload(texture, deadline))
             return false;
-        // Fill finds every row in place (or fails the texture without an image).
+        // Fill finds every row in place (or fails the texture without an
+        // image, with the reason the decoder gave).
         texture.FillFromContents();
         return true;
     }
@@ -86,7 +88,7 @@ public:
         const auto image = gfx::PrepareTextureImage(m_bytes, options, error);
         ++*m_decodes;
         if (!image)
-            m_error = error.empty() ? "its data does not decode to its header's picture" : error;
+            m_error = ReasonFrom(error);
         return image && CopyLevel(texture, *image, index, out);
     }
 
@@ -116,9 +118,15 @@ private:
         return true;
     }
 
+    static std::string ReasonFrom(const std::string& error)
+    {
+        return error.empty() ? "its data does not decode to its header's picture" : error;
+    }
+
     bool Prepare()
     {
-        // A picture a read found damaged is not decoded again.
+        // A picture found damaged (by a read, or by a worker loading it
+        // ahead) is not decoded again.
         if (!m_error.empty())
             return false;
         if (auto preparing = m_preparing.lock())
@@ -128,17 +136,18 @@ private:
             }
         if (m_bytes.empty())
             return false;
-        std::string error;
-        TakeImage(gfx::PrepareTextureImage(m_bytes, StandardTextureOptions(), error));
-        if (!m_image && !error.empty())
-            m_error = error;
+        PreparedPictures::Prepared prepared;
+        prepared.image = gfx::PrepareTextureImage(m_bytes, StandardTextureOptions(), prepared.error);
+        TakeImage(std::move(prepared));
         return m_image.has_value();
     }
 
-    void TakeImage(std::optional<gfx::TextureImage> image)
+    void TakeImage(PreparedPictures::Prepared prepared)
     {
         ++*m_decodes;
-        m_image = std::move(image);
+        m_image = std::move(prepared.image);
+        if (!m_image)
+            m_error = ReasonFrom(prepared.error);
         m_level = 0;
         m_row = 0;
     }
@@ -156,16 +165,12 @@ private:
             texture.GetLevelDesc(std::uint32_t(m_level), &desc);
             if (level.Width() != desc.width || level.Height() != desc.height || level.PixelFormat() != desc.format)
                 return false;
-            if (gfx::IsBlockCompressed(desc.format) || texture.KeepsMemoryCopy()) {
-                if (texture.WriteLevel(std::uint32_t(m_level), level.Bytes()) != gfx::kOk)
-                    return false;
-                continue;
-            }
             while (m_row < level.Height()) {
                 if (deadline && std::chrono::steady_clock::now() >= *deadline)
                     return false;
                 const std::uint32_t end = std::min(level.Height(), m_row + kRowsPerSlice);
-                const auto rows = level.Bytes().subspan(m_row * LevelRowBytes(level), (end - m_row) * LevelRowBytes(level));
+                const auto rows = level.Bytes().subspan(StoredRows(level, m_row) * level.Pitch(),
+                                                        (StoredRows(level, end) - StoredRows(level, m_row)) * level.Pitch());
                 if (texture.WriteLevelRows(std::uint32_t(m_level), m_row, end, rows) != gfx::kOk)
                     return false;
                 m_row = end;
@@ -263,12 +268,15 @@ std::vector<StoredPictures::Entry*> StoredPictures::MissingFor(LosableOwner slid
     return missing;
 }
 
-void StoredPictures::StartPreparing(const std::vector<Entry*>& entries)
+void StoredPictures::StartPreparing(const std::vector<Entry*>& entries, Preparing preparing)
 {
     m_ahead.clear();
     m_preparing.reset();
     const unsigned threads = PictureLoadThreads();
-    if (entries.empty() || threads <= 1)
+    // Pictures made resident now with one thread are decoded on this one,
+    // which waits for them either way; pictures loaded ahead always have a
+    // worker, so that no frame waits for one to be decoded.
+    if (entries.empty() || (threads <= 1 && preparing == Preparing::Now))
         return;
     std::vector<std::span<const std::uint8_t>> bytes;
     bytes.reserve(entries.size());
@@ -300,7 +308,7 @@ void StoredPictures::MakeResident(LosableOwner slide)
     // that what is resident at once never holds both.
     if (!missing.empty())
         m_spareStorage.clear();
-    StartPreparing(missing);
+    StartPreparing(missing, Preparing::Now);
     for (Entry* entry : missing)
         entry->texture->FillFromContents();
     m_preparing.reset();
@@ -314,7 +322,7 @@ void StoredPictures::BeginLoadingAhead(LosableOwner slide)
     if (slide) {
         const std::vector<Entry*> missing = MissingFor(slide);
         GiveSpareStorageTo(missing);
-        StartPreparing(missing);
+        StartPreparing(missing, Preparing::Ahead);
         m_ahead = missing;
     }
     // What the slide ahead cannot use is not kept.

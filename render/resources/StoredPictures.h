@@ -100,7 +100,8 @@ private:
 
     bool Uses(const Entry& entry, LosableOwner slide) const;
     std::vector<Entry*> MissingFor(LosableOwner slide);
-    void StartPreparing(const std::vector<Entry*>& entries);
+    enum class Preparing { Now, Ahead };
+    void StartPreparing(const std::vector<Entry*>& entries, Preparing preparing);
     void GiveSpareStorageTo(const std::vector<Entry*>& entries);
 
     std::vector<Entry> m_pictures;
