@@ -32,6 +32,16 @@
 // a frame and what followed it took of the 30 ms period
 // (longest_period_use_ms), and the pictures decoded per iteration (2 when
 // each hold loads the next slide's picture, 0 when none loads).
+// BM_LoadingAheadBetweenFrames/kind:K/threads:T/hold:H: a show of three
+// slides, each a 4096 x 4096 picture of its own of kind K (0 a JPEG, 1 a
+// PNG, 2 a DXT1 DDS with its mip levels), decoded with T picture threads (0:
+// one per hardware thread). H = 0 times the first hold, in which the next
+// slide's picture has no storage given back to take; H = 1 the second hold,
+// in which it takes the storage of the left slide's picture. Frames are
+// drawn at the player's pace until the next slide is resident; the time is
+// the longest BetweenFrames of the hold (what a frame may wait for loading
+// ahead). Counters: frames, the BetweenFrames calls the loading took, and
+// threads, the picture threads used.
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +63,7 @@
 #include "objectmodel/SceneDocument.h"
 #include "platform/crt/WideString.h"
 #include "platform/gfx/HeadlessContext.h"
+#include "platform/picture/DdsReader.h"
 #include "player/ResourceAdapters.h"
 #include "player/SlideShow.h"
 #include "player/WallpaperPlayer.h"
@@ -61,6 +72,8 @@
 #include "render/resources/StoredPictures.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/PhotoShowWriter.h"
+#include "tests/support/PngWriter.h"
+#include "render/resources/PreparedPictures.h"
 
 namespace {
 
@@ -119,28 +132,37 @@ public:
     // written.
     const std::filesystem::path& Show(int slides)
     {
-        std::filesystem::path& path = m_files[slides];
+        return Written("photos-" + std::to_string(slides), [slides] {
+            std::vector<std::vector<std::uint8_t>> photos;
+            for (int i = 0; i < slides; ++i) {
+                if (i < kDistinctPhotos)
+                    photos.push_back(SlidePhoto(std::uint32_t(i)));
+                else
+                    photos.push_back(std::vector<std::uint8_t>(photos[std::size_t(i % kDistinctPhotos)]));
+            }
+            return photo_show_writer::PhotoShow(photos, kPhotoTiming, u".jpg");
+        });
+    }
+
+    // The document named `name`, written from `bytes()` at its first use.
+    template <typename MakeBytes>
+    const std::filesystem::path& Written(const std::string& name, MakeBytes&& bytes)
+    {
+        std::filesystem::path& path = m_files[name];
         if (!path.empty())
             return path;
-        std::vector<std::vector<std::uint8_t>> photos;
-        for (int i = 0; i < slides; ++i) {
-            if (i < kDistinctPhotos)
-                photos.push_back(SlidePhoto(std::uint32_t(i)));
-            else
-                photos.push_back(std::vector<std::uint8_t>(photos[std::size_t(i % kDistinctPhotos)]));
-        }
-        const std::vector<std::uint8_t> bytes = photo_show_writer::PhotoShow(photos, kPhotoTiming, u".jpg");
+        const std::vector<std::uint8_t> document = bytes();
         path = std::filesystem::temp_directory_path() /
-               ("orvanta-photos-" + std::to_string(slides) + "-bench-" + std::to_string(::getpid()) + ".vsd");
+               ("orvanta-" + name + "-bench-" + std::to_string(::getpid()) + ".vsd");
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.write(reinterpret_cast<const char*>(document.data()), std::streamsize(document.size()));
         if (!out.flush())
             path.clear();
         return path;
     }
 
 private:
-    std::map<int, std::filesystem::path> m_files;
+    std::map<std::string, std::filesystem::path> m_files;
 };
 
 PhotoShowFiles& SharedPhotoShowFiles()
@@ -153,7 +175,8 @@ PhotoShowFiles& SharedPhotoShowFiles()
 // player plays it on one monitor of that size.
 class PhotoShowPlayer {
 public:
-    explicit PhotoShowPlayer(int slides) : m_document(SharedPhotoShowFiles().Show(slides))
+    explicit PhotoShowPlayer(int slides) : PhotoShowPlayer(SharedPhotoShowFiles().Show(slides)) {}
+    explicit PhotoShowPlayer(std::filesystem::path document) : m_document(std::move(document))
     {
         InstallPlayerDocumentClasses();
         player::InstallResourceFinders();
@@ -410,5 +433,116 @@ void BM_PhotoShowHoldFrames(benchmark::State& state)
                                                    benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PhotoShowHoldFrames)->ArgName("ahead")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// ---------------------------------------------------------------- loading ahead between frames
+
+enum class LargePictureKind { Jpeg, Png, Dxt1Dds };
+constexpr std::uint32_t kLargePictureSide = 4096;
+
+// Picture `seed` of `kind`, 4096 x 4096, every one different.
+std::vector<std::uint8_t> LargePicture(LargePictureKind kind, std::uint32_t seed)
+{
+    const auto colour = [seed](std::uint32_t x, std::uint32_t y) {
+        return ((x * 3 + seed * 41) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | ((x ^ y) + seed) % 256;
+    };
+    switch (kind) {
+    case LargePictureKind::Jpeg:
+        return jpeg_writer::WriteJpeg(jpeg_writer::JpegKind::Baseline, kLargePictureSide, kLargePictureSide, colour, 85);
+    case LargePictureKind::Png: {
+        std::vector<std::uint8_t> png = png_writer::WritePng({"RGB", 2, 8, false, false}, kLargePictureSide,
+                                                             kLargePictureSide);
+        png.push_back(std::uint8_t(seed)); // bytes after the end chunk: each slide's own
+        return png;
+    }
+    case LargePictureKind::Dxt1Dds: {
+        // Blocks of two colours in changing patterns, with every mip level.
+        std::vector<gfx::Image> levels;
+        for (std::uint32_t side = kLargePictureSide; side >= 1; side /= 2) {
+            gfx::Image level = gfx::Image::ForOverwrite(side, side, gfx::Format::DXT1);
+            std::span<std::uint8_t> bytes = level.Bytes();
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = std::uint8_t(i % 8 < 4 ? (i * 7 + seed) >> 3 : i * 13 + seed);
+            levels.push_back(std::move(level));
+        }
+        return gfx::WriteDds(levels);
+    }
+    }
+    return {};
+}
+
+const std::filesystem::path& LargePictureShow(LargePictureKind kind)
+{
+    static const char16_t* const kExtensions[] = {u".jpg", u".png", u".dds"};
+    return SharedPhotoShowFiles().Written("large-" + std::to_string(int(kind)), [kind] {
+        std::vector<std::vector<std::uint8_t>> pictures;
+        for (std::uint32_t slide = 0; slide < 3; ++slide)
+            pictures.push_back(LargePicture(kind, slide));
+        return photo_show_writer::PhotoShow(pictures, kPhotoTiming, kExtensions[int(kind)]);
+    });
+}
+
+// Sets the picture threads for the guard's lifetime.
+class PictureThreads {
+public:
+    explicit PictureThreads(unsigned threads) { SetPictureLoadThreads(threads); }
+    ~PictureThreads() { SetPictureLoadThreads(0); }
+    PictureThreads(const PictureThreads&) = delete;
+    PictureThreads& operator=(const PictureThreads&) = delete;
+};
+
+void BM_LoadingAheadBetweenFrames(benchmark::State& state)
+{
+    const auto kind = LargePictureKind(state.range(0));
+    const PictureThreads threads(unsigned(state.range(1)));
+    const bool secondHold = state.range(2) != 0;
+    PhotoShowPlayer player(LargePictureShow(kind));
+    if (!player.Ready(state))
+        return;
+    Clock::duration longest{};
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        player.Load();
+        player.Frame(0.0);
+        double time = 0.0;
+        if (secondHold) {
+            WaitForLoadingAhead(player, time);
+            time = player.EnterNextSlide();
+        }
+        time += kPhotoTiming.fadeIn;
+        state.ResumeTiming();
+        Clock::duration longestOfHold{};
+        Clock::time_point due = Clock::now();
+        const Clock::time_point giveUp = due + kMostLoadingAheadWait;
+        while (player.LoadingAhead() && Clock::now() < giveUp) {
+            due += kPlayerFramePeriod;
+            std::this_thread::sleep_until(due);
+            player.PresentFrame(time);
+            const Clock::time_point before = Clock::now();
+            player.BetweenFrames();
+            longestOfHold = std::max(longestOfHold, Clock::now() - before);
+            ++frames;
+        }
+        longest = std::max(longest, longestOfHold);
+        state.SetIterationTime(std::chrono::duration<double>(longestOfHold).count());
+        state.PauseTiming();
+        player.Unload();
+        state.ResumeTiming();
+    }
+    state.counters["longest_ms"] = Milliseconds(longest).count();
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    state.counters["threads"] = PictureLoadThreads();
+}
+BENCHMARK(BM_LoadingAheadBetweenFrames)
+    ->ArgNames({"kind", "threads", "hold"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({2, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 1})
+    ->Args({2, 0, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace

@@ -217,20 +217,27 @@ std::size_t Texture::StorageBytes() const
     return bytes;
 }
 
-bool Texture::Allocate()
+unsigned MakeTextureStorage(const RenderTargetKey& key)
 {
     // Only GL storage: a level gets its zeros when it is first sampled, read
     // or partly written, so a picture that fills it whole is written once.
-    const GlFormat& gl = GlFormatOf(format_);
-    glGenTextures(1, &glName_);
+    const GlFormat& gl = GlFormatOf(key.format);
+    unsigned name = 0;
+    glGenTextures(1, &name);
     glActiveTexture(kUploadUnit);
-    glBindTexture(GL_TEXTURE_2D, glName_);
+    glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels_.size() - 1));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(key.levels - 1));
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
-    for (std::uint32_t i = 0; i < levels_.size(); ++i)
-        glTexImage2D(GL_TEXTURE_2D, GLint(i), gl.internalFormat, GLsizei(levels_[i].width), GLsizei(levels_[i].height), 0,
-                     gl.uploadFormat, gl.uploadType, nullptr);
+    for (std::uint32_t i = 0; i < key.levels; ++i)
+        glTexImage2D(GL_TEXTURE_2D, GLint(i), gl.internalFormat, GLsizei(LevelSize(key.width, i)),
+                     GLsizei(LevelSize(key.height, i)), 0, gl.uploadFormat, gl.uploadType, nullptr);
+    return name;
+}
+
+bool Texture::Allocate()
+{
+    glName_ = MakeTextureStorage(StorageKey());
     ++Link()->textureStoragesMade;
     if (contents_)
         ++Link()->contentsStoragesMade;

@@ -82,6 +82,7 @@ public:
 
 private:
     friend class Texture;
+    friend class StorageOrder;
     SpareStorage(std::shared_ptr<DeviceLink> link, const RenderTargetKey& key, unsigned name)
         : link_(std::move(link)), key_(key), name_(name)
     {
@@ -92,6 +93,11 @@ private:
     RenderTargetKey key_;
     unsigned name_ = 0;
 };
+
+// Makes GL storage for a texture of `key` on the calling thread's context,
+// every level given its size but no contents; 0 when GL refuses it. The
+// texture is bound on a unit drawing never samples from.
+unsigned MakeTextureStorage(const RenderTargetKey& key);
 
 class Texture final : public Resource {
 public:

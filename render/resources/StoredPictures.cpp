@@ -212,6 +212,8 @@ StoredPictures::StoredPictures() : m_decodes(std::make_shared<std::uint64_t>(0))
 StoredPictures::~StoredPictures()
 {
     m_ahead.clear();
+    for (Entry& entry : m_pictures)
+        entry.storage = {};
     m_preparing.reset();
     for (Entry& entry : m_pictures)
         entry.picture->Forget();
@@ -232,7 +234,7 @@ TextureRef StoredPictures::Add(std::span<const std::uint8_t> bytes)
         return {};
     auto texture = gfx::Ref<gfx::Texture>::Adopt(raw);
     m_index.emplace(texture.Get(), m_pictures.size());
-    m_pictures.push_back(Entry{texture, std::move(picture), {}});
+    m_pictures.push_back(Entry{texture, std::move(picture), {}, {}});
 
     TextureRef ref;
     ref.texture = std::move(texture);
@@ -287,21 +289,52 @@ void StoredPictures::StartPreparing(const std::vector<Entry*>& entries, Preparin
         entry->picture->PrepareWith(m_preparing);
 }
 
-void StoredPictures::GiveSpareStorageTo(const std::vector<Entry*>& entries)
+std::vector<StoredPictures::Entry*> StoredPictures::GiveSpareStorageTo(const std::vector<Entry*>& entries)
 {
+    std::vector<Entry*> without;
     for (Entry* entry : entries)
-        for (gfx::SpareStorage& spare : m_spareStorage)
-            if (entry->texture->AdoptStorage(spare))
-                break;
+        if (std::none_of(m_spareStorage.begin(), m_spareStorage.end(),
+                         [&](gfx::SpareStorage& spare) { return entry->texture->AdoptStorage(spare); }))
+            without.push_back(entry);
+    return without;
+}
+
+void StoredPictures::OrderStorageFor(const std::vector<Entry*>& entries)
+{
+    gfx::Device* device = GetResourceDevice();
+    if (!device)
+        return;
+    for (Entry* entry : entries)
+        entry->storage = device->OrderStorage(*entry->texture);
+}
+
+bool StoredPictures::TakeOrderedStorage(Entry& entry, bool wait)
+{
+    if (entry.storage.Empty())
+        return true;
+    if (!wait && !entry.storage.Ready())
+        return false;
+    gfx::SpareStorage made = entry.storage.Take();
+    // Where it cannot take it (the device went), the storage is deleted and
+    // the texture makes its own when it is filled.
+    entry.texture->AdoptStorage(made);
+    return true;
+}
+
+void StoredPictures::FinishLoadingAhead()
+{
+    for (Entry* entry : m_ahead) {
+        TakeOrderedStorage(*entry, true);
+        entry->texture->FillFromContents();
+    }
+    m_ahead.clear();
 }
 
 void StoredPictures::MakeResident(LosableOwner slide)
 {
     // What was loading ahead for this slide is finished where it stands;
     // the rest is prepared on the workers now.
-    for (Entry* entry : m_ahead)
-        entry->texture->FillFromContents();
-    m_ahead.clear();
+    FinishLoadingAhead();
     const std::vector<Entry*> missing = MissingFor(slide);
     GiveSpareStorageTo(missing);
     // Storage this slide cannot use goes before its pictures are made, so
@@ -316,12 +349,12 @@ void StoredPictures::MakeResident(LosableOwner slide)
 
 void StoredPictures::BeginLoadingAhead(LosableOwner slide)
 {
-    for (Entry* entry : m_ahead)
-        entry->texture->FillFromContents();
-    m_ahead.clear();
+    FinishLoadingAhead();
     if (slide) {
         const std::vector<Entry*> missing = MissingFor(slide);
-        GiveSpareStorageTo(missing);
+        // Storage that no spare gives is made off the drawing thread: a
+        // large picture's takes longer than a frame.
+        OrderStorageFor(GiveSpareStorageTo(missing));
         StartPreparing(missing, Preparing::Ahead);
         m_ahead = missing;
     }
@@ -335,7 +368,7 @@ bool StoredPictures::LoadAhead(std::chrono::microseconds budget)
     while (!m_ahead.empty()) {
         Entry& entry = *m_ahead.front();
         if (!entry.texture->HasStorage() && !entry.texture->ContentsFailed() &&
-            !entry.picture->UploadSlice(*entry.texture, deadline))
+            (!TakeOrderedStorage(entry, false) || !entry.picture->UploadSlice(*entry.texture, deadline)))
             return false;
         m_ahead.erase(m_ahead.begin());
         if (std::chrono::steady_clock::now() >= deadline)

@@ -96,13 +96,21 @@ private:
         gfx::Ref<gfx::Texture> texture;
         std::shared_ptr<StoredPicture> picture;
         std::set<LosableOwner> users;
+        // Storage being made off the drawing thread for a picture loaded ahead.
+        gfx::StorageOrder storage;
     };
 
     bool Uses(const Entry& entry, LosableOwner slide) const;
     std::vector<Entry*> MissingFor(LosableOwner slide);
     enum class Preparing { Now, Ahead };
     void StartPreparing(const std::vector<Entry*>& entries, Preparing preparing);
-    void GiveSpareStorageTo(const std::vector<Entry*>& entries);
+    // Returns the entries that took none.
+    std::vector<Entry*> GiveSpareStorageTo(const std::vector<Entry*>& entries);
+    void OrderStorageFor(const std::vector<Entry*>& entries);
+    // Gives the entry the storage ordered for it, waiting for it with
+    // `wait`, otherwise only when it is made; false when it is still to come.
+    static bool TakeOrderedStorage(Entry& entry, bool wait);
+    void FinishLoadingAhead();
 
     std::vector<Entry> m_pictures;
     std::map<const gfx::Texture*, std::size_t> m_index;
