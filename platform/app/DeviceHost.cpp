@@ -51,7 +51,13 @@ public:
     }
 
     bool MakeCurrent() override { return SDL_GL_MakeCurrent(window_, context_) == 0; }
-    void ReleaseCurrent() override { SDL_GL_MakeCurrent(window_, nullptr); }
+    // Called last on its thread, which SDL did not start: SDL's storage for
+    // the thread (its current window and context) goes with it.
+    void ReleaseCurrent() override
+    {
+        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_TLSCleanup();
+    }
 
 private:
     SdlSharedContext() = default;

@@ -24,7 +24,8 @@ public:
     virtual ~SharedContext() = default;
     // Makes it current on the calling thread; false when that fails.
     virtual bool MakeCurrent() = 0;
-    // Leaves it current on no thread; called on the thread it is current on.
+    // Leaves it current on no thread; called on the thread it is current on,
+    // the last call on that thread.
     virtual void ReleaseCurrent() = 0;
 };
 

@@ -25,8 +25,9 @@
 #include "platform/picture/TextureLoader.h"
 
 // How many threads decode a document's pictures: 1 decodes them on the
-// loading thread, one after another; 0 (the default) one per hardware thread,
-// at most kMaxPictureLoadThreads.
+// loading thread, one after another (pictures loaded ahead of their slide
+// still have one worker, so that no frame waits for a decode); 0 (the
+// default) one per hardware thread, at most kMaxPictureLoadThreads.
 unsigned PictureLoadThreads();
 void SetPictureLoadThreads(unsigned threads);
 inline constexpr unsigned kMaxPictureLoadThreads = 16;

@@ -8,8 +8,10 @@
 // that decodes everything first. Its pixels come when it is first used
 // (gfx::TextureContents), or earlier, when the slide that uses it is about to
 // show: the pictures of the slide on screen are made before it draws, those
-// of the next slide are decoded on the picture workers while the current one
-// holds and uploaded a slice at a time between frames. A picture that neither
+// of the next slide are decoded on the picture workers (one at least) while
+// the current one holds, their storage made on the device's storage thread
+// where no storage given back fits, and uploaded a slice of rows at a time
+// between frames, in every format. A picture that neither
 // the slide on screen nor the next one uses gives its storage back; its
 // texture stays and is filled again before its slide next shows.
 //
