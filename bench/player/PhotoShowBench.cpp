@@ -245,8 +245,16 @@ public:
     // which the entered slide started.
     double EnterNextSlide()
     {
+        const double start = PresentNextSlide();
+        BetweenFrames();
+        return start;
+    }
+
+    // The same up to the present: what follows it is the caller's.
+    double PresentNextSlide()
+    {
         const DS_SlideShow_Light& show = *Show();
-        Frame(show.SlideStart() + kPhotoTiming.SlideSeconds() + 0.001);
+        PresentFrame(show.SlideStart() + kPhotoTiming.SlideSeconds() + 0.001);
         return show.SlideStart();
     }
 
@@ -503,25 +511,30 @@ void BM_LoadingAheadBetweenFrames(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         player.Load();
-        player.Frame(0.0);
+        // The frame that enters the hold is presented untimed; from the
+        // work after it on, everything between frames is timed.
         double time = 0.0;
+        player.PresentFrame(time);
         if (secondHold) {
+            player.BetweenFrames();
             WaitForLoadingAhead(player, time);
-            time = player.EnterNextSlide();
+            time = player.PresentNextSlide();
         }
         time += kPhotoTiming.fadeIn;
         state.ResumeTiming();
         Clock::duration longestOfHold{};
         Clock::time_point due = Clock::now();
         const Clock::time_point giveUp = due + kMostLoadingAheadWait;
-        while (player.LoadingAhead() && Clock::now() < giveUp) {
-            due += kPlayerFramePeriod;
-            std::this_thread::sleep_until(due);
-            player.PresentFrame(time);
+        for (;;) {
             const Clock::time_point before = Clock::now();
             player.BetweenFrames();
             longestOfHold = std::max(longestOfHold, Clock::now() - before);
             ++frames;
+            if (!player.LoadingAhead() || Clock::now() >= giveUp)
+                break;
+            due += kPlayerFramePeriod;
+            std::this_thread::sleep_until(due);
+            player.PresentFrame(time);
         }
         longest = std::max(longest, longestOfHold);
         state.SetIterationTime(std::chrono::duration<double>(longestOfHold).count());
