@@ -32,6 +32,16 @@
 // a frame and what followed it took of the 30 ms period
 // (longest_period_use_ms), and the pictures decoded per iteration (2 when
 // each hold loads the next slide's picture, 0 when none loads).
+// BM_LoadingAheadBetweenFrames/kind:K/threads:T/hold:H: a show of three
+// slides, each a 4096 x 4096 picture of its own of kind K (0 a JPEG, 1 a
+// PNG, 2 a DXT1 DDS with its mip levels), decoded with T picture threads (0:
+// one per hardware thread). H = 0 times the first hold, in which the next
+// slide's picture has no storage given back to take; H = 1 the second hold,
+// in which it takes the storage of the left slide's picture. Frames are
+// drawn at the player's pace until the next slide is resident; the time is
+// the longest BetweenFrames of the hold (what a frame may wait for loading
+// ahead). Counters: frames, the BetweenFrames calls the loading took, and
+// threads, the picture threads used.
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +64,7 @@
 #include "objectmodel/SceneDocument.h"
 #include "platform/crt/WideString.h"
 #include "platform/gfx/HeadlessContext.h"
+#include "platform/picture/DdsReader.h"
 #include "player/ResourceAdapters.h"
 #include "player/SlideShow.h"
 #include "player/WallpaperPlayer.h"
@@ -63,6 +74,8 @@
 #include "tests/support/BmpFixture.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/PhotoShowWriter.h"
+#include "tests/support/PngWriter.h"
+#include "render/resources/PreparedPictures.h"
 
 namespace {
 
@@ -155,7 +168,7 @@ public:
         path = std::filesystem::temp_directory_path() /
                ("orvanta-" + name + "-bench-" + std::to_string(::getpid()) + ".vsd");
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.write(reinterpret_cast<const char*>(document.data()), std::streamsize(document.size()));
         if (!out.flush())
             path.clear();
         return path;
@@ -246,8 +259,16 @@ public:
     // which the entered slide started.
     double EnterNextSlide()
     {
+        const double start = PresentNextSlide();
+        BetweenFrames();
+        return start;
+    }
+
+    // The same up to the present: what follows it is the caller's.
+    double PresentNextSlide()
+    {
         const DS_SlideShow_Light& show = *Show();
-        Frame(show.SlideStart() + kPhotoTiming.SlideSeconds() + 0.001);
+        PresentFrame(show.SlideStart() + kPhotoTiming.SlideSeconds() + 0.001);
         return show.SlideStart();
     }
 
@@ -470,5 +491,121 @@ BENCHMARK(BM_PictureShowFirstFrame)
     ->Args({1, 24})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// ---------------------------------------------------------------- loading ahead between frames
+
+enum class LargePictureKind { Jpeg, Png, Dxt1Dds };
+constexpr std::uint32_t kLargePictureSide = 4096;
+
+// Picture `seed` of `kind`, 4096 x 4096, every one different.
+std::vector<std::uint8_t> LargePicture(LargePictureKind kind, std::uint32_t seed)
+{
+    const auto colour = [seed](std::uint32_t x, std::uint32_t y) {
+        return ((x * 3 + seed * 41) & 0xFF) << 16 | ((y * 5) & 0xFF) << 8 | ((x ^ y) + seed) % 256;
+    };
+    switch (kind) {
+    case LargePictureKind::Jpeg:
+        return jpeg_writer::WriteJpeg(jpeg_writer::JpegKind::Baseline, kLargePictureSide, kLargePictureSide, colour, 85);
+    case LargePictureKind::Png: {
+        std::vector<std::uint8_t> png = png_writer::WritePng({"RGB", 2, 8, false, false}, kLargePictureSide,
+                                                             kLargePictureSide);
+        png.push_back(std::uint8_t(seed)); // bytes after the end chunk: each slide's own
+        return png;
+    }
+    case LargePictureKind::Dxt1Dds: {
+        // Blocks of two colours in changing patterns, with every mip level.
+        std::vector<gfx::Image> levels;
+        for (std::uint32_t side = kLargePictureSide; side >= 1; side /= 2) {
+            gfx::Image level = gfx::Image::ForOverwrite(side, side, gfx::Format::DXT1);
+            std::span<std::uint8_t> bytes = level.Bytes();
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = std::uint8_t(i % 8 < 4 ? (i * 7 + seed) >> 3 : i * 13 + seed);
+            levels.push_back(std::move(level));
+        }
+        return gfx::WriteDds(levels);
+    }
+    }
+    return {};
+}
+
+const std::filesystem::path& LargePictureShow(LargePictureKind kind)
+{
+    static const char16_t* const kExtensions[] = {u".jpg", u".png", u".dds"};
+    return SharedPhotoShowFiles().Show("large-" + std::to_string(int(kind)), [kind] {
+        std::vector<std::vector<std::uint8_t>> pictures;
+        for (std::uint32_t slide = 0; slide < 3; ++slide)
+            pictures.push_back(LargePicture(kind, slide));
+        return photo_show_writer::PhotoShow(pictures, kPhotoTiming, kExtensions[int(kind)]);
+    });
+}
+
+// Sets the picture threads for the guard's lifetime.
+class PictureThreads {
+public:
+    explicit PictureThreads(unsigned threads) { SetPictureLoadThreads(threads); }
+    ~PictureThreads() { SetPictureLoadThreads(0); }
+    PictureThreads(const PictureThreads&) = delete;
+    PictureThreads& operator=(const PictureThreads&) = delete;
+};
+
+void BM_LoadingAheadBetweenFrames(benchmark::State& state)
+{
+    const auto kind = LargePictureKind(state.range(0));
+    const PictureThreads threads(unsigned(state.range(1)));
+    const bool secondHold = state.range(2) != 0;
+    PhotoShowPlayer player(LargePictureShow(kind));
+    if (!player.Ready(state))
+        return;
+    Clock::duration longest{};
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        player.Load();
+        // The frame that enters the hold is presented untimed; from the
+        // work after it on, everything between frames is timed.
+        double time = 0.0;
+        player.PresentFrame(time);
+        if (secondHold) {
+            player.BetweenFrames();
+            WaitForLoadingAhead(player, time);
+            time = player.PresentNextSlide();
+        }
+        time += kPhotoTiming.fadeIn;
+        state.ResumeTiming();
+        Clock::duration longestOfHold{};
+        Clock::time_point due = Clock::now();
+        const Clock::time_point giveUp = due + kMostLoadingAheadWait;
+        for (;;) {
+            const Clock::time_point before = Clock::now();
+            player.BetweenFrames();
+            longestOfHold = std::max(longestOfHold, Clock::now() - before);
+            ++frames;
+            if (!player.LoadingAhead() || Clock::now() >= giveUp)
+                break;
+            due += kPlayerFramePeriod;
+            std::this_thread::sleep_until(due);
+            player.PresentFrame(time);
+        }
+        longest = std::max(longest, longestOfHold);
+        state.SetIterationTime(std::chrono::duration<double>(longestOfHold).count());
+        state.PauseTiming();
+        player.Unload();
+        state.ResumeTiming();
+    }
+    state.counters["longest_ms"] = Milliseconds(longest).count();
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    state.counters["threads"] = PictureLoadThreads();
+}
+BENCHMARK(BM_LoadingAheadBetweenFrames)
+    ->ArgNames({"kind", "threads", "hold"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({2, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 1})
+    ->Args({2, 0, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace

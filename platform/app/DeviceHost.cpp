@@ -17,6 +17,54 @@ bool IsColorFormat(gfx::Format format)
     return format == gfx::Format::A8R8G8B8 || format == gfx::Format::X8R8G8B8;
 }
 
+// A context sharing the drawing context's objects, for another thread: it
+// has a hidden window of its own, since a window's surface may be current
+// on one thread only.
+class SdlSharedContext final : public gfx::SharedContext {
+public:
+    // Made while the drawing context is current, which it leaves current.
+    static std::unique_ptr<SdlSharedContext> Create()
+    {
+        SDL_Window* drawingWindow = SDL_GL_GetCurrentWindow();
+        SDL_GLContext drawing = SDL_GL_GetCurrentContext();
+        if (!drawing)
+            return nullptr;
+        auto made = std::unique_ptr<SdlSharedContext>(new SdlSharedContext);
+        made->window_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!made->window_)
+            return nullptr;
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+        made->context_ = SDL_GL_CreateContext(made->window_);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+        SDL_GL_MakeCurrent(drawingWindow, drawing);
+        if (!made->context_)
+            return nullptr;
+        return made;
+    }
+
+    ~SdlSharedContext() override
+    {
+        if (context_)
+            SDL_GL_DeleteContext(context_);
+        if (window_)
+            SDL_DestroyWindow(window_);
+    }
+
+    bool MakeCurrent() override { return SDL_GL_MakeCurrent(window_, context_) == 0; }
+    // Called last on its thread, which SDL did not start: SDL's storage for
+    // the thread (its current window and context) goes with it.
+    void ReleaseCurrent() override
+    {
+        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_TLSCleanup();
+    }
+
+private:
+    SdlSharedContext() = default;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
 } // namespace
 
 // An OpenGL 3.3 core context on the window's surface.
@@ -58,6 +106,7 @@ struct DeviceHost::GlContext {
                 *width = static_cast<std::uint32_t>(std::max(w, 0));
                 *height = static_cast<std::uint32_t>(std::max(h, 0));
             },
+            []() -> std::unique_ptr<gfx::SharedContext> { return SdlSharedContext::Create(); },
         });
     }
 };

@@ -17,6 +17,18 @@
 
 namespace gfx {
 
+// A context that shares objects (textures, fences) with a drawing context,
+// for another thread to make current.
+class SharedContext {
+public:
+    virtual ~SharedContext() = default;
+    // Makes it current on the calling thread; false when that fails.
+    virtual bool MakeCurrent() = 0;
+    // Leaves it current on no thread; called on the thread it is current on,
+    // the last call on that thread.
+    virtual void ReleaseCurrent() = 0;
+};
+
 class Context {
 public:
     virtual ~Context() = default;
@@ -34,6 +46,9 @@ public:
         *width = 0;
         *height = 0;
     }
+    // A context sharing this one's objects, made while this one is current
+    // (and left current afterwards); null where none can be made.
+    virtual std::unique_ptr<SharedContext> CreateSharedContext() { return nullptr; }
 };
 
 class WindowContext final : public Context {
@@ -42,6 +57,7 @@ public:
         std::function<bool()> makeCurrent;                        // may be empty: the context stays current
         std::function<void()> present;                            // swap the window's buffers
         std::function<void(std::uint32_t*, std::uint32_t*)> size; // drawable size in pixels
+        std::function<std::unique_ptr<SharedContext>()> share;    // may be empty: no shared context
     };
 
     explicit WindowContext(Callbacks callbacks) : callbacks_(std::move(callbacks)) {}
@@ -60,6 +76,10 @@ public:
             return;
         }
         Context::DrawableSize(width, height);
+    }
+    std::unique_ptr<SharedContext> CreateSharedContext() override
+    {
+        return callbacks_.share ? callbacks_.share() : nullptr;
     }
 
 private:

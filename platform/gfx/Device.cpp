@@ -265,6 +265,7 @@ std::unique_ptr<Device> Device::Create(std::unique_ptr<Context> context, const P
 Device::~Device()
 {
     context_->MakeCurrent();
+    storageMaker_.reset();
     ReleaseBindings();
     backBuffer_.Reset();
     autoDepthStencil_.Reset();
@@ -275,6 +276,23 @@ Device::~Device()
     gl_.reset();
     link_->device = nullptr;
     link_->textureUnits = nullptr;
+}
+
+StorageOrder Device::OrderStorage(const Texture& texture)
+{
+    if (texture.IsRenderTarget())
+        return {};
+    if (!storageMakerTried_) {
+        storageMakerTried_ = true;
+        if (std::unique_ptr<SharedContext> shared = context_->CreateSharedContext()) {
+            storageMaker_ = std::make_unique<StorageMaker>(std::move(shared), link_);
+            if (!storageMaker_->Running())
+                storageMaker_.reset();
+        }
+    }
+    if (!storageMaker_)
+        return {};
+    return storageMaker_->Order({texture.Width(), texture.Height(), texture.GetLevelCount(), texture.GetFormat()});
 }
 
 bool Device::MakeBackBuffer(const PresentParameters& parameters, std::string* error)

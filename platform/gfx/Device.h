@@ -64,6 +64,7 @@
 #include "platform/gfx/Result.h"
 #include "platform/gfx/Ref.h"
 #include "platform/gfx/ShaderProgram.h"
+#include "platform/gfx/StorageMaker.h"
 #include "platform/gfx/Surface.h"
 #include "platform/gfx/TargetCoverage.h"
 #include "platform/gfx/Texture.h"
@@ -201,6 +202,11 @@ public:
     // Of those, the storages of textures filled from their contents (made
     // again whenever such a texture is used after giving its storage back).
     std::uint64_t ContentsStoragesMade() const { return link_->contentsStoragesMade; }
+    // Storage for `texture`'s size, levels and format, made on a thread of
+    // its own while the caller goes on (StorageMaker.h); an empty order
+    // where the context can share none with another thread, or for a
+    // render target.
+    StorageOrder OrderStorage(const Texture& texture);
 
     // Number of generated programs built so far.
     std::size_t FixedFunctionProgramCount() const { return programs_.Size(); }
@@ -238,6 +244,9 @@ private:
     // Before the pool, which deletes storage through it.
     TextureUnits textureUnits_;
     std::unique_ptr<RenderTargetPool> renderTargetPool_;
+    // Made at the first order; gone before the context.
+    std::unique_ptr<StorageMaker> storageMaker_;
+    bool storageMakerTried_ = false;
     PresentParameters parameters_;
     DeviceState state_;
     Status status_ = Status::Ok;

@@ -9,14 +9,17 @@ namespace gfx {
 
 struct HeadlessContext::Egl {
     EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;
     EGLSurface surface = EGL_NO_SURFACE;
     EGLContext context = EGL_NO_CONTEXT;
+    bool current = true; // made current on the creating thread
 
     ~Egl()
     {
         if (display == EGL_NO_DISPLAY)
             return;
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (current)
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (context != EGL_NO_CONTEXT)
             eglDestroyContext(display, context);
         if (surface != EGL_NO_SURFACE)
@@ -48,7 +51,7 @@ EGLDisplay OpenSurfacelessDisplay()
 
 // Initialises `display` and makes a core context on it, current with no
 // surface or with a 1x1 pbuffer.
-bool MakeContext(EGLDisplay display, bool usePbuffer, std::string* error,
+bool MakeContext(EGLDisplay display, bool usePbuffer, std::string* error, EGLConfig* configOut,
                  EGLSurface* surfaceOut, EGLContext* contextOut)
 {
     if (display == EGL_NO_DISPLAY)
@@ -89,12 +92,56 @@ bool MakeContext(EGLDisplay display, bool usePbuffer, std::string* error,
         *error = "eglMakeCurrent failed";
         return false;
     }
+    *configOut = config;
     *surfaceOut = surface;
     *contextOut = context;
     return true;
 }
 
+// A context sharing a headless one's objects, with a surface of its own
+// where that one has one.
+class SharedHeadlessContext final : public SharedContext {
+public:
+    explicit SharedHeadlessContext(std::unique_ptr<HeadlessContext::Egl> egl) : egl_(std::move(egl)) {}
+
+    bool MakeCurrent() override
+    {
+        // The rendering API is the thread's own: releasing the context later
+        // goes through it.
+        if (!eglBindAPI(EGL_OPENGL_API))
+            return false;
+        egl_->current = eglMakeCurrent(egl_->display, egl_->surface, egl_->surface, egl_->context);
+        return egl_->current;
+    }
+    void ReleaseCurrent() override
+    {
+        eglMakeCurrent(egl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        egl_->current = false;
+    }
+
+private:
+    std::unique_ptr<HeadlessContext::Egl> egl_;
+};
+
 } // namespace
+
+std::unique_ptr<SharedContext> HeadlessContext::CreateSharedContext()
+{
+    auto shared = std::make_unique<Egl>();
+    shared->current = false;
+    shared->display = egl_->display;
+    shared->config = egl_->config;
+    shared->context = eglCreateContext(egl_->display, egl_->config, egl_->context, kContextAttributes);
+    if (shared->context == EGL_NO_CONTEXT)
+        return nullptr;
+    if (egl_->surface != EGL_NO_SURFACE) {
+        const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        shared->surface = eglCreatePbufferSurface(egl_->display, egl_->config, pbufferAttributes);
+        if (shared->surface == EGL_NO_SURFACE)
+            return nullptr;
+    }
+    return std::make_unique<SharedHeadlessContext>(std::move(shared));
+}
 
 HeadlessContext::HeadlessContext(std::unique_ptr<Egl> egl) : egl_(std::move(egl)) {}
 
@@ -115,7 +162,7 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error)
     for (const Attempt attempt : {Attempt{true, false}, Attempt{false, true}}) {
         auto egl = std::make_unique<Egl>();
         egl->display = attempt.surfaceless ? OpenSurfacelessDisplay() : eglGetDisplay(EGL_DEFAULT_DISPLAY);
-        if (MakeContext(egl->display, attempt.pbuffer, &message, &egl->surface, &egl->context))
+        if (MakeContext(egl->display, attempt.pbuffer, &message, &egl->config, &egl->surface, &egl->context))
             return std::unique_ptr<HeadlessContext>(new HeadlessContext(std::move(egl)));
     }
     message = "cannot create a headless OpenGL 3.3 core context: " + message;

@@ -20,9 +20,11 @@ public:
 
     bool MakeCurrent() override;
     bool HasWindow() const override { return false; }
+    std::unique_ptr<SharedContext> CreateSharedContext() override;
+
+    struct Egl;
 
 private:
-    struct Egl;
     explicit HeadlessContext(std::unique_ptr<Egl> egl);
     std::unique_ptr<Egl> egl_;
 };

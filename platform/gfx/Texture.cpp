@@ -244,20 +244,27 @@ std::uint64_t Texture::HeldBytes() const
     return TextureHeldBytes(width_, height_, std::uint32_t(levels_.size()), usage_, format_, GetPool());
 }
 
-bool Texture::Allocate()
+unsigned MakeTextureStorage(const RenderTargetKey& key)
 {
     // Only GL storage: a level gets its zeros when it is first sampled, read
     // or partly written, so a picture that fills it whole is written once.
-    const GlFormat& gl = GlFormatOf(format_);
-    glGenTextures(1, &glName_);
+    const GlFormat& gl = GlFormatOf(key.format);
+    unsigned name = 0;
+    glGenTextures(1, &name);
     glActiveTexture(kUploadUnit);
-    glBindTexture(GL_TEXTURE_2D, glName_);
+    glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels_.size() - 1));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(key.levels - 1));
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, gl.swizzle);
-    for (std::uint32_t i = 0; i < levels_.size(); ++i)
-        glTexImage2D(GL_TEXTURE_2D, GLint(i), gl.internalFormat, GLsizei(levels_[i].width), GLsizei(levels_[i].height), 0,
-                     gl.uploadFormat, gl.uploadType, nullptr);
+    for (std::uint32_t i = 0; i < key.levels; ++i)
+        glTexImage2D(GL_TEXTURE_2D, GLint(i), gl.internalFormat, GLsizei(LevelSize(key.width, i)),
+                     GLsizei(LevelSize(key.height, i)), 0, gl.uploadFormat, gl.uploadType, nullptr);
+    return name;
+}
+
+bool Texture::Allocate()
+{
+    glName_ = MakeTextureStorage(StorageKey());
     ++Link()->textureStoragesMade;
     if (contents_)
         ++Link()->contentsStoragesMade;
@@ -384,21 +391,39 @@ HRESULT Texture::WriteLevel(std::uint32_t index, std::span<const std::uint8_t> b
 HRESULT Texture::WriteLevelRows(std::uint32_t index, std::uint32_t firstRow, std::uint32_t endRow,
                                std::span<const std::uint8_t> bytes)
 {
-    if (index >= levels_.size() || !IsLockable(usage_) || levels_[index].locked || IsBlockCompressed(format_) ||
-        keepsMemoryCopy_ || firstRow >= endRow || endRow > levels_[index].height ||
-        bytes.size() != RowPitch(format_, levels_[index].width) * (endRow - firstRow))
+    if (index >= levels_.size() || !IsLockable(usage_) || levels_[index].locked || firstRow >= endRow ||
+        endRow > levels_[index].height)
+        return kInvalidCall;
+    Level& level = levels_[index];
+    // Rows of blocks are written whole: the band starts on a block row and
+    // ends on one, or at the level's last row.
+    const std::uint32_t blockHeight = LayoutOf(format_).blockWidth; // blocks are square
+    if (firstRow % blockHeight != 0 || (endRow % blockHeight != 0 && endRow != level.height))
+        return kInvalidCall;
+    const std::size_t pitch = RowPitch(format_, level.width);
+    const std::size_t firstStored = RowCount(format_, firstRow);
+    if (bytes.size() != pitch * (RowCount(format_, endRow) - firstStored))
         return kInvalidCall;
     // The writer of rows is the texture's contents itself (or whoever gave
     // it no contents): nothing is filled first.
     MakeStorage();
     if (!DeviceAlive() || !glName_)
         return kInvalidCall;
-    Level& level = levels_[index];
-    UploadRows(index, firstRow, endRow, bytes.data());
+    if (keepsMemoryCopy_ || IsBlockCompressed(format_)) {
+        // The band goes into the memory copy, and from there to GL (decoded
+        // first where the format is block-compressed).
+        if (!MakeMemoryCopy(index, Fill::Zeros))
+            return kOutOfMemory;
+        std::memcpy(level.bytes.get() + firstStored * pitch, bytes.data(), bytes.size());
+        UploadLevel(index, firstRow, endRow);
+    } else {
+        UploadRows(index, firstRow, endRow, bytes.data());
+    }
     if (firstRow <= level.rowsWritten)
         level.rowsWritten = std::max(level.rowsWritten, endRow);
     if (level.rowsWritten >= level.height)
         level.defined = true;
+    DropMemoryCopyUnlessKept(index);
     return kOk;
 }
 
@@ -486,19 +511,22 @@ void Texture::UploadLevel(std::uint32_t index, std::uint32_t firstRow, std::uint
     const Level& level = levels_[index];
     if (!level.bytes)
         return;
+    const std::size_t firstStored = RowCount(format_, firstRow);
+    const std::uint8_t* rows = level.bytes.get() + firstStored * RowPitch(format_, level.width);
     if (IsBlockCompressed(format_)) {
-        std::vector<std::uint8_t> pixels(std::size_t(level.width) * level.height * 4);
-        DecodeBlockCompressed(format_, level.bytes.get(), level.width, level.height, pixels.data());
-        const GlFormat& gl = GlFormatOf(format_);
-        glActiveTexture(kUploadUnit);
-        glBindTexture(GL_TEXTURE_2D, glName_);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, GLint(index), 0, 0, GLsizei(level.width), GLsizei(level.height), gl.uploadFormat,
-                        gl.uploadType, pixels.data());
-        levels_[index].defined = true;
+        // The rows of blocks that hold the band, decoded to the pixels GL
+        // stores; a band ending inside a block row takes all of it.
+        const std::uint32_t blockHeight = LayoutOf(format_).blockWidth;
+        const std::uint32_t bandFirst = std::uint32_t(firstStored) * blockHeight;
+        const std::uint32_t bandEnd = std::min(level.height, RowCount(format_, endRow) * blockHeight);
+        if (bandEnd <= bandFirst)
+            return;
+        std::vector<std::uint8_t> pixels(std::size_t(level.width) * (bandEnd - bandFirst) * 4);
+        DecodeBlockCompressed(format_, rows, level.width, bandEnd - bandFirst, pixels.data());
+        UploadRows(index, bandFirst, bandEnd, pixels.data());
         return;
     }
-    UploadRows(index, firstRow, endRow, level.bytes.get() + firstRow * RowPitch(format_, level.width));
+    UploadRows(index, firstRow, endRow, rows);
 }
 
 void Texture::UploadRows(std::uint32_t index, std::uint32_t firstRow, std::uint32_t endRow, const std::uint8_t* rows)

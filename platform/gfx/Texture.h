@@ -82,6 +82,7 @@ public:
 
 private:
     friend class Texture;
+    friend class StorageOrder;
     SpareStorage(std::shared_ptr<DeviceLink> link, const RenderTargetKey& key, unsigned name)
         : link_(std::move(link)), key_(key), name_(name)
     {
@@ -100,6 +101,11 @@ private:
 // it will be held.
 std::uint64_t TextureHeldBytes(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                                Format format, Pool pool);
+
+// Makes GL storage for a texture of `key` on the calling thread's context,
+// every level given its size but no contents; 0 when GL refuses it. The
+// texture is bound on a unit drawing never samples from.
+unsigned MakeTextureStorage(const RenderTargetKey& key);
 
 class Texture final : public Resource {
 public:
@@ -130,9 +136,11 @@ public:
     // Replaces a whole unlocked level with `bytes` (its rows, RowPitch apart).
     HRESULT WriteLevel(std::uint32_t level, std::span<const std::uint8_t> bytes);
     // Writes rows [firstRow, endRow) of an unlocked level (`bytes` holds
-    // them, RowPitch apart). A level whose rows are all written in order,
-    // from row 0, holds them as a whole write would. Not for block-
-    // compressed formats.
+    // them as stored, RowPitch apart). A level whose rows are all written in
+    // order, from row 0, holds them as a whole write would. For a block-
+    // compressed format the rows are whole rows of blocks: firstRow on a
+    // block boundary, endRow too or the level's height. A texture that keeps
+    // a memory copy keeps the rows there as well.
     HRESULT WriteLevelRows(std::uint32_t level, std::uint32_t firstRow, std::uint32_t endRow,
                            std::span<const std::uint8_t> bytes);
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -53,7 +54,7 @@ PreparedPictures::PreparedPictures(std::vector<std::span<const std::uint8_t>> pi
 {
     m_entries.reserve(pictures.size());
     for (const auto& bytes : pictures)
-        m_entries.push_back(Entry{bytes, std::nullopt, false, false, false});
+        m_entries.push_back(Entry{bytes, {}, false, false, false});
     StartWorkers(std::min<std::size_t>(threads, m_entries.size()), start);
 }
 
@@ -95,10 +96,11 @@ void PreparedPictures::Stop()
     m_workers.clear(); // joins
 }
 
-std::optional<gfx::TextureImage> PreparedPictures::Prepare(std::span<const std::uint8_t> bytes) const
+PreparedPictures::Prepared PreparedPictures::Prepare(std::span<const std::uint8_t> bytes) const
 {
-    std::string error;
-    return gfx::PrepareTextureImage(bytes, m_options, error);
+    Prepared prepared;
+    prepared.image = gfx::PrepareTextureImage(bytes, m_options, prepared.error);
+    return prepared;
 }
 
 void PreparedPictures::Work()
@@ -113,20 +115,20 @@ void PreparedPictures::Work()
         const std::size_t index = m_next++;
         const auto bytes = m_entries[index].bytes;
         lock.unlock();
-        std::optional<gfx::TextureImage> image;
-        bool prepared = true;
+        Prepared prepared;
+        bool finished = true;
         try {
-            image = Prepare(bytes);
+            prepared = Prepare(bytes);
         } catch (const std::bad_alloc&) {
             // The loader prepares it again itself, and fails as it would alone.
-            prepared = false;
+            finished = false;
         }
         lock.lock();
         Entry& entry = m_entries[index];
         // A picture passed over while it was prepared is not kept.
         if (!entry.passedOver)
-            entry.image = std::move(image);
-        entry.prepared = prepared;
+            entry.prepared = std::move(prepared);
+        entry.finished = finished;
         entry.done = true;
         m_changed.notify_all();
     }
@@ -140,7 +142,7 @@ std::size_t PreparedPictures::Find(std::span<const std::uint8_t> bytes) const
     return m_entries.size();
 }
 
-std::optional<std::optional<gfx::TextureImage>> PreparedPictures::Take(std::span<const std::uint8_t> bytes)
+std::optional<PreparedPictures::Prepared> PreparedPictures::Take(std::span<const std::uint8_t> bytes)
 {
     std::unique_lock lock(m_mutex);
     const std::size_t index = Find(bytes);
@@ -148,7 +150,7 @@ std::optional<std::optional<gfx::TextureImage>> PreparedPictures::Take(std::span
         return std::nullopt;
     for (std::size_t i = m_taken; i < index; ++i) {
         m_entries[i].passedOver = true;
-        m_entries[i].image.reset();
+        m_entries[i].prepared = {};
     }
     m_taken = index + 1;
     // No worker has started it (the loader skipped ahead): prepare it here.
@@ -161,14 +163,12 @@ std::optional<std::optional<gfx::TextureImage>> PreparedPictures::Take(std::span
     m_changed.notify_all();
     Entry& entry = m_entries[index];
     m_changed.wait(lock, [&] { return entry.done; });
-    if (!entry.prepared)
+    if (!entry.finished)
         return std::nullopt;
-    auto image = std::move(entry.image);
-    entry.image.reset();
-    return image;
+    return std::exchange(entry.prepared, {});
 }
 
-std::optional<std::optional<gfx::TextureImage>> PreparedPictures::TryTake(std::span<const std::uint8_t> bytes)
+std::optional<PreparedPictures::Prepared> PreparedPictures::TryTake(std::span<const std::uint8_t> bytes)
 {
     {
         std::lock_guard lock(m_mutex);

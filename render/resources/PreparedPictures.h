@@ -18,14 +18,16 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/picture/TextureLoader.h"
 
 // How many threads decode a document's pictures: 1 decodes them on the
-// loading thread, one after another; 0 (the default) one per hardware thread,
-// at most kMaxPictureLoadThreads.
+// loading thread, one after another (pictures loaded ahead of their slide
+// still have one worker, so that no frame waits for a decode); 0 (the
+// default) one per hardware thread, at most kMaxPictureLoadThreads.
 unsigned PictureLoadThreads();
 void SetPictureLoadThreads(unsigned threads);
 inline constexpr unsigned kMaxPictureLoadThreads = 16;
@@ -51,31 +53,38 @@ public:
     PreparedPictures(const PreparedPictures&) = delete;
     PreparedPictures& operator=(const PreparedPictures&) = delete;
 
-    // The prepared image of `bytes` when they are a listed picture not yet
-    // taken, waiting for a worker to finish it (the inner value is empty when
-    // the bytes are no picture). Pictures listed before it that were not
-    // taken are dropped. Nothing when `bytes` is not a listed picture ahead.
-    std::optional<std::optional<gfx::TextureImage>> Take(std::span<const std::uint8_t> bytes);
+    // A picture as a worker left it: its image, or none and the decoder's
+    // reason (empty when the decoder gave none).
+    struct Prepared {
+        std::optional<gfx::TextureImage> image;
+        std::string error;
+    };
 
-    // The prepared image of `bytes` when it is a listed picture ahead that a
-    // worker has finished (the inner value empty when the bytes are no
-    // picture); nothing, without waiting, when it is not finished or not
-    // listed. Taking it drops the pictures listed before it, as Take does.
-    std::optional<std::optional<gfx::TextureImage>> TryTake(std::span<const std::uint8_t> bytes);
+    // The prepared picture of `bytes` when they are a listed picture not yet
+    // taken, waiting for a worker to finish it. Pictures listed before it
+    // that were not taken are dropped. Nothing when `bytes` is not a listed
+    // picture ahead.
+    std::optional<Prepared> Take(std::span<const std::uint8_t> bytes);
+
+    // The prepared picture of `bytes` when it is a listed picture ahead that
+    // a worker has finished; nothing, without waiting, when it is not
+    // finished or not listed. Taking it drops the pictures listed before it,
+    // as Take does.
+    std::optional<Prepared> TryTake(std::span<const std::uint8_t> bytes);
 
 private:
     struct Entry {
         std::span<const std::uint8_t> bytes;
-        std::optional<gfx::TextureImage> image;
+        Prepared prepared;
         bool done = false;
-        bool prepared = false;    // false when memory ran out on the worker
+        bool finished = false;    // false when memory ran out on the worker
         bool passedOver = false;  // the loader took a later picture first
     };
 
     void StartWorkers(std::size_t count, const PictureWorkerStarter& start);
     void Stop();
     void Work();
-    std::optional<gfx::TextureImage> Prepare(std::span<const std::uint8_t> bytes) const;
+    Prepared Prepare(std::span<const std::uint8_t> bytes) const;
     std::size_t Find(std::span<const std::uint8_t> bytes) const;
 
     gfx::TextureLoadOptions m_options;

@@ -212,8 +212,10 @@ gfx::Ref<gfx::Texture> CreateTextureFromBytes(std::span<const std::uint8_t> byte
 TextureRef LoadTextureFromMemory(std::span<const std::uint8_t> bytes)
 {
     if (PreparedPictures* prepared = CurrentPreparedPictures())
-        if (auto image = prepared->Take(bytes))
-            return MakeTextureRef(CreateTextureFromPrepared(*image), *image ? (*image)->info : gfx::ImageInfo{});
+        if (auto taken = prepared->Take(bytes)) {
+            const auto& image = taken->image;
+            return MakeTextureRef(CreateTextureFromPrepared(image), image ? image->info : gfx::ImageInfo{});
+        }
     gfx::ImageInfo info;
     auto texture = CreateTextureFromBytes(bytes, StandardTextureOptions(), &info);
     return MakeTextureRef(std::move(texture), info);

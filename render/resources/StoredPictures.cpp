@@ -7,6 +7,7 @@
 
 #include "platform/gfx/Device.h"
 #include "platform/picture/ImageCodec.h"
+#include "platform/picture/PixelFormat.h"
 #include "platform/picture/TextureLoader.h"
 #include "render/resources/PictureBudget.h"
 #include "render/resources/PreparedPictures.h"
@@ -14,14 +15,17 @@
 namespace {
 
 // Rows a slice of loading ahead uploads at least before it looks at the
-// clock again: a 4096-wide picture's 64 rows are 1 MiB.
+// clock again: a 4096-wide picture's 64 rows are 1 MiB. A whole number of
+// 4x4 blocks, so block-compressed levels are cut between block rows.
 constexpr std::uint32_t kRowsPerSlice = 64;
 
 std::atomic<bool> g_everyPictureResident{false};
 
-std::size_t LevelRowBytes(const gfx::Image& level)
+// Rows of `level` as it is stored (rows of 4x4 blocks for block-compressed
+// formats) that hold its first `pixelRows` rows of pixels.
+std::size_t StoredRows(const gfx::Image& level, std::uint32_t pixelRows)
 {
-    return level.Pitch();
+    return gfx::RowCount(level.PixelFormat(), pixelRows);
 }
 
 } // namespace
@@ -49,15 +53,12 @@ public:
     // the texture (or cannot be: the texture is then filled, and failed).
     bool UploadSlice(gfx::Texture& texture, std::chrono::steady_clock::time_point deadline)
     {
-        // Levels that go up whole, and pictures no worker prepares, are
-        // filled at once.
-        auto preparing = m_preparing.lock();
-        if (gfx::IsBlockCompressed(texture.GetFormat()) || texture.KeepsMemoryCopy() || (!m_image && !preparing)) {
-            texture.FillFromContents();
-            return true;
-        }
-        if (!m_image) {
+        if (!m_image && m_error.empty()) {
             // Taken only once a worker has it ready: a frame never waits.
+            // Without a worker (none could be started) the switch decodes it.
+            auto preparing = m_preparing.lock();
+            if (!preparing)
+                return false;
             auto taken = preparing->TryTake(m_bytes.Span());
             if (!taken)
                 return false;
@@ -65,7 +66,8 @@ public:
         }
         if (m_image && !Upload(texture, deadline))
             return false;
-        // Fill finds every row in place (or fails the texture without an image).
+        // Fill finds every row in place (or fails the texture without an
+        // image, with the reason the decoder gave).
         texture.FillFromContents();
         return true;
     }
@@ -87,7 +89,7 @@ public:
         const auto image = gfx::PrepareTextureImage(m_bytes.Span(), options, error);
         ++*m_decodes;
         if (!image)
-            m_error = error.empty() ? "its data does not decode to its header's picture" : error;
+            m_error = ReasonFrom(error);
         return image && CopyLevel(texture, *image, index, out);
     }
 
@@ -117,9 +119,15 @@ private:
         return true;
     }
 
+    static std::string ReasonFrom(const std::string& error)
+    {
+        return error.empty() ? "its data does not decode to its header's picture" : error;
+    }
+
     bool Prepare()
     {
-        // A picture a read found damaged is not decoded again.
+        // A picture found damaged (by a read, or by a worker loading it
+        // ahead) is not decoded again.
         if (!m_error.empty())
             return false;
         if (auto preparing = m_preparing.lock())
@@ -129,17 +137,18 @@ private:
             }
         if (m_bytes.IsEmpty())
             return false;
-        std::string error;
-        TakeImage(gfx::PrepareTextureImage(m_bytes.Span(), StandardTextureOptions(), error));
-        if (!m_image && !error.empty())
-            m_error = error;
+        PreparedPictures::Prepared prepared;
+        prepared.image = gfx::PrepareTextureImage(m_bytes.Span(), StandardTextureOptions(), prepared.error);
+        TakeImage(std::move(prepared));
         return m_image.has_value();
     }
 
-    void TakeImage(std::optional<gfx::TextureImage> image)
+    void TakeImage(PreparedPictures::Prepared prepared)
     {
         ++*m_decodes;
-        m_image = std::move(image);
+        m_image = std::move(prepared.image);
+        if (!m_image)
+            m_error = ReasonFrom(prepared.error);
         m_level = 0;
         m_row = 0;
     }
@@ -157,16 +166,12 @@ private:
             texture.GetLevelDesc(std::uint32_t(m_level), &desc);
             if (level.Width() != desc.width || level.Height() != desc.height || level.PixelFormat() != desc.format)
                 return false;
-            if (gfx::IsBlockCompressed(desc.format) || texture.KeepsMemoryCopy()) {
-                if (texture.WriteLevel(std::uint32_t(m_level), level.Bytes()) != gfx::kOk)
-                    return false;
-                continue;
-            }
             while (m_row < level.Height()) {
                 if (deadline && std::chrono::steady_clock::now() >= *deadline)
                     return false;
                 const std::uint32_t end = std::min(level.Height(), m_row + kRowsPerSlice);
-                const auto rows = level.Bytes().subspan(m_row * LevelRowBytes(level), (end - m_row) * LevelRowBytes(level));
+                const auto rows = level.Bytes().subspan(StoredRows(level, m_row) * level.Pitch(),
+                                                        (StoredRows(level, end) - StoredRows(level, m_row)) * level.Pitch());
                 if (texture.WriteLevelRows(std::uint32_t(m_level), m_row, end, rows) != gfx::kOk)
                     return false;
                 m_row = end;
@@ -210,6 +215,8 @@ StoredPictures::StoredPictures() : m_decodes(std::make_shared<std::uint64_t>(0))
 StoredPictures::~StoredPictures()
 {
     m_ahead.clear();
+    for (Entry& entry : m_pictures)
+        entry.storage = {};
     m_preparing.reset();
     for (Entry& entry : m_pictures)
         entry.picture->Forget();
@@ -238,7 +245,7 @@ TextureRef StoredPictures::Add(crt::SharedBytes bytes)
         return {};
     auto texture = gfx::Ref<gfx::Texture>::Adopt(raw);
     m_index.emplace(texture.Get(), m_pictures.size());
-    m_pictures.push_back(Entry{texture, std::move(picture), {}});
+    m_pictures.push_back(Entry{texture, std::move(picture), {}, {}});
 
     TextureRef ref;
     ref.texture = std::move(texture);
@@ -309,12 +316,15 @@ std::vector<StoredPictures::Entry*> StoredPictures::MissingFor(LosableOwner slid
     return missing;
 }
 
-void StoredPictures::StartPreparing(const std::vector<Entry*>& entries)
+void StoredPictures::StartPreparing(const std::vector<Entry*>& entries, Preparing preparing)
 {
     m_ahead.clear();
     m_preparing.reset();
     const unsigned threads = PictureLoadThreads();
-    if (entries.empty() || threads <= 1)
+    // Pictures made resident now with one thread are decoded on this one,
+    // which waits for them either way; pictures loaded ahead always have a
+    // worker, so that no frame waits for one to be decoded.
+    if (entries.empty() || (threads <= 1 && preparing == Preparing::Now))
         return;
     std::vector<std::span<const std::uint8_t>> bytes;
     bytes.reserve(entries.size());
@@ -325,28 +335,59 @@ void StoredPictures::StartPreparing(const std::vector<Entry*>& entries)
         entry->picture->PrepareWith(m_preparing);
 }
 
-void StoredPictures::GiveSpareStorageTo(const std::vector<Entry*>& entries)
+std::vector<StoredPictures::Entry*> StoredPictures::GiveSpareStorageTo(const std::vector<Entry*>& entries)
 {
+    std::vector<Entry*> without;
     for (Entry* entry : entries)
-        for (gfx::SpareStorage& spare : m_spareStorage)
-            if (entry->texture->AdoptStorage(spare))
-                break;
+        if (std::none_of(m_spareStorage.begin(), m_spareStorage.end(),
+                         [&](gfx::SpareStorage& spare) { return entry->texture->AdoptStorage(spare); }))
+            without.push_back(entry);
+    return without;
+}
+
+void StoredPictures::OrderStorageFor(const std::vector<Entry*>& entries)
+{
+    gfx::Device* device = GetResourceDevice();
+    if (!device)
+        return;
+    for (Entry* entry : entries)
+        entry->storage = device->OrderStorage(*entry->texture);
+}
+
+bool StoredPictures::TakeOrderedStorage(Entry& entry, bool wait)
+{
+    if (entry.storage.Empty())
+        return true;
+    if (!wait && !entry.storage.Ready())
+        return false;
+    gfx::SpareStorage made = entry.storage.Take();
+    // Where it cannot take it (the device went), the storage is deleted and
+    // the texture makes its own when it is filled.
+    entry.texture->AdoptStorage(made);
+    return true;
+}
+
+void StoredPictures::FinishLoadingAhead()
+{
+    for (Entry* entry : m_ahead) {
+        TakeOrderedStorage(*entry, true);
+        entry->texture->FillFromContents();
+    }
+    m_ahead.clear();
 }
 
 void StoredPictures::MakeResident(LosableOwner slide)
 {
     // What was loading ahead for this slide is finished where it stands;
     // the rest is prepared on the workers now.
-    for (Entry* entry : m_ahead)
-        entry->texture->FillFromContents();
-    m_ahead.clear();
+    FinishLoadingAhead();
     const std::vector<Entry*> missing = MissingFor(slide);
     GiveSpareStorageTo(missing);
     // Storage this slide cannot use goes before its pictures are made, so
     // that what is resident at once never holds both.
     if (!missing.empty())
         m_spareStorage.clear();
-    StartPreparing(missing);
+    StartPreparing(missing, Preparing::Now);
     for (Entry* entry : missing)
         entry->texture->FillFromContents();
     m_preparing.reset();
@@ -354,13 +395,13 @@ void StoredPictures::MakeResident(LosableOwner slide)
 
 void StoredPictures::BeginLoadingAhead(LosableOwner slide)
 {
-    for (Entry* entry : m_ahead)
-        entry->texture->FillFromContents();
-    m_ahead.clear();
+    FinishLoadingAhead();
     if (slide) {
         const std::vector<Entry*> missing = MissingFor(slide);
-        GiveSpareStorageTo(missing);
-        StartPreparing(missing);
+        // Storage that no spare gives is made off the drawing thread: a
+        // large picture's takes longer than a frame.
+        OrderStorageFor(GiveSpareStorageTo(missing));
+        StartPreparing(missing, Preparing::Ahead);
         m_ahead = missing;
     }
     // What the slide ahead cannot use is not kept.
@@ -373,7 +414,7 @@ bool StoredPictures::LoadAhead(std::chrono::microseconds budget)
     while (!m_ahead.empty()) {
         Entry& entry = *m_ahead.front();
         if (!entry.texture->HasStorage() && !entry.texture->ContentsFailed() &&
-            !entry.picture->UploadSlice(*entry.texture, deadline))
+            (!TakeOrderedStorage(entry, false) || !entry.picture->UploadSlice(*entry.texture, deadline)))
             return false;
         m_ahead.erase(m_ahead.begin());
         if (std::chrono::steady_clock::now() >= deadline)

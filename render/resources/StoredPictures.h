@@ -8,8 +8,10 @@
 // that decodes everything first. Its pixels come when it is first used
 // (gfx::TextureContents), or earlier, when the slide that uses it is about to
 // show: the pictures of the slide on screen are made before it draws, those
-// of the next slide are decoded on the picture workers while the current one
-// holds and uploaded a slice at a time between frames. A picture that neither
+// of the next slide are decoded on the picture workers (one at least) while
+// the current one holds, their storage made on the device's storage thread
+// where no storage given back fits, and uploaded a slice of rows at a time
+// between frames, in every format. A picture that neither
 // the slide on screen nor the next one uses gives its storage back; its
 // texture stays and is filled again before its slide next shows.
 //
@@ -113,6 +115,8 @@ private:
         std::shared_ptr<StoredPicture> picture;
         std::set<LosableOwner> users;
         bool refusalReported = false;
+        // Storage being made off the drawing thread for a picture loaded ahead.
+        gfx::StorageOrder storage;
     };
 
     bool Uses(const Entry& entry, LosableOwner slide) const;
@@ -121,8 +125,15 @@ private:
     bool FitsAsFirstUse(const Entry& entry) const;
     void RefuseFirstUse(Entry& entry);
     std::vector<Entry*> MissingFor(LosableOwner slide);
-    void StartPreparing(const std::vector<Entry*>& entries);
-    void GiveSpareStorageTo(const std::vector<Entry*>& entries);
+    enum class Preparing { Now, Ahead };
+    void StartPreparing(const std::vector<Entry*>& entries, Preparing preparing);
+    // Returns the entries that took none.
+    std::vector<Entry*> GiveSpareStorageTo(const std::vector<Entry*>& entries);
+    void OrderStorageFor(const std::vector<Entry*>& entries);
+    // Gives the entry the storage ordered for it, waiting for it with
+    // `wait`, otherwise only when it is made; false when it is still to come.
+    static bool TakeOrderedStorage(Entry& entry, bool wait);
+    void FinishLoadingAhead();
 
     std::vector<Entry> m_pictures;
     std::map<const gfx::Texture*, std::size_t> m_index;

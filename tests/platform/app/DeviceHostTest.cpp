@@ -113,6 +113,39 @@ TEST_F(DeviceHostTest, CreationRunsAcceptableModifyCreatedResetInThatOrder)
     EXPECT_EQ(host.CreateDevice(true, 0, 0), gfx::kInvalidCall); // one device per host
 }
 
+// The window's device makes a picture's storage on a thread of its own, on a
+// context that shares the window context's objects: the storage it hands
+// over is a texture the window's context draws from.
+TEST_F(DeviceHostTest, ThePicturesStorageIsMadeOnAContextSharingTheWindowsObjects)
+{
+    ASSERT_EQ(host.Init(), S_OK) << host.LastError();
+    ASSERT_EQ(host.SetWindow(windows, window), S_OK);
+    ASSERT_EQ(host.CreateDevice(true, 0, 0), S_OK) << host.LastError();
+    gfx::Device& device = *host.GetDevice();
+    struct Blue final : gfx::TextureContents {
+        bool Fill(gfx::Texture& texture) override
+        {
+            const std::vector<std::uint32_t> pixels(16 * 16, 0xFF0000FF);
+            return texture.WriteLevel(0, {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size() * 4}) ==
+                   gfx::kOk;
+        }
+    };
+    gfx::Texture* raw = nullptr;
+    ASSERT_EQ(device.CreateTexture(16, 16, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, std::make_shared<Blue>(),
+                                   &raw),
+              S_OK);
+    const auto picture = gfx::Ref<gfx::Texture>::Adopt(raw);
+    gfx::StorageOrder order = device.OrderStorage(*picture);
+    ASSERT_FALSE(order.Empty());
+    gfx::SpareStorage storage = order.Take();
+    ASSERT_TRUE(picture->AdoptStorage(storage));
+    std::vector<std::uint8_t> read(picture->LevelByteSize(0));
+    ASSERT_EQ(picture->ReadLevel(0, read), S_OK);
+    EXPECT_TRUE(picture->HasStorage());
+    EXPECT_EQ(read[0], 0xFF);
+    EXPECT_EQ(read[2], 0x00);
+}
+
 TEST_F(DeviceHostTest, FormatChecksAnswerWhatTheDeviceCanMake)
 {
     struct Case {

@@ -481,6 +481,130 @@ TEST_F(ResourceTest, BlockCompressedTextureDrawsDecoded)
     EXPECT_EQ(Pixel(pixels, 5, 9), 0xFF0000FFu);
 }
 
+// A level written a band of rows at a time holds, samples and reads what a
+// whole write gives it, in every format: block-compressed bands are whole
+// rows of blocks (the last may end at the level's height), and a texture
+// that keeps a memory copy keeps the bands there. Bands that cut a block
+// row, or whose bytes do not match their rows, are refused.
+TEST_F(ResourceTest, LevelsWrittenInBandsHoldWhatAWholeWriteGives)
+{
+    struct Case {
+        const char* name;
+        Format format;
+        std::uint32_t height;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> bands;
+    };
+    const Case cases[] = {
+        {"A8R8G8B8", Format::A8R8G8B8, 16, {{0, 5}, {5, 6}, {6, 16}}},
+        {"V8U8", Format::V8U8, 16, {{0, 3}, {3, 16}}},
+        {"V16U16", Format::V16U16, 16, {{0, 8}, {8, 16}}},
+        {"DXT1", Format::DXT1, 16, {{0, 4}, {4, 12}, {12, 16}}},
+        {"DXT5 of a height that ends inside a block row", Format::DXT5, 14, {{0, 8}, {8, 14}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto make = [&] {
+            Texture* texture = nullptr;
+            EXPECT_EQ(device->CreateTexture(kWidth, c.height, 1, 0, c.format, Pool::Managed, &texture), kOk);
+            return Ref<Texture>::Adopt(texture);
+        };
+        Ref<Texture> whole = make();
+        Ref<Texture> banded = make();
+        ASSERT_TRUE(whole && banded);
+        std::vector<std::uint8_t> bytes(whole->LevelByteSize(0));
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = std::uint8_t(i * 37 + 11);
+        ASSERT_EQ(whole->WriteLevel(0, bytes), kOk);
+
+        const std::size_t pitch = RowPitch(c.format, kWidth);
+        const auto rows = [&](std::uint32_t first, std::uint32_t end) {
+            const std::size_t begin = RowCount(c.format, first) * pitch;
+            return std::span<const std::uint8_t>(bytes).subspan(begin, RowCount(c.format, end) * pitch - begin);
+        };
+        if (IsBlockCompressed(c.format)) {
+            EXPECT_EQ(banded->WriteLevelRows(0, 2, 8, rows(0, 8)), kInvalidCall) << "starts inside a block row";
+            EXPECT_EQ(banded->WriteLevelRows(0, 0, 6, rows(0, 8)), kInvalidCall) << "ends inside a block row";
+        }
+        EXPECT_EQ(banded->WriteLevelRows(0, 0, 4, rows(0, 8)), kInvalidCall) << "bytes of other rows";
+        for (const auto& [first, end] : c.bands)
+            ASSERT_EQ(banded->WriteLevelRows(0, first, end, rows(first, end)), kOk) << first << ".." << end;
+
+        std::vector<std::uint8_t> read(bytes.size());
+        ASSERT_EQ(banded->ReadLevel(0, read), kOk);
+        EXPECT_EQ(read, bytes);
+        EXPECT_EQ(banded->KeepsMemoryCopy(), whole->KeepsMemoryCopy());
+        EXPECT_EQ(banded->MemoryCopyBytes(), whole->MemoryCopyBytes());
+        const auto drawn = [&](Texture* texture) {
+            device->Clear(0, nullptr, ClearFlags::Target, 0xFF808080, 1.0f, 0);
+            device->SetTexture(0, texture);
+            EXPECT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, kWidth, kHeight)), kOk);
+            device->SetTexture(0, nullptr);
+            return ReadTarget(*device);
+        };
+        EXPECT_EQ(drawn(banded.Get()), drawn(whole.Get()));
+    }
+}
+
+// Contents of one colour in every level, written a row at a time.
+class OneColourContents final : public TextureContents {
+public:
+    explicit OneColourContents(std::uint32_t colour) : colour_(colour) {}
+    bool Fill(Texture& texture) override
+    {
+        for (std::uint32_t level = 0; level < texture.GetLevelCount(); ++level) {
+            SurfaceDesc desc;
+            texture.GetLevelDesc(level, &desc);
+            const std::vector<std::uint32_t> row(desc.width, colour_);
+            const auto bytes = std::as_bytes(std::span(row));
+            for (std::uint32_t y = 0; y < desc.height; ++y)
+                if (texture.WriteLevelRows(level, y, y + 1,
+                                           {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}) != kOk)
+                    return false;
+        }
+        return true;
+    }
+
+private:
+    std::uint32_t colour_;
+};
+
+// Storage ordered for a picture is made on another thread: the texture
+// adopts it (counted as new storage once, nothing made at its fill) and
+// draws its contents; storage of another size is not adopted, a render
+// target gets no order, and an order dropped is let go.
+TEST_F(ResourceTest, StorageOrderedOffTheDrawingThreadIsAdoptedByAPicture)
+{
+    const auto makePicture = [&](Device& on, std::uint32_t width, std::uint32_t colour) {
+        Texture* texture = nullptr;
+        EXPECT_EQ(on.CreateTexture(width, kHeight, 2, 0, Format::A8R8G8B8, Pool::Managed,
+                                   std::make_shared<OneColourContents>(colour), &texture),
+                  kOk);
+        return Ref<Texture>::Adopt(texture);
+    };
+    Ref<Texture> picture = makePicture(*device, kWidth, 0xFF3366CC);
+    Ref<Texture> narrower = makePicture(*device, kWidth / 2, 0xFF000000);
+    StorageOrder order = device->OrderStorage(*picture);
+    ASSERT_FALSE(order.Empty()) << "a headless context shares its objects with another thread";
+    StorageOrder another = device->OrderStorage(*picture);
+    const std::uint64_t made = device->TextureStoragesMade();
+    SpareStorage storage = order.Take();
+    ASSERT_FALSE(storage.Empty());
+    EXPECT_TRUE(order.Empty());
+    EXPECT_EQ(device->TextureStoragesMade(), made + 1);
+    EXPECT_FALSE(narrower->AdoptStorage(storage));
+    ASSERT_TRUE(picture->AdoptStorage(storage));
+    EXPECT_TRUE(picture->FillFromContents());
+    EXPECT_EQ(device->TextureStoragesMade(), made + 1);
+    device->SetTexture(0, picture.Get());
+    ASSERT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, kWidth, kHeight)), kOk);
+    device->SetTexture(0, nullptr);
+    EXPECT_EQ(ReadTarget(*device), std::vector<std::uint32_t>(kWidth * kHeight, 0xFF3366CCu));
+    another = {};
+
+    Ref<Texture> target = MakeRenderTarget(*device, 8, 8);
+    EXPECT_TRUE(device->OrderStorage(*target).Empty());
+}
+
 // The lost-device cycle as the player drives it: lost, owners release their
 // default-pool resources, reset, owners recreate; managed resources survive
 // and every state is back at its default.

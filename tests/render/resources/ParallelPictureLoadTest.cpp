@@ -24,6 +24,7 @@ extern "C" {
 #include "platform/picture/ImageCodec.h"
 #include "render/resources/PictureBudget.h"
 #include "render/resources/PreparedPictures.h"
+#include "tests/support/JpegWriter.h"
 #include "tests/render/DocResManagerTestSupport.h"
 
 namespace docres_test {
@@ -259,10 +260,10 @@ TEST(PreparedPicturesTest, TakesListedPicturesAndPassesOverTheRest)
     PreparedPictures prepared(listed, StandardTextureOptions(), 2);
 
     const auto widthOf = [&](std::span<const std::uint8_t> bytes) -> std::uint32_t {
-        auto image = prepared.Take(bytes);
-        if (!image)
+        auto taken = prepared.Take(bytes);
+        if (!taken)
             return 0;
-        return *image ? (*image)->info.width : 1;
+        return taken->image ? taken->image->info.width : 1;
     };
     EXPECT_EQ(widthOf(files[0]), 10u);
     EXPECT_EQ(widthOf(other), 0u);    // not listed: the loader decodes it
@@ -643,6 +644,92 @@ TEST_F(StoredPicturesTest, APictureFirstTakenDuringPlayIsHeldToTheBudget)
     pictures.MakeResident(Slide(1));
     EXPECT_TRUE(large->HasStorage());
     EXPECT_FALSE(large->ContentsFailed());
+}
+
+// A progressive JPEG whose second scan asks for coefficients in an
+// impossible order: its headers up to the first scan (all that is read at
+// load) are whole, while the decoder stops with an error of its own, which
+// no leniency towards damaged data turns into a warning.
+std::vector<std::uint8_t> JpegWithAnImpossibleSecondScan(std::uint32_t seed)
+{
+    std::vector<std::uint8_t> jpeg = jpeg_writer::WriteJpeg(
+        jpeg_writer::JpegKind::Progressive, 96, 64, [seed](std::uint32_t x, std::uint32_t y) {
+            return std::uint32_t(Channel(x, y, seed)) * 0x010101u;
+        });
+    int scans = 0;
+    for (std::size_t i = 2; i + 4 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xDA || ++scans < 2)
+            continue;
+        const std::size_t components = jpeg[i + 4];
+        const std::size_t spectral = i + 5 + 2 * components; // Ss, then Se
+        if (spectral + 1 >= jpeg.size())
+            break;
+        jpeg[spectral] = 63;
+        jpeg[spectral + 1] = 1;
+        return jpeg;
+    }
+    return {};
+}
+
+// The reasons the stored pictures logged as failed, in order.
+std::vector<std::string> LoggedPictureFailures(const std::string& log)
+{
+    static const std::string kPrefix = "orvanta: a stored picture cannot be shown: ";
+    std::vector<std::string> reasons;
+    for (std::size_t at = log.find(kPrefix); at != std::string::npos; at = log.find(kPrefix, at + 1)) {
+        const std::size_t begin = at + kPrefix.size();
+        reasons.push_back(log.substr(begin, log.find('\n', begin) - begin));
+    }
+    return reasons;
+}
+
+// A damaged JPEG on the slide made resident and another on the slide loaded
+// ahead: each is decoded once, with one worker or several, and each logs
+// the decoder's own reason once.
+TEST_F(StoredPicturesTest, ADamagedPictureIsDecodedOnceAndLogsItsDecodersReason)
+{
+    const std::vector<std::uint8_t> damaged = JpegWithAnImpossibleSecondScan(1);
+    ASSERT_TRUE(gfx::ReadPictureInfo(damaged).has_value());
+    std::string decoderReason;
+    ASSERT_FALSE(gfx::PrepareTextureImage(damaged, StandardTextureOptions(), decoderReason).has_value());
+    ASSERT_NE(decoderReason.find("JPEG"), std::string::npos) << decoderReason;
+
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE("picture threads " + std::to_string(threads));
+        PictureLoadThreadsGuard guard(threads);
+        DocResManagerRecord record;
+        record.textureSetRecords[{u"damaged0", 1}] = {Stored(u"damaged0.jpg", damaged)};
+        record.textureSetRecords[{u"damaged1", 2}] = {Stored(u"damaged1.jpg", JpegWithAnImpossibleSecondScan(2))};
+        SceneDocument document = ReadDocument(record);
+        DS_DocResManager& manager = ManagerOf(document);
+        std::vector<gfx::Texture*> textures;
+        int slide = 0;
+        for (const auto& [key, set] : manager.TextureSets()) {
+            ASSERT_FALSE(set.textures.empty());
+            textures.push_back(set.textures.at(0).Get());
+            const LosableOwnerScope owner(Slide(slide++));
+            manager.GetTexture(DS_FileLink3(key));
+        }
+        ASSERT_EQ(textures.size(), 2u);
+        StoredPictures& pictures = manager.Pictures();
+
+        testing::internal::CaptureStderr();
+        pictures.MakeResident(Slide(0));
+        const std::uint64_t decodedForSlide0 = pictures.DecodeCount();
+        pictures.BeginLoadingAhead(Slide(1));
+        while (!pictures.LoadAhead(std::chrono::microseconds(100))) {
+        }
+        const std::uint64_t decodedForSlide1 = pictures.DecodeCount() - decodedForSlide0;
+        pictures.MakeResident(Slide(1));
+        const std::string log = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(decodedForSlide0, 1u);
+        EXPECT_EQ(decodedForSlide1, 1u);
+        EXPECT_EQ(pictures.DecodeCount(), 2u);
+        EXPECT_TRUE(textures[0]->ContentsFailed());
+        EXPECT_TRUE(textures[1]->ContentsFailed());
+        EXPECT_EQ(LoggedPictureFailures(log), (std::vector<std::string>{decoderReason, decoderReason})) << log;
+    }
 }
 
 } // namespace
