@@ -106,6 +106,7 @@ DesktopWatch::DesktopWatch(MainLoop& loop, _XDisplay* display, std::function<voi
 
 DesktopWatch::~DesktopWatch()
 {
+    remapSource_.Reset();
     checkSource_.Reset();
     readSource_.Reset();
     XCloseDisplay(display_);
@@ -162,8 +163,12 @@ void DesktopWatch::Handle(const _XEvent& event)
         if (!event.xmap.override_redirect)
             ScheduleStackingCheck();
         return;
-    case UnmapNotify:
     case ReparentNotify:
+        if (remapping_ && event.xreparent.window == remapping_ && event.xreparent.parent == root_)
+            MapWithdrawn();
+        ScheduleStackingCheck();
+        return;
+    case UnmapNotify:
     case CirculateNotify:
     case DestroyNotify:
         ScheduleStackingCheck();
@@ -278,26 +283,37 @@ bool DesktopWatch::IsDesktopWindow(std::uint64_t window, int depth)
 
 void DesktopWatch::Restack(std::uint64_t window, std::uint64_t topLevel, std::uint64_t above)
 {
-    XWindowChanges changes{};
-    changes.sibling = above;
-    changes.stack_mode = above ? Above : Below;
-    const unsigned mask = CWStackMode | (above ? CWSibling : 0u);
     if (topLevel == window) {
-        XConfigureWindow(display_, window, mask, &changes);
+        XWindowChanges changes{};
+        changes.sibling = above;
+        changes.stack_mode = above ? Above : Below;
+        XConfigureWindow(display_, window, CWStackMode | (above ? CWSibling : 0u), &changes);
         return;
     }
-    // In a frame, the window manager is asked the way it expects of a
-    // managed window: a ConfigureRequest sent to the root window.
-    XEvent request{};
-    request.xconfigurerequest.type = ConfigureRequest;
-    request.xconfigurerequest.send_event = True;
-    request.xconfigurerequest.display = display_;
-    request.xconfigurerequest.parent = root_;
-    request.xconfigurerequest.window = window;
-    request.xconfigurerequest.above = above;
-    request.xconfigurerequest.detail = changes.stack_mode;
-    request.xconfigurerequest.value_mask = mask;
-    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    // In a frame: window managers differ in the restacking requests they
+    // take from a desktop window (xfwm4 takes none), but each puts a window
+    // it is given to manage on top of its layer, the desktop windows'. The
+    // window is withdrawn and mapped again once the manager has let it go.
+    if (remapping_)
+        return;
+    remapping_ = window;
+    XUnmapWindow(display_, window);
+    XFlush(display_);
+    remapSource_ = loop_.AddTimeout(kRemapLimit, MainLoop::kPriorityMessages, [this] {
+        MapWithdrawn();
+        return false;
+    });
+}
+
+void DesktopWatch::MapWithdrawn()
+{
+    const std::uint64_t window = remapping_;
+    remapping_ = 0;
+    remapSource_.Reset();
+    if (!window || std::find(kept_.begin(), kept_.end(), window) == kept_.end())
+        return;
+    XMapWindow(display_, window);
+    XFlush(display_);
 }
 
 } // namespace win

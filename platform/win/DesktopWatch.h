@@ -9,8 +9,9 @@
 // - stacking: the windows given to Keep stay directly above other programs'
 //   desktop windows and below every normal window (DesktopStacking.h),
 //   checked again shortly after any top-level window is mapped, unmapped,
-//   moved in the stack or reparented. Under a reparenting window manager the
-//   request goes to the manager as a synthetic ConfigureRequest. A manager
+//   moved in the stack or reparented. Without a window manager the window is
+//   restacked directly; under a reparenting one it is withdrawn and mapped
+//   again, which puts it on top of the desktop windows' layer. A manager
 //   that keeps putting the window back is asked a few times, not forever.
 //
 // Errors of this connection (a window gone between two requests) are
@@ -41,6 +42,8 @@ public:
     // asked for within this long.
     static constexpr std::size_t kAsksPerWindow = 4;
     static constexpr std::chrono::milliseconds kAskWindow{5000};
+    // The longest wait for a window manager to let a withdrawn window go.
+    static constexpr std::chrono::milliseconds kRemapLimit{500};
 
     // Null when `display` (the default display for null) cannot be opened.
     static std::unique_ptr<DesktopWatch> Open(MainLoop& loop, std::function<void()> displayChanged,
@@ -70,6 +73,7 @@ private:
     std::uint64_t TopLevelOf(std::uint64_t window);
     bool IsDesktopWindow(std::uint64_t window, int depth);
     void Restack(std::uint64_t window, std::uint64_t topLevel, std::uint64_t above);
+    void MapWithdrawn();
 
     MainLoop& loop_;
     _XDisplay* display_;
@@ -80,7 +84,9 @@ private:
     std::vector<std::uint64_t> kept_;
     // When the moves of the last kAskWindow were asked for.
     std::deque<std::chrono::steady_clock::time_point> asked_;
-    MainLoop::Source readSource_, checkSource_;
+    // The window withdrawn to be mapped again; 0 when none.
+    std::uint64_t remapping_ = 0;
+    MainLoop::Source readSource_, checkSource_, remapSource_;
 };
 
 } // namespace win

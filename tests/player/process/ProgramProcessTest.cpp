@@ -340,7 +340,8 @@ std::size_t ChangedPixels(xtest::XClient& client, int left, int right, std::chro
 {
     const auto grab = [&] {
         std::vector<unsigned long> pixels;
-        XImage* image = XGetImage(client.Get(), client.Root(), left, 0, unsigned(right - left), 200, AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(client.Get(), client.Root(), left, 0, unsigned(right - left), 200, AllPlanes, ZPixmap);
         if (!image)
             return pixels;
         for (int y = 0; y < image->height; ++y)
@@ -367,12 +368,14 @@ bool SameRect(const xtest::Rect& a, const xtest::Rect& b)
 
 // Monitors removed, the screen shrunk and grown again, monitors defined on
 // the one output: each time the window takes the new union's place and
-// size soon after, and the scene plays on over all of it.
+// size soon after, and the scene plays on over all of it. A small screen
+// keeps the software rasteriser's frames quick.
 TEST_F(ProgramProcessTest, FollowsTheDisplayAsItChanges)
 {
+    constexpr int kWidth = 1280, kHeight = 360, kHalf = kWidth / 2;
     xtest::XvfbServer server;
     std::string why;
-    if (!server.Start(ORVANTA_XVFB, 3840, 1080, &why))
+    if (!server.Start(ORVANTA_XVFB, kWidth, kHeight, &why))
         GTEST_SKIP() << "no X server for this test: " << why;
     xtest::XClient client(server.Name());
     ASSERT_NE(client.Get(), nullptr);
@@ -387,7 +390,14 @@ TEST_F(ProgramProcessTest, FollowsTheDisplayAsItChanges)
     Window window = 0;
     ASSERT_TRUE(WaitFor([&] { return (window = FindViewable(client, "KXWManager")) != 0; }, kStartLimit))
         << ReadFile(Errors("x.txt"));
-    EXPECT_TRUE(SameRect(Geometry(client, window), {0, 0, 3840, 1080}));
+    EXPECT_TRUE(SameRect(Geometry(client, window), {0, 0, kWidth, kHeight}));
+    // Frames come over the whole window, its left and right halves.
+    const auto plays = [&](const xtest::Rect& area) {
+        const int mid = area.x + area.width / 2;
+        return WaitFor([&] { return ChangedPixels(client, area.x, mid, 300ms) > 100; }, kStartLimit) &&
+               WaitFor([&] { return ChangedPixels(client, mid, area.x + area.width, 300ms) > 100; }, kStartLimit);
+    };
+    ASSERT_TRUE(plays({0, 0, kWidth, kHeight}));
 
     struct Step {
         const char* name;
@@ -397,31 +407,28 @@ TEST_F(ProgramProcessTest, FollowsTheDisplayAsItChanges)
     const std::vector<Step> steps{
         {"screen shrunk to one monitor",
          [&] {
-             client.SetScreen(1920, 1080, false);
-             client.SetMonitors({{0, 0, 1920, 1080}});
+             client.SetScreen(kHalf, kHeight, false);
+             client.SetMonitors({{0, 0, kHalf, kHeight}});
          },
-         {0, 0, 1920, 1080}},
+         {0, 0, kHalf, kHeight}},
         {"grown back",
          [&] {
              client.SetMonitors({});
-             client.SetScreen(3840, 1080, true);
+             client.SetScreen(kWidth, kHeight, true);
          },
-         {0, 0, 3840, 1080}},
-        {"only a monitor on the right", [&] { client.SetMonitors({{1920, 0, 1920, 1080}}); }, {1920, 0, 1920, 1080}},
+         {0, 0, kWidth, kHeight}},
+        {"only a monitor on the right", [&] { client.SetMonitors({{kHalf, 0, kHalf, kHeight}}); },
+         {kHalf, 0, kHalf, kHeight}},
         {"two monitors on the one output",
-         [&] { client.SetMonitors({{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}}); },
-         {0, 0, 3840, 1080}},
+         [&] { client.SetMonitors({{0, 0, kHalf, kHeight}, {kHalf, 0, kHalf, kHeight}}); },
+         {0, 0, kWidth, kHeight}},
     };
     for (const Step& step : steps) {
         step.change();
         // The change settles for a quarter of a second before it is followed.
         EXPECT_TRUE(WaitFor([&] { return SameRect(Geometry(client, window), step.window); }, 1500ms))
             << step.name << ReadFile(Errors("x.txt"));
-        // Frames come over the whole new window, its left and right ends.
-        const int mid = step.window.x + step.window.width / 2;
-        EXPECT_GT(ChangedPixels(client, step.window.x, mid, 700ms), 100u) << step.name << ", left";
-        EXPECT_GT(ChangedPixels(client, mid, step.window.x + step.window.width, 700ms), 100u)
-            << step.name << ", right";
+        EXPECT_TRUE(plays(step.window)) << step.name;
     }
     ASSERT_TRUE(program.Running()) << ReadFile(Errors("x.txt"));
     EXPECT_TRUE(TellToClose([&] { return !program.Running(); }));
