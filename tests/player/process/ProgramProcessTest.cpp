@@ -366,10 +366,9 @@ bool SameRect(const xtest::Rect& a, const xtest::Rect& b)
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-// Monitors removed, the screen shrunk and grown again, monitors defined on
-// the one output: each time the window takes the new union's place and
-// size soon after, and the scene plays on over all of it. A small screen
-// keeps the software rasteriser's frames quick.
+// The monitors change while the program plays on an X server: the window
+// takes the new union's place and size soon after, and the scene plays on
+// over all of it. A small screen keeps the software rasteriser's frames quick.
 TEST_F(ProgramProcessTest, FollowsTheDisplayAsItChanges)
 {
     constexpr int kWidth = 1280, kHeight = 360, kHalf = kWidth / 2;
@@ -399,37 +398,15 @@ TEST_F(ProgramProcessTest, FollowsTheDisplayAsItChanges)
     };
     ASSERT_TRUE(plays({0, 0, kWidth, kHeight}));
 
-    struct Step {
-        const char* name;
-        std::function<void()> change;
-        xtest::Rect window;
-    };
-    const std::vector<Step> steps{
-        {"screen shrunk to one monitor",
-         [&] {
-             client.SetScreen(kHalf, kHeight, false);
-             client.SetMonitors({{0, 0, kHalf, kHeight}});
-         },
-         {0, 0, kHalf, kHeight}},
-        {"grown back",
-         [&] {
-             client.SetMonitors({});
-             client.SetScreen(kWidth, kHeight, true);
-         },
-         {0, 0, kWidth, kHeight}},
-        {"only a monitor on the right", [&] { client.SetMonitors({{kHalf, 0, kHalf, kHeight}}); },
-         {kHalf, 0, kHalf, kHeight}},
-        {"two monitors on the one output",
-         [&] { client.SetMonitors({{0, 0, kHalf, kHeight}, {kHalf, 0, kHalf, kHeight}}); },
-         {0, 0, kWidth, kHeight}},
-    };
-    for (const Step& step : steps) {
-        step.change();
-        // The change settles for a quarter of a second before it is followed.
-        EXPECT_TRUE(WaitFor([&] { return SameRect(Geometry(client, window), step.window); }, 1500ms))
-            << step.name << ReadFile(Errors("x.txt"));
-        EXPECT_TRUE(plays(step.window)) << step.name;
-    }
+    // A monitor on the right half alone: the window moves there and halves.
+    // (Each change resets the device, which reads the scene again: one
+    // change keeps the test short; the others are followed alike in-process.)
+    const xtest::Rect right{kHalf, 0, kHalf, kHeight};
+    client.SetMonitors({right});
+    // The change settles for a quarter of a second before it is followed.
+    EXPECT_TRUE(WaitFor([&] { return SameRect(Geometry(client, window), right); }, 1500ms))
+        << ReadFile(Errors("x.txt"));
+    EXPECT_TRUE(plays(right));
     ASSERT_TRUE(program.Running()) << ReadFile(Errors("x.txt"));
     EXPECT_TRUE(TellToClose([&] { return !program.Running(); }));
     EXPECT_EQ(program.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("x.txt"));
