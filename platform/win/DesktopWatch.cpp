@@ -121,15 +121,6 @@ void DesktopWatch::Keep(std::uint64_t window)
 
 void DesktopWatch::Forget(std::uint64_t window) { std::erase(kept_, window); }
 
-void DesktopWatch::KeepStackingNow()
-{
-    checkSource_.Reset();
-    XSync(display_, False);
-    DrainEvents();
-    checkSource_.Reset();
-    KeepStacking();
-}
-
 void DesktopWatch::DrainEvents()
 {
     // Xlib also queues events that arrive while it waits for a reply, so

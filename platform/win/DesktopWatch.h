@@ -55,9 +55,6 @@ public:
     // Keeps the place of the X window `window` from now on; checks it soon.
     void Keep(std::uint64_t window);
     void Forget(std::uint64_t window);
-    // Checks the place of every kept window now (after reading what the
-    // server has sent).
-    void KeepStackingNow();
 
 private:
     DesktopWatch(MainLoop& loop, _XDisplay* display, std::function<void()> displayChanged);
