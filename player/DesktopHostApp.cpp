@@ -224,6 +224,25 @@ void DesktopHostApp::ShowWallpaper()
     env_.windows.ShowWindow(managerWindow_, win::SW_SHOW);
 }
 
+void DesktopHostApp::FollowDisplayChange()
+{
+    std::vector<win::MonitorEntry> monitors;
+    win::EnumerateMonitors(env_.monitors(), monitors, WallpaperPlayer::kAllMonitors);
+    if (monitors.empty()) {
+        std::cerr << "orvanta: the display reports no monitors; the wallpaper stays as it is until one returns\n";
+        return;
+    }
+    if (monitors == player_.Monitors())
+        return;
+    // The manager window keeps its origin at its host's, which moves to
+    // the union's origin.
+    const win::RECT all = win::GetMonitorsUnionRect(monitors, WallpaperPlayer::kAllMonitors);
+    if (const win::HWND host = env_.windows.GetParent(managerWindow_))
+        env_.windows.SetWindowPos(host, nullptr, all.left, all.top, all.Width(), all.Height(), win::SWP_NOZORDER);
+    device_.ChangeMonitors(std::move(monitors));
+    env_.windows.InvalidateRect(managerWindow_);
+}
+
 void DesktopHostApp::OnDestroy()
 {
     StopPrimarySoundBuffer();
@@ -258,8 +277,17 @@ win::LRESULT DesktopHostApp::ManagerWindowProc(win::HWND window, UINT message, w
             ui_->OnTrayCommand(wParam);
         return 0;
     case win::WM_TIMER:
+        if (wParam == kDisplayChangeTimerId) {
+            env_.windows.KillTimer(window, kDisplayChangeTimerId);
+            FollowDisplayChange();
+            return 0;
+        }
         ArmFrameTimer(window);
         RenderTick();
+        return 0;
+    case win::WM_DISPLAYCHANGE:
+        // Each notification of a burst puts the change off again.
+        env_.windows.SetTimer(window, kDisplayChangeTimerId, kDisplayChangeSettleMs);
         return 0;
     case win::WM_KXW_TRAY:
         if (ui_)

@@ -36,6 +36,10 @@ inline constexpr std::string_view kManagerWindowClass = "KXWManager";
 // also closes.
 inline constexpr std::string_view kCompanionWindowClass = "KXWManager_prv";
 inline constexpr win::UINT_PTR kFrameTimerId = 1;
+// A display change is followed once the display has been quiet this long:
+// a change comes as a burst of notifications, and each would reset the device.
+inline constexpr win::UINT_PTR kDisplayChangeTimerId = 2;
+inline constexpr UINT kDisplayChangeSettleMs = 250;
 inline constexpr std::uint16_t kSceneResourceId = 107;
 inline constexpr std::string_view kProgramTitle = "Orvanta";
 inline constexpr std::string_view kWrongFormatMessage = "Cannot open file: Wrong file format.";
@@ -79,6 +83,11 @@ public:
     void RenderTick();
     void HideWallpaper();
     void ShowWallpaper();
+    // Reads the monitors again; when they changed, the host and manager
+    // windows take their union's origin and size and the scene is laid out
+    // for them. Without any monitor everything stays as it is until one
+    // comes back.
+    void FollowDisplayChange();
 
     win::HWND ManagerWindow() const { return managerWindow_; }
     WallpaperPlayer& Player() { return player_; }

@@ -80,8 +80,8 @@ int RunDesktop(const std::vector<win::MonitorEntry>& monitors, std::optional<win
     win::DesktopHost desktop(windows, win::GetMonitorsUnionRect(monitors, WallpaperPlayer::kAllMonitors));
     win::ShellWindows shell(windows, win::kDesktopHostVersion);
     win::KeyFileStore settingsStore(win::KeyFileStore::DefaultFile());
-    DesktopHostEnvironment environment{windows,         shell, settingsStore, [monitors] { return monitors; },
-                                       std::move(scene), ui};
+    // The monitors are read again whenever the display changes.
+    DesktopHostEnvironment environment{windows, shell, settingsStore, win::QueryDisplayMonitors, std::move(scene), ui};
     DesktopHostApp app(std::move(environment));
     if (!app.CreateManagerWindow())
         return StartupFailed(app.LastError());

@@ -121,6 +121,16 @@ bool PlayerDevice::InitDevice(win::WindowSystem& windows, win::HWND deviceWindow
     return true;
 }
 
+void PlayerDevice::ChangeMonitors(std::vector<win::MonitorEntry> monitors)
+{
+    player_.SetMonitors(std::move(monitors));
+    const win::RECT unionRect = player_.UnionRect();
+    if (windows_)
+        windows_->SetWindowPos(window_, nullptr, 0, 0, unionRect.Width(), unionRect.Height(),
+                               win::SWP_NOZORDER | win::SWP_NOMOVE);
+    host_.RequestReset();
+}
+
 void PlayerDevice::RenderFrameStep()
 {
     host_.Render3DEnvironment();

@@ -40,6 +40,10 @@ public:
     // why) when no acceptable device can be made.
     bool InitDevice(win::WindowSystem& windows, win::HWND deviceWindow, win::HWND rectWindow,
                     std::vector<win::MonitorEntry> monitors);
+    // The monitors changed: the player takes the new layout, the device
+    // window the new union's size, and the next render step resets the
+    // device, which lays the scene out for them.
+    void ChangeMonitors(std::vector<win::MonitorEntry> monitors);
     // One render step of the host; backs off briefly while the device is lost.
     void RenderFrameStep();
     void Pause(bool pauseTime, bool pauseRendering) { host_.Pause(pauseTime, pauseRendering); }

@@ -248,6 +248,7 @@ HRESULT DeviceHost::Reset3DEnvironment()
                                                ? "the device cannot be reset while default-pool resources are held"
                                                : "the device cannot be reset yet");
     deviceLost_ = false;
+    resetRequested_ = false;
     if (callbacks_.deviceReset) {
         const HRESULT objects = callbacks_.deviceReset(*device_, BackBufferDesc());
         if (FAILED(objects))
@@ -291,7 +292,7 @@ void DeviceHost::Render3DEnvironment()
             return;
         deviceLost_ = false;
     }
-    if (WindowSizeChanged() && !ResetWhenDue()) {
+    if ((WindowSizeChanged() || resetRequested_) && !ResetWhenDue()) {
         deviceLost_ = true;
         return;
     }
@@ -324,6 +325,7 @@ void DeviceHost::Shutdown()
     device_.reset();
     context_.reset();
     deviceLost_ = false;
+    resetRequested_ = false;
 }
 
 void DeviceHost::Pause(bool pauseTime, bool pauseRendering)

@@ -17,7 +17,8 @@
 //   - a lost device is asked whether it can be reset; while it cannot, the
 //     step ends here; when it can: deviceLost, the reset, deviceReset;
 //   - a window whose size no longer matches the back buffer resets the device
-//     the same way, to the new size;
+//     the same way, to the new size; so does a reset asked for with
+//     RequestReset (the monitors changed while the window kept its size);
 //   - a reset that cannot be made (someone still holds a default-pool
 //     resource) is tried again after a pause that doubles from 50 ms to 2 s
 //     (kFirstResetRetry, kLongestResetRetry); resetFailed tells the first
@@ -82,6 +83,9 @@ public:
     void Shutdown();
 
     void Pause(bool pauseTime, bool pauseRendering);
+    // The next render step resets the device even when the window kept its
+    // size. Several requests before that step make one reset.
+    void RequestReset() { resetRequested_ = device_ != nullptr; }
     bool IsTimePaused() const { return timer_.IsStopped(); }
     bool IsRenderingPaused() const { return renderingPaused_; }
     double GetTime() const { return timer_.GetTime(); }
@@ -128,6 +132,7 @@ private:
     DeviceSettings settings_;
     bool objectsReset_ = false; // deviceReset ran and deviceLost has not since
     bool deviceLost_ = false;
+    bool resetRequested_ = false;
     bool renderingPaused_ = false;
     // After a failed reset: the pause before the next try, when it ends, and
     // whether the failure was told.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <optional>
 
+#include "platform/win/RandrMonitors.h"
 #include "platform/win/WindowNative.h"
 
 namespace win {
@@ -31,6 +33,12 @@ std::vector<MonitorEntry> QueryDisplayMonitors()
     std::string error;
     if (!SdlVideo::Start(&error))
         return {};
+    // SDL lists the outputs of an X server, not its monitors, and keeps
+    // its list from start-up: the server is asked itself.
+    if (SdlVideo::IsX11()) {
+        if (std::optional<std::vector<MonitorEntry>> monitors = QueryRandrMonitors())
+            return std::move(*monitors);
+    }
     std::vector<MonitorEntry> monitors;
     const int count = SDL_GetNumVideoDisplays();
     for (int display = 0; display < count; ++display) {

@@ -1,5 +1,6 @@
 #pragma once
-// Display monitors: SDL's displays as {handle, rectangle} entries in
+// Display monitors: the X server's monitors (RandrMonitors.h), or SDL's
+// displays under other video drivers, as {handle, rectangle} entries in
 // virtual-screen pixels, and the selections the player makes of them.
 //
 // Lists are sorted ascending by left, ties by top, so the order does not
@@ -21,7 +22,9 @@ struct MonitorEntry {
     friend bool operator==(const MonitorEntry&, const MonitorEntry&) = default;
 };
 
-// The displays as SDL reports them, in its order; empty when SDL has no video.
+// The monitors as the X server reports them now, in its order; under
+// another video driver, or an X server without RandR, the displays as SDL
+// reports them. Empty when SDL has no video or no monitor is on.
 std::vector<MonitorEntry> QueryDisplayMonitors();
 
 // Appends the selected entries of the sorted `monitors` to `out`; returns the

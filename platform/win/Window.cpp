@@ -78,6 +78,7 @@ WindowSystem::WindowSystem(MainLoop& loop)
 
 WindowSystem::~WindowSystem()
 {
+    desktopWatch_.reset();
     sdlSource_.Reset();
     paintSource_.Reset();
     postedSource_.Reset();
@@ -173,6 +174,7 @@ HWND WindowSystem::CreateWindow(std::string_view className, std::string_view tit
         record->native = NativeWindow::CreateDesktop({record->title, rect, false}, &lastError_);
         if (!record->native)
             return nullptr;
+        WatchDesktopFor(*record->native);
     }
     const HWND handle = reinterpret_cast<HWND>(nextHandle_++);
     record->handle = handle;
@@ -228,6 +230,8 @@ void WindowSystem::Remove(HWND window)
     if (std::vector<HWND>* siblings = SiblingsOf(*record))
         std::erase(*siblings, window);
     timers_.KillAll(window);
+    if (desktopWatch_ && record->native)
+        desktopWatch_->Forget(record->native->X11Window());
     {
         std::lock_guard lock(liveMutex_);
         live_.erase(window);
@@ -531,6 +535,25 @@ HWND WindowSystem::WindowOfSdlId(std::uint32_t id) const
     return nullptr;
 }
 
+void WindowSystem::PostDisplayChange()
+{
+    for (const auto& [handle, record] : windows_) {
+        if (record->native)
+            PostMessage(handle, WM_DISPLAYCHANGE, 0, 0);
+    }
+}
+
+void WindowSystem::WatchDesktopFor(const NativeWindow& native)
+{
+    const std::uint64_t x11Window = native.X11Window();
+    if (!x11Window)
+        return;
+    if (!desktopWatch_)
+        desktopWatch_ = DesktopWatch::Open(loop_, [this] { PostDisplayChange(); });
+    if (desktopWatch_)
+        desktopWatch_->Keep(x11Window);
+}
+
 void WindowSystem::PumpSdlEvents()
 {
     if (!SdlVideo::Running())
@@ -542,6 +565,10 @@ void WindowSystem::PumpSdlEvents()
                 if (record->native)
                     PostMessage(handle, WM_CLOSE, 0, 0);
             }
+            continue;
+        }
+        if (event.type == SDL_DISPLAYEVENT) {
+            PostDisplayChange();
             continue;
         }
         if (event.type != SDL_WINDOWEVENT)

@@ -25,6 +25,12 @@
 // simplest way that never misses them and never spins. Window exposure
 // invalidates the window, a close request posts WM_CLOSE to it, and SDL's
 // quit request (SIGINT, SIGTERM) posts WM_CLOSE to every on-screen window.
+//
+// On an X display the on-screen windows are also kept in their place in the
+// stack, and a change of the display (monitors added, removed, moved or
+// resized) posts WM_DISPLAYCHANGE to every on-screen window, once for each
+// notification of the server or SDL: a burst of them brings several
+// (DesktopWatch.h).
 
 #include <cstdint>
 #include <map>
@@ -35,6 +41,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/win/DesktopWatch.h"
 #include "platform/win/MainLoop.h"
 #include "platform/win/Message.h"
 #include "platform/win/Timer.h"
@@ -142,6 +149,9 @@ private:
     bool SdlEventsWaiting();
     bool HasNativeWindows() const;
     HWND WindowOfSdlId(std::uint32_t id) const;
+    void PostDisplayChange();
+    // Starts watching the X desktop for the new on-screen window, when there is one.
+    void WatchDesktopFor(const NativeWindow& native);
 
     MainLoop& loop_;
     MessageQueue queue_;
@@ -156,6 +166,7 @@ private:
     mutable std::mutex liveMutex_;
     std::unordered_set<HWND> live_;
     MainLoop::Source postedSource_, paintSource_, sdlSource_;
+    std::unique_ptr<DesktopWatch> desktopWatch_;
 };
 
 } // namespace win

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "platform/crt/HeapTuning.h"
 #include "platform/crt/SoftwareRasteriser.h"
+
+// Last: it brings Xlib's macros.
+#include <SDL_syswm.h>
 
 namespace win {
 
@@ -69,6 +73,12 @@ bool SdlVideo::Start(std::string* error)
 
 bool SdlVideo::Running() { return VideoStarted(); }
 
+bool SdlVideo::IsX11()
+{
+    const char* driver = VideoStarted() ? SDL_GetCurrentVideoDriver() : nullptr;
+    return driver && std::string_view(driver) == "x11";
+}
+
 NativeWindow::NativeWindow(SDL_Window* window) : window_(window), id_(SDL_GetWindowID(window)) {}
 
 std::unique_ptr<NativeWindow> NativeWindow::CreateDesktop(const Params& params, std::string* error)
@@ -94,10 +104,22 @@ NativeWindow::~NativeWindow() { SDL_DestroyWindow(window_); }
 
 void NativeWindow::SetVisible(bool visible)
 {
-    if (visible)
-        SDL_ShowWindow(window_);
-    else
+    if (!visible) {
         SDL_HideWindow(window_);
+        return;
+    }
+    // SDL maps a window raised, above every other: on X it goes to the
+    // bottom at once, on SDL's own connection (a window manager keeps a
+    // desktop-type window in its layer whatever is asked).
+    const bool wasShown = IsShown();
+    SDL_ShowWindow(window_);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!wasShown && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XLowerWindow(info.info.x11.display, info.info.x11.window);
+        // Done before anything else is drawn or asked of the server.
+        XSync(info.info.x11.display, False);
+    }
 }
 
 void NativeWindow::SetRect(const RECT& rect)
@@ -107,6 +129,15 @@ void NativeWindow::SetRect(const RECT& rect)
 }
 
 bool NativeWindow::IsShown() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+
+std::uint64_t NativeWindow::X11Window() const
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
 
 RECT NativeWindow::Rect() const
 {

@@ -4,7 +4,9 @@
 //
 // The desktop window is an X11 window of type _NET_WM_WINDOW_TYPE_DESKTOP
 // (the window manager keeps it below every other window and off the task
-// bar), borderless, with an OpenGL surface. Without a display, SDL's
+// bar), borderless, with an OpenGL surface. It is lowered as soon as it is
+// mapped, so that without a window manager it does not cover the windows
+// that are already there. Without a display, SDL's
 // offscreen driver (SDL_VIDEODRIVER=offscreen) gives the same window and GL
 // surface with nothing shown.
 
@@ -28,6 +30,8 @@ public:
     // no usable video driver.
     static bool Start(std::string* error);
     static bool Running();
+    // Whether the running video driver is SDL's X11 one.
+    static bool IsX11();
 };
 
 class NativeWindow {
@@ -47,11 +51,15 @@ public:
     SDL_Window* Sdl() const { return window_; }
     // SDL's id of the window, as its events carry it.
     std::uint32_t Id() const { return id_; }
+    // Shows the window at the bottom of the stack (of its layer, under a
+    // window manager), or hides it.
     void SetVisible(bool visible);
     void SetRect(const RECT& rect);
     // What SDL reports of the window now.
     bool IsShown() const;
     RECT Rect() const;
+    // The X window behind it; 0 under another video driver.
+    std::uint64_t X11Window() const;
 
 private:
     explicit NativeWindow(SDL_Window* window);

@@ -339,6 +339,73 @@ TEST_F(DesktopHostAppTest, DemoPlaysOnOverTheWholeWindowAfterAResize)
     EXPECT_GT(below.lit, 192u * 36u / 2u);
 }
 
+// The monitors change while the wallpaper plays. Once a burst of
+// notifications settles (the layout passing through an intermediate state
+// on the way), the window spans the final union at its origin, the scene is
+// read again once (the device reset) and drawn once per monitor; a change
+// that leaves no monitor, or the same monitors, changes nothing.
+TEST_F(DesktopHostAppTest, DisplayChangesLayTheWallpaperOutForTheNewMonitors)
+{
+    const auto handle = [](std::uintptr_t n) { return reinterpret_cast<win::HMONITOR>(n); };
+    struct Case {
+        const char* name;
+        std::vector<win::MonitorEntry> monitors;
+        win::RECT window;
+        int loads;
+        std::size_t passes;
+    };
+    const std::vector<Case> cases{
+        {"a third monitor left of the others",
+         {{handle(3), {-120, 10, 0, 100}}, kMonitors[0], kMonitors[1]},
+         {-120, 0, 260, 100},
+         1,
+         3},
+        {"split in two over the same union",
+         {{handle(1), {-120, 0, 70, 100}}, {handle(2), {70, 0, 260, 100}}},
+         {-120, 0, 260, 100},
+         1,
+         2},
+        {"no monitor left", {}, {-120, 0, 260, 100}, 0, 2},
+        {"the same monitors again",
+         {{handle(2), {70, 0, 260, 100}}, {handle(1), {-120, 0, 70, 100}}},
+         {-120, 0, 260, 100},
+         0,
+         2},
+        {"one monitor", {{handle(1), {0, 0, 160, 90}}}, {0, 0, 160, 90}, 1, 1},
+    };
+    auto environment = Environment(windows, shell);
+    int loads = 0;
+    environment.scene = [source = environment.scene, &loads] {
+        ++loads;
+        return source();
+    };
+    Start(std::move(environment));
+    for (const Case& c : cases) {
+        loads = 0;
+        // On the way the layout is the final one's first monitor alone.
+        monitors = c.monitors.empty() ? c.monitors : std::vector<win::MonitorEntry>{c.monitors.front()};
+        windows.PostMessage(window, win::WM_DISPLAYCHANGE, 0, 0);
+        PlayFor(0.1);
+        monitors = c.monitors;
+        windows.PostMessage(window, win::WM_DISPLAYCHANGE, 0, 0);
+        windows.PostMessage(window, win::WM_DISPLAYCHANGE, 0, 0);
+        PlayFor(0.6);
+
+        win::RECT rect, hostRect;
+        ASSERT_TRUE(windows.GetWindowRect(window, &rect));
+        ASSERT_TRUE(windows.GetWindowRect(desktop.Host(), &hostRect));
+        EXPECT_EQ(rect, c.window) << c.name;
+        EXPECT_EQ(hostRect, c.window) << c.name;
+        EXPECT_EQ(loads, c.loads) << c.name;
+        gfx::SurfaceDesc backBuffer;
+        HostDevice().GetBackBufferDesc(&backBuffer);
+        EXPECT_EQ(backBuffer.width, std::uint32_t(c.window.Width())) << c.name;
+        EXPECT_EQ(backBuffer.height, std::uint32_t(c.window.Height())) << c.name;
+        Send(win::WM_PAINT);
+        EXPECT_EQ(app->Player().LastPasses().size(), c.passes) << c.name;
+    }
+}
+
 // Hidden and shown again, the Light Beams slide (rays through a glow
 // composite and the document's shared effect, over a picture) plays from
 // its start; ten rounds of hiding and showing leave the heap and the device

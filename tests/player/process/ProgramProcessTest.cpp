@@ -1,6 +1,7 @@
 // The program as a process, headless (SDL's offscreen driver, no display
 // for the toolkit, the dummy audio driver), in a private runtime and
-// configuration folder so that no instance of the user's is ever reached.
+// configuration folder so that no instance of the user's is ever reached;
+// and once on a private X server, whose monitors change while it plays.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@
 #include <vector>
 
 #include "platform/win/Instance.h"
+// Last: Xlib's macros.
+#include "tests/platform/win/xdesktop/XTestDisplay.h"
 
 extern char** environ;
 
@@ -306,6 +309,107 @@ TEST_F(ProgramProcessTest, DamagedEmbeddedSceneEndsWithTheMessageAndCodeOne)
     EXPECT_NE(errors.find("Cannot open file: Wrong file format."), std::string::npos) << errors;
     EXPECT_NE(errors.find("Orvanta"), std::string::npos) << errors;
     EXPECT_FALSE(std::filesystem::exists(Socket()));
+}
+
+// The program's window on the server, found by its title; 0 until it is mapped.
+Window FindViewable(xtest::XClient& client, const char* title)
+{
+    for (const Window window : client.Stack()) {
+        char* name = nullptr;
+        const bool match = XFetchName(client.Get(), window, &name) && name && std::string_view(name) == title;
+        if (name)
+            XFree(name);
+        if (match)
+            return window;
+    }
+    return 0;
+}
+
+xtest::Rect Geometry(xtest::XClient& client, Window window)
+{
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(client.Get(), window, &root, &x, &y, &width, &height, &border, &depth);
+    return {x, y, int(width), int(height)};
+}
+
+// Pixels of the screen's strip [left, right) x [0, 200) that change within
+// `interval`.
+std::size_t ChangedPixels(xtest::XClient& client, int left, int right, std::chrono::milliseconds interval)
+{
+    const auto grab = [&] {
+        std::vector<unsigned long> pixels;
+        XImage* image =
+            XGetImage(client.Get(), client.Root(), left, 0, unsigned(right - left), 200, AllPlanes, ZPixmap);
+        if (!image)
+            return pixels;
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x)
+                pixels.push_back(XGetPixel(image, x, y));
+        XDestroyImage(image);
+        return pixels;
+    };
+    const std::vector<unsigned long> before = grab();
+    std::this_thread::sleep_for(interval);
+    const std::vector<unsigned long> after = grab();
+    if (before.size() != after.size())
+        return 0;
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        changed += before[i] != after[i];
+    return changed;
+}
+
+bool SameRect(const xtest::Rect& a, const xtest::Rect& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// The monitors change while the program plays on an X server: the window
+// takes the new union's place and size soon after, and the scene plays on
+// over all of it. A small screen keeps the software rasteriser's frames quick.
+TEST_F(ProgramProcessTest, FollowsTheDisplayAsItChanges)
+{
+    constexpr int kWidth = 1280, kHeight = 360, kHalf = kWidth / 2;
+    xtest::XvfbServer server;
+    std::string why;
+    if (!server.Start(ORVANTA_XVFB, kWidth, kHeight, &why))
+        GTEST_SKIP() << "no X server for this test: " << why;
+    xtest::XClient client(server.Name());
+    ASSERT_NE(client.Get(), nullptr);
+    std::vector<std::string> onServer;
+    for (const std::string& entry : environment)
+        onServer.push_back(entry.starts_with("SDL_VIDEODRIVER=") ? "SDL_VIDEODRIVER=x11" : entry);
+    onServer.push_back("DISPLAY=" + server.Name());
+    onServer.push_back("NO_AT_BRIDGE=1");
+    Process program(ORVANTA_PROGRAM, onServer, Errors("x.txt"));
+    StartClaiming(program, "x.txt");
+    WaitUntilStarted(program, "x.txt");
+    Window window = 0;
+    ASSERT_TRUE(WaitFor([&] { return (window = FindViewable(client, "KXWManager")) != 0; }, kStartLimit))
+        << ReadFile(Errors("x.txt"));
+    EXPECT_TRUE(SameRect(Geometry(client, window), {0, 0, kWidth, kHeight}));
+    // Frames come over the whole window, its left and right halves.
+    const auto plays = [&](const xtest::Rect& area) {
+        const int mid = area.x + area.width / 2;
+        return WaitFor([&] { return ChangedPixels(client, area.x, mid, 300ms) > 100; }, kStartLimit) &&
+               WaitFor([&] { return ChangedPixels(client, mid, area.x + area.width, 300ms) > 100; }, kStartLimit);
+    };
+    ASSERT_TRUE(plays({0, 0, kWidth, kHeight}));
+
+    // A monitor on the right half alone: the window moves there and halves.
+    // (Each change resets the device, which reads the scene again: one
+    // change keeps the test short; the others are followed alike in-process.)
+    const xtest::Rect right{kHalf, 0, kHalf, kHeight};
+    client.SetMonitors({right});
+    // The change settles for a quarter of a second before it is followed.
+    EXPECT_TRUE(WaitFor([&] { return SameRect(Geometry(client, window), right); }, 1500ms))
+        << ReadFile(Errors("x.txt"));
+    EXPECT_TRUE(plays(right));
+    ASSERT_TRUE(program.Running()) << ReadFile(Errors("x.txt"));
+    EXPECT_TRUE(TellToClose([&] { return !program.Running(); }));
+    EXPECT_EQ(program.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("x.txt"));
 }
 
 } // namespace
