@@ -12,6 +12,7 @@
 #include "particles/systems/ParticleSystemClasses.h"
 #include "platform/crt/WideString.h"
 #include "platform/gfx/Device.h"
+#include "platform/gfx/Texture.h"
 #include "player/SoundObjects.h"
 #include "render/resources/DocResManager.h"
 #include "render/resources/PictureBudget.h"
@@ -254,6 +255,18 @@ void DS_SlideShow_Light::LoadAhead()
 {
     if (DS_DocResManager* manager = CurrentDocResManager())
         manager->Pictures().LoadAhead(kLoadAheadPerFrame);
+    MakeRenderTargetAhead();
+}
+
+void DS_SlideShow_Light::MakeRenderTargetAhead()
+{
+    DS_DocResManager* manager = CurrentDocResManager();
+    const DS_SlideContainer* next = SlideAhead();
+    if (!manager || !next || !GetResourceDevice())
+        return;
+    const std::vector<gfx::Texture*> targets = manager->Losables().RenderTargetsWithoutStorageOf(next);
+    if (!targets.empty())
+        targets.front()->GlName();
 }
 
 void DS_SlideShow_Light::GetTargetQuad(QuadVertices& out) const

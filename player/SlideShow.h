@@ -62,7 +62,9 @@ public:
     // and before the first frame decodes any.
     void CheckSlidePictures() const;
     // Between frames: uploads a slice of the next slide's pictures, which
-    // the picture workers decode while the current slide holds.
+    // the picture workers decode while the current slide holds, and makes
+    // the storage of one render target its objects draw into, so that the
+    // slide's first frame finds them made.
     void LoadAhead();
     // A quad over the whole back buffer.
     virtual void GetTargetQuad(QuadVertices& out) const;
@@ -112,6 +114,10 @@ private:
     void Advance(double t);
     void MakeTransition();
     void TrimStorageAfterSwitch();
+    // Makes the storage of one render target of the next slide's objects
+    // that has none: storage is made (and zero-filled by a software
+    // rasteriser) one target per gap between frames, never a slide's worth.
+    void MakeRenderTargetAhead();
 
     DS_SafePtr<DS_SlideContainer> m_currentSlide;
     std::vector<DS_SafePtr<DS_SlideContainer>> m_slides;

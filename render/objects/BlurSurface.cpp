@@ -104,6 +104,12 @@ void KXI_BlurSurface::OnLostDevice()
     m_saved.Drop();
 }
 
+void KXI_BlurSurface::CollectRenderTargets(std::vector<gfx::Texture*>& out) const
+{
+    out.push_back(m_textureA.Get());
+    out.push_back(m_textureB.Get());
+}
+
 void KXI_BlurSurface::OnResetDevice()
 {
     if (m_viewWidth != 0 && m_viewHeight != 0)

@@ -59,6 +59,7 @@ public:
     void OnLostDevice() override;
     // Makes the targets again when the surface has a view size.
     void OnResetDevice() override;
+    void CollectRenderTargets(std::vector<gfx::Texture*>& out) const override;
     // The view size becomes the render context's picture size; when both
     // sides are non-zero, Resize.
     void OnViewResize() override;

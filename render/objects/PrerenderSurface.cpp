@@ -39,6 +39,11 @@ void KXI_PrerenderSurface::OnLostDevice()
     m_saved.Drop();
 }
 
+void KXI_PrerenderSurface::CollectRenderTargets(std::vector<gfx::Texture*>& out) const
+{
+    out.push_back(m_texture.Get());
+}
+
 void KXI_PrerenderSurface::OnResetDevice()
 {
     MakeTexture();

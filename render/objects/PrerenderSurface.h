@@ -34,6 +34,7 @@ public:
 
     void OnLostDevice() override;
     void OnResetDevice() override;
+    void CollectRenderTargets(std::vector<gfx::Texture*>& out) const override;
 
     // Saves the device's render target and depth-stencil surface, draws into
     // the texture from now on (no depth), pushes a view of the surface's

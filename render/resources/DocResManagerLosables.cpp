@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/crt/Guid.h"
+#include "platform/gfx/Texture.h"
 #include "render/resources/DocResManager.h"
 
 namespace {
@@ -79,6 +80,17 @@ void LosableRegistry::NotifyResetOf(LosableOwner owner)
 {
     ForEachEntry([owner](LosableOwner entryOwner) { return entryOwner == owner || entryOwner == nullptr; },
                  [](KXI_LosableObj& object) { object.OnResetDevice(); });
+}
+
+std::vector<gfx::Texture*> LosableRegistry::RenderTargetsWithoutStorageOf(LosableOwner owner) const
+{
+    std::vector<gfx::Texture*> targets;
+    for (const auto& [name, entry] : m_entries) {
+        if (entry.owner == owner)
+            entry.object->CollectRenderTargets(targets);
+    }
+    std::erase_if(targets, [](const gfx::Texture* texture) { return !texture || texture->HasStorage(); });
+    return targets;
 }
 
 LinkKey MakeGuidName()

@@ -19,10 +19,15 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "objectmodel/DocResRecord.h"
 
 class KXI_LosableObj;
+
+namespace gfx {
+class Texture;
+}
 
 // Who made a losable object: an opaque identity (a slide), null for none.
 using LosableOwner = const void*;
@@ -62,6 +67,9 @@ public:
     // owner, which every slide may use), in name order.
     void NotifyLostOf(LosableOwner owner);
     void NotifyResetOf(LosableOwner owner);
+    // The render targets the objects of `owner` draw into that have no
+    // storage yet, in name order: what that slide's next frame would make.
+    std::vector<gfx::Texture*> RenderTargetsWithoutStorageOf(LosableOwner owner) const;
 
     std::size_t Size() const { return m_entries.size(); }
     bool Contains(const LinkKey& name) const { return m_entries.contains(name); }
@@ -99,6 +107,8 @@ public:
     virtual void OnLostDevice() = 0;
     virtual void OnResetDevice() = 0;
     virtual void OnViewResize() {}
+    // Adds the render-target textures the object draws into (none by default).
+    virtual void CollectRenderTargets(std::vector<gfx::Texture*>& /*out*/) const {}
 
     const LinkKey& Name() const { return m_name; }
     // Whether the registry this object entered still exists.

@@ -141,4 +141,43 @@ TEST_F(SlideSwitchTest, SwitchesDrawAsAWholeResetWithFreshTargetsAndMakeNoTextur
     EXPECT_GT(whole.back().storagesMade, 0u) << "fresh targets make storage at every switch";
 }
 
+// While a slide holds, the gaps between frames make the storage of the render
+// targets the next slide's objects draw into, one target a gap: the entered
+// slide's first frame finds them all made, and no gap makes more than one.
+TEST_F(SlideSwitchTest, TheHoldBeforeASwitchMakesTheNextSlidesRenderTargetsOneAGap)
+{
+    StartDemo();
+    DS_SlideShow_Light* show = wallpaper.Scene();
+    ASSERT_NE(show, nullptr);
+    DS_DocResManager* manager = CurrentDocResManager();
+    ASSERT_NE(manager, nullptr);
+    const auto& slides = show->Slides();
+    // More gaps than any demo slide has render targets.
+    constexpr int kHoldFrames = 40;
+    std::uint64_t madeAhead = 0;
+    Frame(0.0);
+    double start = -double(slides.front()->fadeIn.value);
+    for (std::size_t i = 0; i + 1 < slides.size(); ++i) {
+        const DS_SlideContainer& slide = *slides[i];
+        const double end = start + slide.fadeIn.value + slide.hold.value + slide.fadeOut.value;
+        SCOPED_TRACE("hold of slide " + std::to_string(i));
+        const DS_SlideContainer* next = slides[i + 1].get();
+        for (int frame = 0; frame < kHoldFrames; ++frame) {
+            wallpaper.FrameMove(end - 0.5 + 0.01 * frame);
+            ASSERT_EQ(wallpaper.FrameRender(*device), S_OK);
+            device->Present();
+            const std::uint64_t before = StoragesMadeButPictures();
+            wallpaper.BetweenFrames(*device);
+            const std::uint64_t made = StoragesMadeButPictures() - before;
+            EXPECT_LE(made, 1u);
+            madeAhead += made;
+        }
+        EXPECT_TRUE(manager->Losables().RenderTargetsWithoutStorageOf(next).empty());
+        start = end + 0.001;
+        Frame(start);
+        ASSERT_EQ(show->CurrentIndex(), int(i + 1));
+    }
+    EXPECT_GT(madeAhead, 0u) << "the demo's slides draw into render targets of their own";
+}
+
 } // namespace
