@@ -168,7 +168,7 @@ public:
         path = std::filesystem::temp_directory_path() /
                ("orvanta-" + name + "-bench-" + std::to_string(::getpid()) + ".vsd");
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(document.data()), std::streamsize(document.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         if (!out.flush())
             path.clear();
         return path;

@@ -245,7 +245,7 @@ TextureRef StoredPictures::Add(crt::SharedBytes bytes)
         return {};
     auto texture = gfx::Ref<gfx::Texture>::Adopt(raw);
     m_index.emplace(texture.Get(), m_pictures.size());
-    m_pictures.push_back(Entry{texture, std::move(picture), {}, {}});
+    m_pictures.push_back(Entry{texture, std::move(picture), {}, false, {}});
 
     TextureRef ref;
     ref.texture = std::move(texture);
