@@ -9,14 +9,11 @@
 #include "platform/picture/DdsReader.h"
 #include "platform/picture/ImageBmp.h"
 #include "platform/picture/ImageGif.h"
+#include "platform/picture/ImageHdr.h"
 #include "platform/picture/ImageJpeg.h"
 #include "platform/picture/ImagePng.h"
 #include "platform/picture/ImagePnm.h"
 #include "platform/picture/ImageTga.h"
-
-extern "C" {
-#include <stb/stb_image.h>
-}
 
 namespace gfx {
 namespace {
@@ -31,10 +28,6 @@ constexpr std::array kSignatures{
     Signature{"BM", ImageFileFormat::Bmp},                Signature{"GIF87a", ImageFileFormat::Gif},
     Signature{"GIF89a", ImageFileFormat::Gif},            Signature{"DDS ", ImageFileFormat::Dds},
     Signature{"#?RADIANCE", ImageFileFormat::Hdr},        Signature{"#?RGBE", ImageFileFormat::Hdr},
-};
-
-struct StbFree {
-    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
 // A picture of one level, as every decoder but DDS's gives it.
@@ -56,47 +49,11 @@ std::optional<DecodedImage> DecodeDds(std::span<const std::uint8_t> bytes, std::
     return decoded;
 }
 
-std::optional<PictureSize> ReadStbPictureSize(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) ||
-        width <= 0 || height <= 0)
-        return std::nullopt;
-    return PictureSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-}
-
 // The limit every decoder applies before it allocates the picture.
 bool SupportedSize(std::int64_t width, std::int64_t height, std::string& error) {
     if (width > 0 && height > 0 && width <= kMaxImageDimension && height <= kMaxImageDimension) return true;
     error = "picture size " + std::to_string(width) + "x" + std::to_string(height) + " is not supported";
     return false;
-}
-
-std::optional<ImageInfo> ReadHdrInfo(std::span<const std::uint8_t> bytes, std::string& error) {
-    const auto size = ReadStbPictureSize(bytes);
-    if (!size) {
-        const char* reason = stbi_failure_reason();
-        error = std::string("unreadable HDR picture: ") + (reason ? reason : "its header cannot be read");
-        return std::nullopt;
-    }
-    if (!SupportedSize(size->width, size->height, error)) return std::nullopt;
-    return ImageInfo{size->width, size->height, 1, 1, Format::X8R8G8B8, ImageFileFormat::Hdr};
-}
-
-// HDR pictures, through stb_image: its colours mapped to 8 bits as stb
-// maps them (gamma 2.2, clamped).
-std::optional<DecodedImage> DecodeHdr(std::span<const std::uint8_t> bytes, std::string& error) {
-    if (!ReadHdrInfo(bytes, error)) return std::nullopt;
-    int width = 0, height = 0, channels = 0;
-    std::unique_ptr<stbi_uc, StbFree> pixels(
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4));
-    if (!pixels) {
-        const char* reason = stbi_failure_reason();
-        error = std::string("damaged HDR picture: ") + (reason ? reason : "its pixels cannot be read");
-        return std::nullopt;
-    }
-    return SingleLevel(ImageFromRgba(pixels.get(), std::uint32_t(width), std::uint32_t(height), Format::X8R8G8B8),
-                       ImageFileFormat::Hdr);
 }
 
 }  // namespace
@@ -139,7 +96,7 @@ std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes) 
         return PictureSize{layout->width, layout->height};
     }
     case ImageFileFormat::Ppm: return ReadPnmSize(bytes);
-    case ImageFileFormat::Hdr: return ReadStbPictureSize(bytes);
+    case ImageFileFormat::Hdr: return ReadHdrSize(bytes);
     default: {
         const auto tga = ReadTgaHeader(bytes);
         if (!tga) return std::nullopt;
@@ -187,6 +144,12 @@ std::optional<ImageInfo> ReadPnmPictureInfo(std::span<const std::uint8_t> bytes,
     return ImageInfo{size->width, size->height, 1, 1, Format::X8R8G8B8, ImageFileFormat::Ppm};
 }
 
+std::optional<ImageInfo> ReadHdrPictureInfo(std::span<const std::uint8_t> bytes, std::string& error) {
+    const auto size = ReadHdrInfo(bytes, error);
+    if (!size) return std::nullopt;
+    return ImageInfo{size->width, size->height, 1, 1, Format::X8R8G8B8, ImageFileFormat::Hdr};
+}
+
 // TGA, which has no signature; its alpha is stated in its header.
 std::optional<ImageInfo> ReadTgaPictureInfo(std::span<const std::uint8_t> bytes, std::string& error) {
     const auto tga = ReadTgaInfo(bytes, error);
@@ -206,7 +169,7 @@ std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes, st
     case ImageFileFormat::Bmp: return ReadBmpPictureInfo(bytes, error);
     case ImageFileFormat::Dds: return ReadDdsInfo(bytes, error);
     case ImageFileFormat::Ppm: return ReadPnmPictureInfo(bytes, error);
-    case ImageFileFormat::Hdr: return ReadHdrInfo(bytes, error);
+    case ImageFileFormat::Hdr: return ReadHdrPictureInfo(bytes, error);
     default: return ReadTgaPictureInfo(bytes, error);
     }
 }
@@ -225,7 +188,7 @@ std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std
     case ImageFileFormat::Gif: return SingleLevel(DecodeGifFirstFrame(bytes, error), ImageFileFormat::Gif);
     case ImageFileFormat::Bmp: return SingleLevel(DecodeBmp(bytes, error), ImageFileFormat::Bmp);
     case ImageFileFormat::Ppm: return SingleLevel(DecodePnm(bytes, error), ImageFileFormat::Ppm);
-    case ImageFileFormat::Hdr: return DecodeHdr(bytes, error);
+    case ImageFileFormat::Hdr: return SingleLevel(DecodeHdr(bytes, error), ImageFileFormat::Hdr);
     default: return SingleLevel(DecodeTga(bytes, error), ImageFileFormat::Tga);
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Decodes picture files from memory: PNG through libpng (ImagePng.h), JPEG
 // through libjpeg-turbo (ImageJpeg.h), GIF through giflib (ImageGif.h), BMP,
-// DDS, TGA and PNM through our own readers (ImageBmp.h, DdsReader.h,
-// ImageTga.h, ImagePnm.h) and HDR through stb_image. The result keeps the
+// DDS, TGA, PNM and HDR through our own readers (ImageBmp.h, DdsReader.h,
+// ImageTga.h, ImagePnm.h, ImageHdr.h). The result keeps the
 // file's own size and format (the "image information" callers ask for);
 // pictures other than DDS decode to A8R8G8B8 when they have alpha and
 // X8R8G8B8 otherwise. Pictures larger than kMaxImageDimension on a side are
@@ -56,7 +56,7 @@ std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes);
 // error, for a damaged or unsupported file.
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error);
 
-// 8-bit RGBA pixels (as stb_image gives them) to an A8R8G8B8 or X8R8G8B8
+// 8-bit RGBA pixels (as stb_image and most libraries give them) to an A8R8G8B8 or X8R8G8B8
 // image; X8R8G8B8 reads every alpha as opaque.
 Image ImageFromRgba(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height, Format format);
 

@@ -1,13 +1,7 @@
-// stb's picture reader, picture writer and DXT encoder, compiled from
-// Debian's headers here, with the project's flags: the sanitizer and fuzzing
-// builds instrument them as they do our own code (a prebuilt library would
-// hide the faults of its decoders from both). The reader keeps only HDR,
-// which no reader of ours reads; every other format has its own decoder.
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_HDR
-#define STBI_NO_STDIO
-#include <stb/stb_image.h>
+// stb's picture writer and DXT encoder, compiled from Debian's headers here
+// with the project's flags, so the sanitizer builds instrument them as they
+// do our own code. No picture is read through stb: every format has a
+// reader of its own (stb's HDR reader spins forever on a row cut short).
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>

@@ -80,9 +80,9 @@ TEST(ImageCodecTest, DamagedPicturesAreRefused) {
     }
 }
 
-// HDR pictures go to stb_image, which maps their colours to 8 bits (gamma
-// 2.2): 0 stays black, 1 and more are white.
-TEST(ImageCodecTest, HdrPicturesDecodeThroughStb) {
+// HDR colours are mapped to 8 bits (gamma 2.2): 0 stays black, 1 and more
+// are white.
+TEST(ImageCodecTest, HdrPicturesDecodeToEightBitColours) {
     const std::vector<float> rgb = {0, 0, 0, 1, 1, 1, 4, 0, 0, 0, 0, 2};
     std::vector<std::uint8_t> hdr;
     stbi_write_hdr_to_func(

@@ -17,7 +17,7 @@
 #include "platform/picture/ImageCodec.h"
 #include "tests/support/PngWriter.h"
 
-#include "tests/platform/picture/StbPngReference.h"
+#include "tests/platform/picture/StbReference.h"
 
 namespace gfx {
 namespace {
@@ -29,7 +29,7 @@ using png_writer::WritePng;
 Image DecodeWithStb(const std::vector<std::uint8_t>& png) {
     int width = 0, height = 0, channels = 0;
     std::unique_ptr<unsigned char, void (*)(unsigned char*)> pixels(
-        ReferencePngRgba(png.data(), int(png.size()), &width, &height, &channels), &ReferencePngFree);
+        ReferencePngRgba(png.data(), int(png.size()), &width, &height, &channels), &ReferenceFree);
     if (!pixels) return {};
     const bool alpha = channels == 2 || channels == 4;
     return ImageFromRgba(pixels.get(), std::uint32_t(width), std::uint32_t(height),
