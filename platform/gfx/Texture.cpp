@@ -389,7 +389,7 @@ HRESULT Texture::WriteLevel(std::uint32_t index, std::span<const std::uint8_t> b
 }
 
 HRESULT Texture::WriteLevelRows(std::uint32_t index, std::uint32_t firstRow, std::uint32_t endRow,
-                               std::span<const std::uint8_t> bytes)
+                               std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> pixels)
 {
     if (index >= levels_.size() || !IsLockable(usage_) || levels_[index].locked || firstRow >= endRow ||
         endRow > levels_[index].height)
@@ -404,6 +404,9 @@ HRESULT Texture::WriteLevelRows(std::uint32_t index, std::uint32_t firstRow, std
     const std::size_t firstStored = RowCount(format_, firstRow);
     if (bytes.size() != pitch * (RowCount(format_, endRow) - firstStored))
         return kInvalidCall;
+    const bool decoded = !pixels.empty();
+    if (decoded && (!IsBlockCompressed(format_) || pixels.size() != std::size_t(level.width) * (endRow - firstRow) * 4))
+        return kInvalidCall;
     // The writer of rows is the texture's contents itself (or whoever gave
     // it no contents): nothing is filled first.
     MakeStorage();
@@ -415,7 +418,10 @@ HRESULT Texture::WriteLevelRows(std::uint32_t index, std::uint32_t firstRow, std
         if (!MakeMemoryCopy(index, Fill::Zeros))
             return kOutOfMemory;
         std::memcpy(level.bytes.get() + firstStored * pitch, bytes.data(), bytes.size());
-        UploadLevel(index, firstRow, endRow);
+        if (decoded)
+            UploadRows(index, firstRow, endRow, pixels.data());
+        else
+            UploadLevel(index, firstRow, endRow);
     } else {
         UploadRows(index, firstRow, endRow, bytes.data());
     }

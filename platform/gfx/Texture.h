@@ -140,9 +140,12 @@ public:
     // order, from row 0, holds them as a whole write would. For a block-
     // compressed format the rows are whole rows of blocks: firstRow on a
     // block boundary, endRow too or the level's height. A texture that keeps
-    // a memory copy keeps the rows there as well.
+    // a memory copy keeps the rows there as well. For a block-compressed
+    // format, `pixels` may hold the same rows already decoded to A8R8G8B8
+    // (width x 4 bytes a row): GL takes them as they are, and the blocks are
+    // not decoded here.
     HRESULT WriteLevelRows(std::uint32_t level, std::uint32_t firstRow, std::uint32_t endRow,
-                           std::span<const std::uint8_t> bytes);
+                           std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> pixels = {});
 
     // ---- storage filled on first use
     // The texture takes its pixels from `contents` at its next use instead of

@@ -7,6 +7,9 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/picture/BlockCompression.h"
+#include "platform/picture/PixelFormat.h"
+
 namespace {
 
 std::atomic<unsigned> g_pictureLoadThreads{0};
@@ -18,6 +21,24 @@ thread_local PreparedPictures* t_preparedPictures = nullptr;
 // for: one keeps every worker busy while the loader uploads (measured: two
 // were no faster), and waiting pictures do not pile up in memory.
 constexpr std::size_t kWindowPerThread = 1;
+
+// The levels of a block-compressed `image` decoded to the pixels GL stores
+// for them; none for an image of another format.
+std::vector<gfx::Image> DecodedBlockLevels(const gfx::TextureImage& image)
+{
+    std::vector<gfx::Image> decoded;
+    if (image.levels.empty() || !gfx::IsBlockCompressed(image.levels.front().PixelFormat()))
+        return decoded;
+    decoded.reserve(image.levels.size());
+    for (const gfx::Image& level : image.levels) {
+        gfx::Image pixels = gfx::Image::ForOverwrite(level.Width(), level.Height(), gfx::Format::A8R8G8B8);
+        if (!gfx::DecodeBlockCompressed(level.PixelFormat(), level.Bytes().data(), level.Width(), level.Height(),
+                                        pixels.Bytes().data()))
+            return {};
+        decoded.push_back(std::move(pixels));
+    }
+    return decoded;
+}
 
 } // namespace
 
@@ -48,9 +69,9 @@ void SetPictureWorkerStarterForTesting(PictureWorkerStarter starter)
 }
 
 PreparedPictures::PreparedPictures(std::vector<std::span<const std::uint8_t>> pictures,
-                                   gfx::TextureLoadOptions options, unsigned threads,
+                                   gfx::TextureLoadOptions options, unsigned threads, BlockLevels blocks,
                                    const PictureWorkerStarter& start)
-    : m_options(options), m_window(kWindowPerThread)
+    : m_options(options), m_blocks(blocks), m_window(kWindowPerThread)
 {
     m_entries.reserve(pictures.size());
     for (const auto& bytes : pictures)
@@ -100,6 +121,8 @@ PreparedPictures::Prepared PreparedPictures::Prepare(std::span<const std::uint8_
 {
     Prepared prepared;
     prepared.image = gfx::PrepareTextureImage(bytes, m_options, prepared.error);
+    if (prepared.image && m_blocks == BlockLevels::AlsoDecoded)
+        prepared.decodedLevels = DecodedBlockLevels(*prepared.image);
     return prepared;
 }
 

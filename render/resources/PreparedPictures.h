@@ -43,12 +43,18 @@ void SetPictureWorkerStarterForTesting(PictureWorkerStarter starter);
 
 class PreparedPictures {
 public:
+    // What a worker makes of a block-compressed picture: its levels as
+    // stored, or those and also the pixels a texture holds in GL for them,
+    // so that the thread that uploads them between frames decodes no blocks.
+    enum class BlockLevels { AsStored, AlsoDecoded };
+
     // Starts `threads` workers on `pictures` (the bytes must outlive this
     // object), each prepared with `options`. Workers the system cannot start
     // are done without: those that started share the pictures, and with none
     // the loading thread prepares each itself when it asks for it.
     PreparedPictures(std::vector<std::span<const std::uint8_t>> pictures, gfx::TextureLoadOptions options,
-                     unsigned threads, const PictureWorkerStarter& start = CurrentPictureWorkerStarter());
+                     unsigned threads, BlockLevels blocks = BlockLevels::AsStored,
+                     const PictureWorkerStarter& start = CurrentPictureWorkerStarter());
     ~PreparedPictures();
     PreparedPictures(const PreparedPictures&) = delete;
     PreparedPictures& operator=(const PreparedPictures&) = delete;
@@ -58,6 +64,9 @@ public:
     struct Prepared {
         std::optional<gfx::TextureImage> image;
         std::string error;
+        // With BlockLevels::AlsoDecoded, a block-compressed image's levels
+        // decoded to A8R8G8B8, level 0 first; empty otherwise.
+        std::vector<gfx::Image> decodedLevels;
     };
 
     // The prepared picture of `bytes` when they are a listed picture not yet
@@ -88,6 +97,7 @@ private:
     std::size_t Find(std::span<const std::uint8_t> bytes) const;
 
     gfx::TextureLoadOptions m_options;
+    BlockLevels m_blocks;
     std::size_t m_window;          // how far ahead of the taker workers may go
     std::mutex m_mutex;
     std::condition_variable m_changed;

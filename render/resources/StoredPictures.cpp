@@ -11,13 +11,15 @@
 #include "platform/picture/TextureLoader.h"
 #include "render/resources/PictureBudget.h"
 #include "render/resources/PreparedPictures.h"
+#include "render/resources/ReleaseQueue.h"
 
 namespace {
 
-// Rows a slice of loading ahead uploads at least before it looks at the
-// clock again: a 4096-wide picture's 64 rows are 1 MiB. A whole number of
+// Rows a slice of loading ahead uploads before it looks at the clock again:
+// a 4096-wide picture's 32 rows are 512 KiB, about 0.2 ms here, so that a
+// frame's share of loading ahead ends close to its budget. A whole number of
 // 4x4 blocks, so block-compressed levels are cut between block rows.
-constexpr std::uint32_t kRowsPerSlice = 64;
+constexpr std::uint32_t kRowsPerSlice = 32;
 
 std::atomic<bool> g_everyPictureResident{false};
 
@@ -35,8 +37,9 @@ std::size_t StoredRows(const gfx::Image& level, std::uint32_t pixelRows)
 // level by level, row slices at a time.
 class StoredPicture final : public gfx::TextureContents {
 public:
-    StoredPicture(crt::SharedBytes bytes, std::shared_ptr<std::uint64_t> decodes)
-        : m_bytes(std::move(bytes)), m_decodes(std::move(decodes))
+    StoredPicture(crt::SharedBytes bytes, std::shared_ptr<std::uint64_t> decodes,
+                  std::shared_ptr<ReleaseQueue> releases)
+        : m_bytes(std::move(bytes)), m_decodes(std::move(decodes)), m_releases(std::move(releases))
     {
     }
 
@@ -101,6 +104,7 @@ public:
     {
         m_bytes = {};
         m_image.reset();
+        m_decodedLevels.clear();
         m_preparing.reset();
     }
 
@@ -147,6 +151,7 @@ private:
     {
         ++*m_decodes;
         m_image = std::move(prepared.image);
+        m_decodedLevels = std::move(prepared.decodedLevels);
         if (!m_image)
             m_error = ReasonFrom(prepared.error);
         m_level = 0;
@@ -160,6 +165,9 @@ private:
         const auto& levels = m_image->levels;
         if (levels.size() != texture.GetLevelCount())
             return false;
+        // A slice is not begun when one as long as the last would end past
+        // the deadline.
+        std::chrono::steady_clock::duration lastSlice{};
         for (; m_level < levels.size(); ++m_level, m_row = 0) {
             const gfx::Image& level = levels[m_level];
             gfx::SurfaceDesc desc;
@@ -167,22 +175,39 @@ private:
             if (level.Width() != desc.width || level.Height() != desc.height || level.PixelFormat() != desc.format)
                 return false;
             while (m_row < level.Height()) {
-                if (deadline && std::chrono::steady_clock::now() >= *deadline)
+                const auto sliceStart = std::chrono::steady_clock::now();
+                if (deadline && sliceStart + lastSlice >= *deadline)
                     return false;
                 const std::uint32_t end = std::min(level.Height(), m_row + kRowsPerSlice);
                 const auto rows = level.Bytes().subspan(StoredRows(level, m_row) * level.Pitch(),
                                                         (StoredRows(level, end) - StoredRows(level, m_row)) * level.Pitch());
-                if (texture.WriteLevelRows(std::uint32_t(m_level), m_row, end, rows) != gfx::kOk)
+                if (texture.WriteLevelRows(std::uint32_t(m_level), m_row, end, rows, DecodedRows(m_row, end)) !=
+                    gfx::kOk)
                     return false;
                 m_row = end;
+                lastSlice = std::chrono::steady_clock::now() - sliceStart;
             }
         }
         return true;
     }
 
+    // Rows [firstRow, endRow) of the level being uploaded as a worker decoded
+    // them from blocks; empty where it did not.
+    std::span<const std::uint8_t> DecodedRows(std::uint32_t firstRow, std::uint32_t endRow) const
+    {
+        if (m_level >= m_decodedLevels.size())
+            return {};
+        const gfx::Image& pixels = m_decodedLevels[m_level];
+        return pixels.Bytes().subspan(firstRow * pixels.Pitch(), (endRow - firstRow) * pixels.Pitch());
+    }
+
     void Finish()
     {
-        m_image.reset();
+        // A large picture's memory is given back where no frame waits for it.
+        if (m_image)
+            m_releases->Release(*std::exchange(m_image, std::nullopt));
+        if (!m_decodedLevels.empty())
+            m_releases->Release(std::exchange(m_decodedLevels, {}));
         m_level = 0;
         m_row = 0;
     }
@@ -203,14 +228,19 @@ private:
     crt::SharedBytes m_bytes;
     std::shared_ptr<std::uint64_t> m_decodes;
     std::weak_ptr<PreparedPictures> m_preparing;
+    std::shared_ptr<ReleaseQueue> m_releases;
     std::optional<gfx::TextureImage> m_image;
+    std::vector<gfx::Image> m_decodedLevels;
     std::size_t m_level = 0;
     std::uint32_t m_row = 0;
     std::string m_error;
     bool m_failureLogged = false;
 };
 
-StoredPictures::StoredPictures() : m_decodes(std::make_shared<std::uint64_t>(0)) {}
+StoredPictures::StoredPictures()
+    : m_decodes(std::make_shared<std::uint64_t>(0)), m_releases(std::make_shared<ReleaseQueue>())
+{
+}
 
 StoredPictures::~StoredPictures()
 {
@@ -237,7 +267,7 @@ TextureRef StoredPictures::Add(crt::SharedBytes bytes)
         return {};
     }
     const gfx::TextureExtent extent = gfx::TextureExtentFor({info->width, info->height}, StandardTextureOptions());
-    auto picture = std::make_shared<StoredPicture>(std::move(bytes), m_decodes);
+    auto picture = std::make_shared<StoredPicture>(std::move(bytes), m_decodes, m_releases);
     gfx::Texture* raw = nullptr;
     if (device->CreateTexture(extent.width, extent.height, extent.levels, 0, info->format, gfx::Pool::Managed, picture,
                               &raw) != gfx::kOk ||
@@ -330,7 +360,11 @@ void StoredPictures::StartPreparing(const std::vector<Entry*>& entries, Preparin
     bytes.reserve(entries.size());
     for (const Entry* entry : entries)
         bytes.push_back(entry->picture->Bytes());
-    m_preparing = std::make_shared<PreparedPictures>(std::move(bytes), StandardTextureOptions(), threads);
+    // Pictures loaded ahead come decoded from blocks as well: the upload
+    // between frames only copies rows.
+    const auto blocks = preparing == Preparing::Ahead ? PreparedPictures::BlockLevels::AlsoDecoded
+                                                      : PreparedPictures::BlockLevels::AsStored;
+    m_preparing = std::make_shared<PreparedPictures>(std::move(bytes), StandardTextureOptions(), threads, blocks);
     for (Entry* entry : entries)
         entry->picture->PrepareWith(m_preparing);
 }

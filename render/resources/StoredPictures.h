@@ -40,6 +40,7 @@
 #include "render/resources/ResourceLoading.h"
 
 class PreparedPictures;
+class ReleaseQueue;
 class StoredPicture;
 
 class StoredPictures {
@@ -141,6 +142,8 @@ private:
     // What LoadAhead still has to upload, in the order the workers prepare it.
     std::vector<Entry*> m_ahead;
     std::shared_ptr<std::uint64_t> m_decodes;
+    // Where the pictures' decoded images are freed once uploaded.
+    std::shared_ptr<ReleaseQueue> m_releases;
     // Storage given back at a switch, for the pictures entered or loaded ahead.
     std::vector<gfx::SpareStorage> m_spareStorage;
     std::optional<std::uint64_t> m_firstUseLimit;

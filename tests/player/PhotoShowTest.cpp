@@ -313,30 +313,58 @@ TEST_F(PhotoShowTest, APictureSharingItsLinkWithAnEffectKeepsItsBytes)
     EXPECT_EQ(log.find("cannot be shown"), std::string::npos) << log;
 }
 
+// A DXT1 picture of its own for slide `i`: blocks of two colours in patterns
+// that differ per slide.
+std::vector<std::uint8_t> BlockCompressedPhoto(std::size_t i, std::uint32_t width, std::uint32_t height)
+{
+    gfx::Image level = gfx::Image::ForOverwrite(width, height, gfx::Format::DXT1);
+    std::span<std::uint8_t> bytes = level.Bytes();
+    for (std::size_t b = 0; b < bytes.size(); ++b)
+        bytes[b] = std::uint8_t(b % 8 < 4 ? (b * 7 + i * 29) >> 2 : b * 13 + i);
+    return gfx::WriteDds({std::move(level)});
+}
+
 // Two rounds of a photo show whose pictures follow the slide give the
-// frames of two rounds with every picture resident, byte for byte.
+// frames of two rounds with every picture resident, byte for byte, in every
+// kind of picture: a block-compressed one loaded ahead is uploaded from the
+// pixels a worker decoded, a resident one from those its texture decodes.
 TEST_F(PhotoShowTest, PicturesFollowingTheSlideDrawAsEveryPictureResident)
 {
-    std::vector<std::vector<std::uint8_t>> photos;
-    for (std::size_t i = 0; i < 6; ++i)
-        photos.push_back(Photo(i, 96 + 32 * std::uint32_t(i % 3), 64 + 16 * std::uint32_t(i % 2)));
-    Start(PhotoShow(photos));
-    const std::vector<ShownSlide> following = PlayRounds(2);
-    const std::uint64_t residentAfter = ResidentBytes();
-    wallpaper.StopScene();
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::uint8_t>(std::size_t i, std::uint32_t width, std::uint32_t height)> photo;
+        const char16_t* extension;
+    };
+    const Case cases[] = {
+        {"JPEG", [](std::size_t i, std::uint32_t width, std::uint32_t height) { return Photo(i, width, height); },
+         u".jpg"},
+        {"DXT1", &BlockCompressedPhoto, u".dds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::uint8_t>> photos;
+        for (std::size_t i = 0; i < 6; ++i)
+            photos.push_back(c.photo(i, 96 + 32 * std::uint32_t(i % 3), 64 + 16 * std::uint32_t(i % 2)));
+        const auto show = photo_show_writer::PhotoShow(photos, {kFade, kHold, kFade}, c.extension);
+        Start(show);
+        const std::vector<ShownSlide> following = PlayRounds(2);
+        const std::uint64_t residentAfter = ResidentBytes();
+        wallpaper.StopScene();
 
-    StoredPictures::KeepEveryPictureResidentForTesting(true);
-    Start(PhotoShow(photos));
-    const std::vector<ShownSlide> resident = PlayRounds(2);
-    EXPECT_GT(ResidentBytes(), residentAfter) << "every picture stayed resident";
-    StoredPictures::KeepEveryPictureResidentForTesting(false);
+        StoredPictures::KeepEveryPictureResidentForTesting(true);
+        Start(show);
+        const std::vector<ShownSlide> resident = PlayRounds(2);
+        EXPECT_GT(ResidentBytes(), residentAfter) << "every picture stayed resident";
+        StoredPictures::KeepEveryPictureResidentForTesting(false);
+        wallpaper.StopScene();
 
-    ASSERT_EQ(following.size(), resident.size());
-    ASSERT_EQ(following.size(), 12u);
-    for (std::size_t i = 0; i < following.size(); ++i) {
-        SCOPED_TRACE("frame " + std::to_string(i));
-        EXPECT_EQ(following[i].slide, resident[i].slide);
-        EXPECT_TRUE(following[i].pixels == resident[i].pixels);
+        ASSERT_EQ(following.size(), resident.size());
+        ASSERT_EQ(following.size(), 12u);
+        for (std::size_t i = 0; i < following.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            EXPECT_EQ(following[i].slide, resident[i].slide);
+            EXPECT_TRUE(following[i].pixels == resident[i].pixels);
+        }
     }
 }
 

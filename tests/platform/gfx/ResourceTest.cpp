@@ -2,8 +2,10 @@
 // creations, copies between surfaces, and the lost-device cycle.
 
 #include <functional>
+#include <span>
 
 #include "GfxTestSupport.h"
+#include "platform/picture/BlockCompression.h"
 
 namespace gfx::test {
 namespace {
@@ -484,8 +486,9 @@ TEST_F(ResourceTest, BlockCompressedTextureDrawsDecoded)
 // A level written a band of rows at a time holds, samples and reads what a
 // whole write gives it, in every format: block-compressed bands are whole
 // rows of blocks (the last may end at the level's height), and a texture
-// that keeps a memory copy keeps the bands there. Bands that cut a block
-// row, or whose bytes do not match their rows, are refused.
+// that keeps a memory copy keeps the bands there. Block-compressed bands
+// handed with their pixels already decoded hold the same. Bands that cut a
+// block row, or whose bytes or pixels do not match their rows, are refused.
 TEST_F(ResourceTest, LevelsWrittenInBandsHoldWhatAWholeWriteGives)
 {
     struct Case {
@@ -542,6 +545,30 @@ TEST_F(ResourceTest, LevelsWrittenInBandsHoldWhatAWholeWriteGives)
             return ReadTarget(*device);
         };
         EXPECT_EQ(drawn(banded.Get()), drawn(whole.Get()));
+
+        // The same bands with the pixels GL stores for them.
+        Ref<Texture> decoded = make();
+        ASSERT_TRUE(decoded);
+        std::vector<std::uint8_t> pixels(std::size_t(kWidth) * c.height * 4);
+        const std::size_t pixelPitch = std::size_t(kWidth) * 4;
+        if (!IsBlockCompressed(c.format)) {
+            EXPECT_EQ(decoded->WriteLevelRows(0, 0, c.height, rows(0, c.height), pixels), kInvalidCall)
+                << "pixels for a format GL takes as it is";
+            continue;
+        }
+        ASSERT_TRUE(DecodeBlockCompressed(c.format, bytes.data(), kWidth, c.height, pixels.data()));
+        const auto pixelRows = [&](std::uint32_t first, std::uint32_t end) {
+            return std::span<const std::uint8_t>(pixels).subspan(first * pixelPitch, (end - first) * pixelPitch);
+        };
+        EXPECT_EQ(decoded->WriteLevelRows(0, 0, 4, rows(0, 4), pixelRows(0, 8)), kInvalidCall)
+            << "pixels of other rows";
+        for (const auto& [first, end] : c.bands)
+            ASSERT_EQ(decoded->WriteLevelRows(0, first, end, rows(first, end), pixelRows(first, end)), kOk)
+                << first << ".." << end;
+        ASSERT_EQ(decoded->ReadLevel(0, read), kOk);
+        EXPECT_EQ(read, bytes);
+        EXPECT_EQ(decoded->MemoryCopyBytes(), whole->MemoryCopyBytes());
+        EXPECT_EQ(drawn(decoded.Get()), drawn(whole.Get()));
     }
 }
 

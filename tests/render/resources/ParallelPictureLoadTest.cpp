@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "platform/gfx/TextureLoaderDevice.h"
+#include "platform/picture/BlockCompression.h"
 #include "platform/picture/DdsReader.h"
 #include "platform/picture/ImageCodec.h"
 #include "render/resources/PictureBudget.h"
@@ -273,6 +274,52 @@ TEST(PreparedPicturesTest, TakesListedPicturesAndPassesOverTheRest)
     EXPECT_EQ(widthOf(files[3]), 8u);
 }
 
+// Workers asked for decoded block levels hand a block-compressed picture's
+// levels over as stored and decoded, as a texture decodes them; a picture of
+// another format, or workers not asked, hand over no decoded levels.
+TEST(PreparedPicturesTest, BlockLevelsAreDecodedWhereAsked)
+{
+    gfx::Image blocks = gfx::Image::ForOverwrite(32, 16, gfx::Format::DXT5);
+    for (std::size_t i = 0; i < blocks.Bytes().size(); ++i)
+        blocks.Bytes()[i] = std::uint8_t(i * 29 + 3);
+    const std::vector<std::uint8_t> dds = gfx::WriteDds({blocks});
+    const std::vector<std::uint8_t> png = PatternPng(32, 16, 4, 1);
+    gfx::TextureLoadOptions options = StandardTextureOptions();
+    options.mipLevels = 3;
+    using Blocks = PreparedPictures::BlockLevels;
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& bytes;
+        Blocks blocks;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"DXT5 decoded", dds, Blocks::AlsoDecoded, true},
+        {"DXT5 as stored", dds, Blocks::AsStored, false},
+        {"PNG", png, Blocks::AlsoDecoded, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreparedPictures prepared({c.bytes}, options, 1, c.blocks);
+        const auto taken = prepared.Take(c.bytes);
+        ASSERT_TRUE(taken && taken->image);
+        const std::vector<gfx::Image>& levels = taken->image->levels;
+        ASSERT_EQ(levels.size(), 3u);
+        if (!c.decoded) {
+            EXPECT_TRUE(taken->decodedLevels.empty());
+            continue;
+        }
+        ASSERT_EQ(taken->decodedLevels.size(), levels.size());
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const gfx::Image& pixels = taken->decodedLevels[i];
+            std::vector<std::uint8_t> expected(std::size_t(levels[i].Width()) * levels[i].Height() * 4);
+            ASSERT_TRUE(gfx::DecodeBlockCompressed(levels[i].PixelFormat(), levels[i].Bytes().data(), levels[i].Width(),
+                                                   levels[i].Height(), expected.data()));
+            EXPECT_EQ(pixels.PixelFormat(), gfx::Format::A8R8G8B8);
+            EXPECT_TRUE(std::ranges::equal(pixels.Bytes(), expected)) << "level " << i;
+        }
+    }
+}
 
 // ---------------------------------------------------------------- pictures that follow the slide
 
