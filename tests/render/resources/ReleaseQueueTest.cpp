@@ -22,6 +22,10 @@ struct Destructions {
 
 // Records the thread that destroys it (a moved-from one records nothing).
 struct Tracked {
+    explicit Tracked(std::shared_ptr<Destructions> to) : destructions(std::move(to)) {}
+    Tracked(Tracked&&) noexcept = default;
+    Tracked& operator=(Tracked&&) noexcept = default;
+
     std::shared_ptr<Destructions> destructions;
     std::vector<int> payload = std::vector<int>(1000, 7);
 
