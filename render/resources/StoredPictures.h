@@ -11,9 +11,11 @@
 // of the next slide are decoded on the picture workers (one at least) while
 // the current one holds, their storage made on the device's storage thread
 // where no storage given back fits, and uploaded a slice of rows at a time
-// between frames, in every format. A picture that neither
-// the slide on screen nor the next one uses gives its storage back; its
-// texture stays and is filled again before its slide next shows.
+// between frames, in every format (block-compressed pictures come decoded
+// from their worker as well, so that a slice only copies rows); once
+// uploaded, the decoded image is freed on a thread of its own. A picture
+// that neither the slide on screen nor the next one uses gives its storage
+// back; its texture stays and is filled again before its slide next shows.
 //
 // Which slides use a picture is recorded when its texture is handed out (the
 // thread's LosableOwner: the slide being initialised, updated or drawn). A
