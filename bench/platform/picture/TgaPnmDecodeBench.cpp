@@ -45,9 +45,13 @@ std::vector<std::uint8_t> Ppm(std::uint32_t maximum) {
 }
 
 // Argument: 0 TGA 24-bit, 1 TGA 32-bit RLE, 2 PPM of 255, 3 PPM of 65535.
+// Each file is made when its run first asks for it (a smoke run of some
+// arguments makes only theirs).
 const std::vector<std::uint8_t>& BenchFile(std::int64_t which) {
-    static const std::vector<std::uint8_t> files[] = {Tga(false), Tga(true), Ppm(255), Ppm(65535)};
-    return files[which];
+    static std::vector<std::uint8_t> files[4];
+    std::vector<std::uint8_t>& file = files[which];
+    if (file.empty()) file = which < 2 ? Tga(which == 1) : Ppm(which == 2 ? 255 : 65535);
+    return file;
 }
 
 void BM_DecodeTgaPpm4K(benchmark::State& state) {
