@@ -88,7 +88,7 @@ function(orvanta_test_program target)
   endif()
 endfunction()
 
-set(ORVANTA_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a test program with ORVANTA_UNITY_TESTS")
+set(ORVANTA_UNITY_BATCH 16 CACHE STRING "Sources per translation unit of a test program with ORVANTA_UNITY_TESTS")
 
 # Puts the given sources of target into unity groups of ORVANTA_UNITY_BATCH,
 # in their listed order; the target's other sources stay out of them.
