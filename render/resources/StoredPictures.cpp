@@ -408,6 +408,7 @@ void StoredPictures::FinishLoadingAhead()
         entry->texture->FillFromContents();
     }
     m_ahead.clear();
+    m_preparing.reset();
 }
 
 void StoredPictures::MakeResident(LosableOwner slide)
@@ -430,20 +431,31 @@ void StoredPictures::MakeResident(LosableOwner slide)
 void StoredPictures::BeginLoadingAhead(LosableOwner slide)
 {
     FinishLoadingAhead();
-    if (slide) {
-        const std::vector<Entry*> missing = MissingFor(slide);
-        // Storage that no spare gives is made off the drawing thread: a
-        // large picture's takes longer than a frame.
-        OrderStorageFor(GiveSpareStorageTo(missing));
-        StartPreparing(missing, Preparing::Ahead);
-        m_ahead = missing;
-    }
-    // What the slide ahead cannot use is not kept.
+    const std::vector<Entry*> missing = slide ? MissingFor(slide) : std::vector<Entry*>{};
+    const std::vector<Entry*> without = GiveSpareStorageTo(missing);
+    // What the slide ahead cannot use goes before new storage is ordered, so
+    // that what is held at once never counts both.
     m_spareStorage.clear();
+    // Storage that no spare gives is made off the drawing thread: a large
+    // picture's takes longer than a frame.
+    OrderStorageFor(without);
+    StartPreparing(missing, Preparing::Ahead);
+    m_ahead = missing;
+}
+
+bool StoredPictures::MakingStorageAhead() const
+{
+    return std::any_of(m_ahead.begin(), m_ahead.end(),
+                       [](const Entry* entry) { return !entry->storage.Empty() && !entry->storage.Ready(); });
 }
 
 bool StoredPictures::LoadAhead(std::chrono::microseconds budget)
 {
+    // While the storage thread makes (and the software rasteriser zero-fills)
+    // storage, an upload waits on the same lock: a slice then takes as long
+    // as the zero-fill. Slices start once all of it is made.
+    if (MakingStorageAhead())
+        return false;
     const auto deadline = std::chrono::steady_clock::now() + budget;
     while (!m_ahead.empty()) {
         Entry& entry = *m_ahead.front();

@@ -91,6 +91,8 @@ protected:
 
     // `cycles` rounds of the show, a frame at the switch and one in the
     // middle of each hold, which is kept; `eachFrame` runs after every frame.
+    // The hold's many frames load the next slide's pictures ahead: after the
+    // kept frame what is left of that is finished.
     std::vector<ShownSlide> PlayRounds(int cycles, const std::function<void()>& eachFrame = [] {})
     {
         std::vector<ShownSlide> shown;
@@ -107,6 +109,7 @@ protected:
                 if (cycle > 0 || i > 0)
                     EnterNextSlide(eachFrame);
                 Frame(m_nextStart + kFade + kHold / 2.0);
+                CurrentDocResManager()->Pictures().FinishLoadingAhead();
                 eachFrame();
                 shown.push_back({show->CurrentIndex(), Pixels()});
                 m_nextStart += kSlideSeconds;
