@@ -195,13 +195,24 @@ void DS_SlideShow_Light::SwitchSlide()
     m_currentSlide->RestartObjects();
     m_currentSlide->EnableSounds(true);
     m_trimPending = true;
-    if (manager) {
-        // Pictures that do not fit beside those on screen wait for the
-        // switch to their slide.
-        if (next && !FitsBesideCurrent(*manager, next))
-            next = nullptr;
-        manager->Pictures().BeginLoadingAhead(next);
-    }
+    // Loading ahead for the slide after this one begins once this one's
+    // first frame is presented: that frame draws its objects for the first
+    // time, and neither storage made beside it nor workers decoding beside
+    // it may make it later.
+    m_ahead = Ahead::AfterFirstFrame;
+}
+
+void DS_SlideShow_Light::BeginLoadingAhead()
+{
+    DS_DocResManager* manager = CurrentDocResManager();
+    if (!manager)
+        return;
+    const DS_SlideContainer* next = SlideAhead();
+    // Pictures that do not fit beside those on screen wait for the switch
+    // to their slide.
+    if (next && !FitsBesideCurrent(*manager, next))
+        next = nullptr;
+    manager->Pictures().BeginLoadingAhead(next);
 }
 
 std::uint64_t DS_SlideShow_Light::ResidentPictureLimit(const DS_DocResManager& manager)
@@ -253,6 +264,18 @@ const DS_SlideContainer* DS_SlideShow_Light::SlideAhead() const
 
 void DS_SlideShow_Light::LoadAhead()
 {
+    switch (m_ahead) {
+    case Ahead::AfterFirstFrame:
+        return;
+    case Ahead::Begins:
+        // Giving back storage, ordering new and starting the workers are
+        // this gap's work.
+        m_ahead = Ahead::Runs;
+        BeginLoadingAhead();
+        return;
+    case Ahead::Runs:
+        break;
+    }
     if (DS_DocResManager* manager = CurrentDocResManager())
         manager->Pictures().LoadAhead(kLoadAheadPerFrame);
     MakeRenderTargetAhead();
@@ -290,6 +313,8 @@ void DS_SlideShow_Light::Render(bool perMonitor)
     if (m_transition)
         light->DrawColorQuad(m_transition.get());
     TrimStorageAfterSwitch();
+    if (m_ahead == Ahead::AfterFirstFrame)
+        m_ahead = Ahead::Begins;
 }
 
 void DS_SlideShow_Light::TrimStorageAfterSwitch()

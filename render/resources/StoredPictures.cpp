@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/crt/ThreadPriority.h"
 #include "platform/gfx/Device.h"
 #include "platform/picture/ImageCodec.h"
 #include "platform/picture/PixelFormat.h"
@@ -362,9 +363,23 @@ void StoredPictures::StartPreparing(const std::vector<Entry*>& entries, Preparin
         bytes.push_back(entry->picture->Bytes());
     // Pictures loaded ahead come decoded from blocks as well: the upload
     // between frames only copies rows.
-    const auto blocks = preparing == Preparing::Ahead ? PreparedPictures::BlockLevels::AlsoDecoded
-                                                      : PreparedPictures::BlockLevels::AsStored;
-    m_preparing = std::make_shared<PreparedPictures>(std::move(bytes), StandardTextureOptions(), threads, blocks);
+    if (preparing == Preparing::Now) {
+        m_preparing = std::make_shared<PreparedPictures>(std::move(bytes), StandardTextureOptions(), threads,
+                                                         PreparedPictures::BlockLevels::AsStored);
+    } else {
+        // Pictures loaded ahead are decoded behind the drawing thread: on a
+        // machine whose cores are all busy, a frame does not wait for a
+        // decoder's time slice.
+        const PictureWorkerStarter start = CurrentPictureWorkerStarter();
+        const PictureWorkerStarter inBackground = [start](std::function<void()> work) {
+            return start([work = std::move(work)] {
+                crt::RunThisThreadInBackground();
+                work();
+            });
+        };
+        m_preparing = std::make_shared<PreparedPictures>(std::move(bytes), StandardTextureOptions(), threads,
+                                                         PreparedPictures::BlockLevels::AlsoDecoded, inBackground);
+    }
     for (Entry* entry : entries)
         entry->picture->PrepareWith(m_preparing);
 }

@@ -74,9 +74,9 @@ public:
     // ones still missing decoded on the picture workers.
     void MakeResident(LosableOwner slide);
     // Starts decoding the pictures `slide` uses that are not resident, on
-    // the picture workers, and orders the storage no spare gives them, once
-    // the spare storage they cannot take is given back; LoadAhead uploads
-    // them. Null: nothing ahead.
+    // picture workers that run behind the drawing thread, and orders the
+    // storage no spare gives them, once the spare storage they cannot take
+    // is given back; LoadAhead uploads them. Null: nothing ahead.
     void BeginLoadingAhead(LosableOwner slide);
     // Uploads what the workers have prepared for the slide ahead, for about
     // `budget` at most, once the storage ordered for it is all made; true
