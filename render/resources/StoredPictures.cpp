@@ -309,7 +309,16 @@ bool StoredPictures::FitsAsFirstUse(const Entry& entry) const
     if (!m_firstUseLimit || entry.texture->HasStorage() ||
         std::find(m_ahead.begin(), m_ahead.end(), &entry) != m_ahead.end())
         return true;
-    return ResidentBytes() + entry.texture->HeldBytes() <= *m_firstUseLimit;
+    return ResidentBytes() + BytesLoadingAhead() + entry.texture->HeldBytes() <= *m_firstUseLimit;
+}
+
+std::uint64_t StoredPictures::BytesLoadingAhead() const
+{
+    std::uint64_t bytes = 0;
+    for (const Entry* entry : m_ahead)
+        if (!entry->texture->HasStorage() && !entry->texture->ContentsFailed())
+            bytes += entry->texture->HeldBytes();
+    return bytes;
 }
 
 void StoredPictures::RefuseFirstUse(Entry& entry)

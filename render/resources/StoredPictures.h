@@ -132,8 +132,11 @@ private:
 
     bool Uses(const Entry& entry, LosableOwner slide) const;
     // Whether handing `entry` to a new user keeps what is resident within
-    // the limit for first uses.
+    // the limit for first uses, with the pictures loading ahead counted as
+    // resident: they will be before long.
     bool FitsAsFirstUse(const Entry& entry) const;
+    // Bytes of the pictures loading ahead that have no storage yet.
+    std::uint64_t BytesLoadingAhead() const;
     void RefuseFirstUse(Entry& entry);
     std::vector<Entry*> MissingFor(LosableOwner slide);
     enum class Preparing { Now, Ahead };

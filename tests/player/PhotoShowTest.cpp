@@ -136,6 +136,20 @@ protected:
 
     std::uint64_t ResidentBytes() { return CurrentDocResManager()->Pictures().ResidentBytes(); }
 
+    // The slide on screen first takes the third photo, which the budget
+    // refuses: it is withheld, and the refusal logged. Its texture.
+    gfx::Texture* TakeThirdPictureOverTheBudget(DS_SlideShow_Light& show)
+    {
+        const LosableOwnerScope owner(show.CurrentSlide());
+        testing::internal::CaptureStderr();
+        gfx::Texture* third =
+            CurrentDocResManager()->GetTexture(DS_FileLink3(LinkKey{u"photos\\photo3.bmp", 3})).GetFirst().texture.Get();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("first taken during play is not shown"), std::string::npos) << log;
+        EXPECT_TRUE(third && third->ContentsWithheld());
+        return third;
+    }
+
     double m_nextStart = 0.0;
 };
 
@@ -500,16 +514,8 @@ TEST_F(PhotoShowTest, APictureFirstTakenDuringPlayOverTheBudgetStaysMissing)
     Frame(kHold / 2.0);
     StoredPictures& pictures = CurrentDocResManager()->Pictures();
     const std::uint64_t slideBytes = pictures.BytesUsedBy(show->CurrentSlide());
-    gfx::Texture* third = nullptr;
-    {
-        const LosableOwnerScope owner(show->CurrentSlide());
-        testing::internal::CaptureStderr();
-        third = CurrentDocResManager()->GetTexture(DS_FileLink3(LinkKey{u"photos\\photo3.bmp", 3})).GetFirst().texture.Get();
-        const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("first taken during play is not shown"), std::string::npos) << log;
-    }
+    gfx::Texture* third = TakeThirdPictureOverTheBudget(*show);
     ASSERT_NE(third, nullptr);
-    EXPECT_TRUE(third->ContentsWithheld());
     EXPECT_FALSE(third->FillFromContents());
     EXPECT_FALSE(third->HasStorage());
     EXPECT_EQ(pictures.BytesUsedBy(show->CurrentSlide()), slideBytes);
@@ -610,6 +616,32 @@ TEST_F(PhotoShowTest, LoadingAheadStartsAfterTheEnteredSlidesFirstFrameBelowTheD
         EXPECT_EQ(*niceness, std::min(drawing + crt::kBackgroundNiceness, 19));
     }
     EXPECT_EQ(NicenessOfThisThread(), drawing);
+}
+
+// A picture first taken during play is held to the budget with the
+// pictures still loading ahead counted: they take their storage before
+// long. Slide 1 takes a third picture while slide 2's, under a budget of two
+// pictures and a half, has begun loading ahead and has no storage yet.
+TEST_F(PhotoShowTest, APictureFirstTakenWhileTheNextSlideLoadsAheadCountsIt)
+{
+    const std::vector<std::vector<std::uint8_t>> photos = {Photo(0), Photo(1), Photo(2)};
+    const std::uint64_t onePicture = StoredPictureTextureBytes(photos[0]);
+    const std::uint64_t budget = onePicture * 5 / 2;
+    SetDocumentPictureBudgetForTesting(budget);
+    Start(PhotoShow(photos));
+    DS_SlideShow_Light* show = wallpaper.Scene();
+    ASSERT_NE(show, nullptr);
+    Frame(0.0);
+    StoredPictures& pictures = CurrentDocResManager()->Pictures();
+    ASSERT_EQ(ResidentBytes(), onePicture);
+    ASSERT_EQ(pictures.MissingBytesFor(show->Slides()[1].get()), onePicture);
+    gfx::Texture* third = TakeThirdPictureOverTheBudget(*show);
+    ASSERT_NE(third, nullptr);
+    pictures.FinishLoadingAhead();
+    EXPECT_EQ(ResidentBytes(), 2 * onePicture);
+    std::uint64_t mostResident = 0;
+    PlayRounds(1, [&] { mostResident = std::max(mostResident, ResidentBytes()); });
+    EXPECT_LE(mostResident, budget);
 }
 
 } // namespace
