@@ -253,7 +253,7 @@ void DS_SlideShow_Light::CheckSlidePictures() const
     }
 }
 
-const DS_SlideContainer* DS_SlideShow_Light::SlideAhead() const
+DS_SlideContainer* DS_SlideShow_Light::SlideAhead() const
 {
     // A show of one slide and a slide that stays never switch.
     if (m_slides.size() < 2 || !m_currentSlide || m_currentSlide->mode.value == DS_SlideContainer::kModeStays)
@@ -284,8 +284,11 @@ void DS_SlideShow_Light::LoadAhead()
 void DS_SlideShow_Light::MakeRenderTargetAhead()
 {
     DS_DocResManager* manager = CurrentDocResManager();
-    const DS_SlideContainer* next = SlideAhead();
+    DS_SlideContainer* next = SlideAhead();
     if (!manager || !next || !GetResourceDevice())
+        return;
+    // The pair the slide's frame draws through first, then its objects' own.
+    if (next->MakeRenderTargetAhead())
         return;
     const std::vector<gfx::Texture*> targets = manager->Losables().RenderTargetsWithoutStorageOf(next);
     if (!targets.empty())

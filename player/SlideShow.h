@@ -102,7 +102,7 @@ public:
 
 private:
     // The slide that comes next and whose pictures load ahead, or null.
-    const DS_SlideContainer* SlideAhead() const;
+    DS_SlideContainer* SlideAhead() const;
     // What the document's own pictures may take at once: the budget less the
     // modules' pictures, which stay resident throughout.
     static std::uint64_t ResidentPictureLimit(const DS_DocResManager& manager);
@@ -117,9 +117,10 @@ private:
     void Advance(double t);
     void MakeTransition();
     void TrimStorageAfterSwitch();
-    // Makes the storage of one render target of the next slide's objects
-    // that has none: storage is made (and zero-filled by a software
-    // rasteriser) one target per gap between frames, never a slide's worth.
+    // Makes one render target of the next slide, or the storage of one that
+    // has none: its picture scene's pair, then its objects' targets. Storage
+    // is made (and zero-filled by a software rasteriser) one target per gap
+    // between frames, never a slide's worth.
     void MakeRenderTargetAhead();
 
     DS_SafePtr<DS_SlideContainer> m_currentSlide;
