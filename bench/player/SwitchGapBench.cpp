@@ -116,6 +116,8 @@ struct Gap {
     double total = 0.0, betweenFrames = 0.0, move = 0.0, draw = 0.0;
     // GL programs the frame made: fixed-function ones and effects'.
     double programsMade = 0.0;
+    // Frames from the switch it is nearest to (0: the switch's own frame).
+    double framesFromSwitch = 0.0;
 };
 
 double ProgramCount(gfx::Device& device)
@@ -170,11 +172,13 @@ void BM_DemoPlayGaps(benchmark::State& state)
         const auto near = [&](double at) { return std::abs(gapTimes[i] - at) <= kAroundSwitchSeconds; };
         if (gaps[i].total > anywhere.total)
             anywhere = gaps[i];
-        if (!switchTimes.empty() && near(switchTimes.front()) && gaps[i].total > first.total)
-            first = gaps[i];
-        if (std::any_of(switchTimes.begin() + std::min<std::size_t>(1, switchTimes.size()), switchTimes.end(), near) &&
-            gaps[i].total > later.total)
-            later = gaps[i];
+        for (std::size_t k = 0; k < switchTimes.size(); ++k) {
+            Gap& longest = k == 0 ? first : later;
+            if (near(switchTimes[k]) && gaps[i].total > longest.total) {
+                longest = gaps[i];
+                longest.framesFromSwitch = std::round((gapTimes[i] - switchTimes[k]) / kFrameStep);
+            }
+        }
     }
     state.counters["switches"] = double(switchTimes.size());
     state.counters["first_switch_ms"] = first.total;
@@ -190,6 +194,8 @@ void BM_DemoPlayGaps(benchmark::State& state)
     state.counters["first_draw_ms"] = first.draw;
     state.counters["first_programs"] = first.programsMade;
     state.counters["later_programs"] = later.programsMade;
+    state.counters["first_frames_from_switch"] = first.framesFromSwitch;
+    state.counters["later_frames_from_switch"] = later.framesFromSwitch;
 }
 BENCHMARK(BM_DemoPlayGaps)->Arg(3)->Arg(80)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
