@@ -296,7 +296,7 @@ void FakeLake2D::OnResetDevice()
     }
     if (DS_DocResManager* manager = CurrentDocResManager())
         manager->OnResetDevice();
-    m_pair.Create();
+    MakePair();
 }
 
 void FakeLake2D::OnResize()

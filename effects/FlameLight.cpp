@@ -166,7 +166,7 @@ void DS_FlameLight::OnResetDevice()
     if (DS_DocResManager* manager = CurrentDocResManager())
         manager->OnResetDevice();
     ApplyView(m_viewQuad);
-    m_pair.Create();
+    MakePair();
 }
 
 void DS_FlameLight::DrawBackground(bool noClear)

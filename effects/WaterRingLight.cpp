@@ -219,7 +219,7 @@ void DS_WaterRingLight::OnResetDevice()
     ApplyView(m_viewQuad);
     if (DS_DocResManager* manager = CurrentDocResManager())
         manager->OnResetDevice();
-    m_pair.Create();
+    MakePair();
 }
 
 void DS_WaterRingLight::OnLostDevice()

@@ -179,6 +179,11 @@ void DS_SlideContainer::RestartObjects()
         m_pictureScene->OnResetDevice();
 }
 
+bool DS_SlideContainer::MakeRenderTargetAhead()
+{
+    return m_pictureScene && m_pictureScene->MakeRenderTargetAhead(m_objects);
+}
+
 void DS_SlideContainer::EnableSounds(bool enabled)
 {
     for (const auto& object : m_sounds)

@@ -68,6 +68,10 @@ public:
     void ReleaseRenderTargets();
     // Restarts every object of the first list, then resets the picture scene.
     void RestartObjects();
+    // While the slide before this one holds: makes one thing of the render
+    // targets this slide's frame draws through (DS_2D_Light::
+    // MakeRenderTargetAhead). True when it made anything.
+    bool MakeRenderTargetAhead();
     // Enables or disables every object of the second list (the sounds).
     void EnableSounds(bool enabled);
     // One frame of the picture scene and the first list; `noClear` for a

@@ -195,13 +195,24 @@ void DS_SlideShow_Light::SwitchSlide()
     m_currentSlide->RestartObjects();
     m_currentSlide->EnableSounds(true);
     m_trimPending = true;
-    if (manager) {
-        // Pictures that do not fit beside those on screen wait for the
-        // switch to their slide.
-        if (next && !FitsBesideCurrent(*manager, next))
-            next = nullptr;
-        manager->Pictures().BeginLoadingAhead(next);
-    }
+    // Loading ahead for the slide after this one begins once this one's
+    // first frame is presented: that frame draws its objects for the first
+    // time, and neither storage made beside it nor workers decoding beside
+    // it may make it later.
+    m_ahead = Ahead::AfterFirstFrame;
+}
+
+void DS_SlideShow_Light::BeginLoadingAhead()
+{
+    DS_DocResManager* manager = CurrentDocResManager();
+    if (!manager)
+        return;
+    const DS_SlideContainer* next = SlideAhead();
+    // Pictures that do not fit beside those on screen wait for the switch
+    // to their slide.
+    if (next && !FitsBesideCurrent(*manager, next))
+        next = nullptr;
+    manager->Pictures().BeginLoadingAhead(next);
 }
 
 std::uint64_t DS_SlideShow_Light::ResidentPictureLimit(const DS_DocResManager& manager)
@@ -242,7 +253,7 @@ void DS_SlideShow_Light::CheckSlidePictures() const
     }
 }
 
-const DS_SlideContainer* DS_SlideShow_Light::SlideAhead() const
+DS_SlideContainer* DS_SlideShow_Light::SlideAhead() const
 {
     // A show of one slide and a slide that stays never switch.
     if (m_slides.size() < 2 || !m_currentSlide || m_currentSlide->mode.value == DS_SlideContainer::kModeStays)
@@ -253,6 +264,18 @@ const DS_SlideContainer* DS_SlideShow_Light::SlideAhead() const
 
 void DS_SlideShow_Light::LoadAhead()
 {
+    switch (m_ahead) {
+    case Ahead::AfterFirstFrame:
+        return;
+    case Ahead::Begins:
+        // Giving back storage, ordering new and starting the workers are
+        // this gap's work.
+        m_ahead = Ahead::Runs;
+        BeginLoadingAhead();
+        return;
+    case Ahead::Runs:
+        break;
+    }
     if (DS_DocResManager* manager = CurrentDocResManager())
         manager->Pictures().LoadAhead(kLoadAheadPerFrame);
     MakeRenderTargetAhead();
@@ -261,8 +284,11 @@ void DS_SlideShow_Light::LoadAhead()
 void DS_SlideShow_Light::MakeRenderTargetAhead()
 {
     DS_DocResManager* manager = CurrentDocResManager();
-    const DS_SlideContainer* next = SlideAhead();
+    DS_SlideContainer* next = SlideAhead();
     if (!manager || !next || !GetResourceDevice())
+        return;
+    // The pair the slide's frame draws through first, then its objects' own.
+    if (next->MakeRenderTargetAhead())
         return;
     const std::vector<gfx::Texture*> targets = manager->Losables().RenderTargetsWithoutStorageOf(next);
     if (!targets.empty())
@@ -290,6 +316,8 @@ void DS_SlideShow_Light::Render(bool perMonitor)
     if (m_transition)
         light->DrawColorQuad(m_transition.get());
     TrimStorageAfterSwitch();
+    if (m_ahead == Ahead::AfterFirstFrame)
+        m_ahead = Ahead::Begins;
 }
 
 void DS_SlideShow_Light::TrimStorageAfterSwitch()

@@ -64,7 +64,8 @@ public:
     // Between frames: uploads a slice of the next slide's pictures, which
     // the picture workers decode while the current slide holds, and makes
     // the storage of one render target its objects draw into, so that the
-    // slide's first frame finds them made.
+    // slide's first frame finds them made. Loading ahead begins in the gap
+    // after the first frame of the slide on screen.
     void LoadAhead();
     // A quad over the whole back buffer.
     virtual void GetTargetQuad(QuadVertices& out) const;
@@ -101,7 +102,7 @@ public:
 
 private:
     // The slide that comes next and whose pictures load ahead, or null.
-    const DS_SlideContainer* SlideAhead() const;
+    DS_SlideContainer* SlideAhead() const;
     // What the document's own pictures may take at once: the budget less the
     // modules' pictures, which stay resident throughout.
     static std::uint64_t ResidentPictureLimit(const DS_DocResManager& manager);
@@ -110,13 +111,16 @@ private:
     // Whether the pictures of both slides fit at once.
     static bool FitBothAtOnce(DS_DocResManager& manager, const DS_SlideContainer* current,
                               const DS_SlideContainer* next);
+    // Starts loading the next slide's pictures ahead, where they fit.
+    void BeginLoadingAhead();
     void Start(double t);
     void Advance(double t);
     void MakeTransition();
     void TrimStorageAfterSwitch();
-    // Makes the storage of one render target of the next slide's objects
-    // that has none: storage is made (and zero-filled by a software
-    // rasteriser) one target per gap between frames, never a slide's worth.
+    // Makes one render target of the next slide, or the storage of one that
+    // has none: its picture scene's pair, then its objects' targets. Storage
+    // is made (and zero-filled by a software rasteriser) one target per gap
+    // between frames, never a slide's worth.
     void MakeRenderTargetAhead();
 
     DS_SafePtr<DS_SlideContainer> m_currentSlide;
@@ -129,6 +133,10 @@ private:
     bool m_started = false;
     // A slide was entered and has not drawn yet: the pool is trimmed once it has.
     bool m_trimPending = false;
+    // Where loading ahead for the slide after the one on screen stands: it
+    // waits for that one's first frame, begins in the gap after it, then runs.
+    enum class Ahead { AfterFirstFrame, Begins, Runs };
+    Ahead m_ahead = Ahead::AfterFirstFrame;
 };
 
 // Installs the player's document classes: the slide show (this file), the

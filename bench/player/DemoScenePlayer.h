@@ -25,19 +25,20 @@ inline constexpr int kDemoSlides = 20;
 // The player's frame step at its middle setting, in seconds of scene time.
 inline constexpr double kFrameStep = 0.03;
 
-// The player with the demo scene loaded on a 1920 x 1080 headless device,
-// shown as the player shows it on one monitor of that size.
+// The player with the demo scene loaded on a headless device (1920 x 1080
+// unless given), shown as the player shows it on one monitor of that size.
 struct DemoScenePlayer {
-    DemoScenePlayer()
+    explicit DemoScenePlayer(std::uint32_t width = kFrameWidth, std::uint32_t height = kFrameHeight)
     {
         InstallPlayerDocumentClasses();
         player::InstallResourceFinders();
-        device = gfx::CreateHeadlessDevice(kFrameWidth, kFrameHeight, &error);
+        device = gfx::CreateHeadlessDevice(width, height, &error);
         if (!device)
             return;
         resourceDevice = std::make_unique<ResourceDeviceScope>(device.get());
-        wallpaper.SetMonitors({win::MonitorEntry{nullptr, win::RECT{0, 0, kFrameWidth, kFrameHeight}}});
-        wallpaper.SetDeviceWindowSize(kFrameWidth, kFrameHeight);
+        const auto right = std::int32_t(width), bottom = std::int32_t(height);
+        wallpaper.SetMonitors({win::MonitorEntry{nullptr, win::RECT{0, 0, right, bottom}}});
+        wallpaper.SetDeviceWindowSize(right, bottom);
         wallpaper.DeviceReset(*device);
         const kxi_string path = crt::FromUtf8(ORVANTA_DEMO_SCENE_FILE);
         wallpaper.LoadScene([path] { return OpenDocumentFile(path); });

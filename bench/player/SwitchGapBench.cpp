@@ -10,10 +10,20 @@
 // first switch, which also pays for the first draws of the next slide, and
 // the longest around every later one. The argument is how many switches are
 // played: the whole show, or the first two for the smoke run.
+//
+// BM_DemoPlayGaps/S: the demo played without a break for S seconds at
+// 1024 x 768 on the player's timer, every hold whole. The figures are the
+// longest gap between two presents (what a viewer sees stand still: the
+// work after a present, the wait for the tick, the next frame's move, draw
+// and present) at the first switch, at the later ones (gaps that end within
+// kAroundSwitchSeconds of a switch) and anywhere, and how the longest gap at
+// a switch was spent.
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 #include "bench/player/DemoScenePlayer.h"
 
@@ -100,5 +110,93 @@ BENCHMARK(BM_DemoShowSwitchGaps)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// One gap between two presents, and what it was spent on.
+struct Gap {
+    double total = 0.0, betweenFrames = 0.0, move = 0.0, draw = 0.0;
+    // GL programs the frame made: fixed-function ones and effects'.
+    double programsMade = 0.0;
+    // Frames from the switch it is nearest to (0: the switch's own frame).
+    double framesFromSwitch = 0.0;
+};
+
+double ProgramCount(gfx::Device& device)
+{
+    return double(device.FixedFunctionProgramCount() + device.CustomProgramCount());
+}
+
+void BM_DemoPlayGaps(benchmark::State& state)
+{
+    const double seconds = double(state.range(0));
+    std::vector<Gap> gaps;
+    std::vector<double> gapTimes, switchTimes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DemoScenePlayer demo(1024, 768);
+        if (!demo.Ready(state))
+            return;
+        state.ResumeTiming();
+        PaceClock::time_point nextTick = PaceClock::now();
+        PaceClock::time_point lastPresent{};
+        double afterPresent = 0.0;
+        int slide = -1;
+        for (double time = 0.0; time <= seconds; time += kFrameStep) {
+            std::this_thread::sleep_until(nextTick);
+            const auto start = PaceClock::now();
+            const double programs = ProgramCount(*demo.device);
+            demo.wallpaper.FrameMove(time);
+            const auto moved = PaceClock::now();
+            demo.wallpaper.FrameRender(*demo.device);
+            demo.device->Present();
+            const auto presented = PaceClock::now();
+            if (lastPresent != PaceClock::time_point{}) {
+                gaps.push_back({FrameMilliseconds(presented - lastPresent).count(), afterPresent,
+                                FrameMilliseconds(moved - start).count(), FrameMilliseconds(presented - moved).count(),
+                                ProgramCount(*demo.device) - programs});
+                gapTimes.push_back(time);
+            }
+            if (const int index = demo.wallpaper.Scene()->CurrentIndex(); index != slide) {
+                if (slide >= 0)
+                    switchTimes.push_back(time);
+                slide = index;
+            }
+            demo.wallpaper.BetweenFrames(*demo.device);
+            const auto done = PaceClock::now();
+            afterPresent = FrameMilliseconds(done - presented).count();
+            lastPresent = presented;
+            nextTick = std::max(nextTick + kFramePeriod, done);
+        }
+    }
+    Gap first, later, anywhere;
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        const auto near = [&](double at) { return std::abs(gapTimes[i] - at) <= kAroundSwitchSeconds; };
+        if (gaps[i].total > anywhere.total)
+            anywhere = gaps[i];
+        for (std::size_t k = 0; k < switchTimes.size(); ++k) {
+            Gap& longest = k == 0 ? first : later;
+            if (near(switchTimes[k]) && gaps[i].total > longest.total) {
+                longest = gaps[i];
+                longest.framesFromSwitch = std::round((gapTimes[i] - switchTimes[k]) / kFrameStep);
+            }
+        }
+    }
+    state.counters["switches"] = double(switchTimes.size());
+    state.counters["first_switch_ms"] = first.total;
+    state.counters["later_switches_ms"] = later.total;
+    state.counters["anywhere_ms"] = anywhere.total;
+    // How the longest gap at a later switch was spent: the work after the
+    // present before it, the move (the switch itself) and the draw.
+    state.counters["later_after_ms"] = later.betweenFrames;
+    state.counters["later_move_ms"] = later.move;
+    state.counters["later_draw_ms"] = later.draw;
+    state.counters["first_after_ms"] = first.betweenFrames;
+    state.counters["first_move_ms"] = first.move;
+    state.counters["first_draw_ms"] = first.draw;
+    state.counters["first_programs"] = first.programsMade;
+    state.counters["later_programs"] = later.programsMade;
+    state.counters["first_frames_from_switch"] = first.framesFromSwitch;
+    state.counters["later_frames_from_switch"] = later.framesFromSwitch;
+}
+BENCHMARK(BM_DemoPlayGaps)->Arg(3)->Arg(80)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/crt/ThreadPriority.h"
 #include "platform/gfx/Device.h"
 #include "platform/picture/ImageCodec.h"
 #include "platform/picture/PixelFormat.h"
@@ -308,7 +309,16 @@ bool StoredPictures::FitsAsFirstUse(const Entry& entry) const
     if (!m_firstUseLimit || entry.texture->HasStorage() ||
         std::find(m_ahead.begin(), m_ahead.end(), &entry) != m_ahead.end())
         return true;
-    return ResidentBytes() + entry.texture->HeldBytes() <= *m_firstUseLimit;
+    return ResidentBytes() + BytesLoadingAhead() + entry.texture->HeldBytes() <= *m_firstUseLimit;
+}
+
+std::uint64_t StoredPictures::BytesLoadingAhead() const
+{
+    std::uint64_t bytes = 0;
+    for (const Entry* entry : m_ahead)
+        if (!entry->texture->HasStorage() && !entry->texture->ContentsFailed())
+            bytes += entry->texture->HeldBytes();
+    return bytes;
 }
 
 void StoredPictures::RefuseFirstUse(Entry& entry)
@@ -362,9 +372,23 @@ void StoredPictures::StartPreparing(const std::vector<Entry*>& entries, Preparin
         bytes.push_back(entry->picture->Bytes());
     // Pictures loaded ahead come decoded from blocks as well: the upload
     // between frames only copies rows.
-    const auto blocks = preparing == Preparing::Ahead ? PreparedPictures::BlockLevels::AlsoDecoded
-                                                      : PreparedPictures::BlockLevels::AsStored;
-    m_preparing = std::make_shared<PreparedPictures>(std::move(bytes), StandardTextureOptions(), threads, blocks);
+    if (preparing == Preparing::Now) {
+        m_preparing = std::make_shared<PreparedPictures>(std::move(bytes), StandardTextureOptions(), threads,
+                                                         PreparedPictures::BlockLevels::AsStored);
+    } else {
+        // Pictures loaded ahead are decoded behind the drawing thread: on a
+        // machine whose cores are all busy, a frame does not wait for a
+        // decoder's time slice.
+        const PictureWorkerStarter start = CurrentPictureWorkerStarter();
+        const PictureWorkerStarter inBackground = [start](std::function<void()> work) {
+            return start([work = std::move(work)] {
+                crt::RunThisThreadInBackground();
+                work();
+            });
+        };
+        m_preparing = std::make_shared<PreparedPictures>(std::move(bytes), StandardTextureOptions(), threads,
+                                                         PreparedPictures::BlockLevels::AlsoDecoded, inBackground);
+    }
     for (Entry* entry : entries)
         entry->picture->PrepareWith(m_preparing);
 }
@@ -408,6 +432,7 @@ void StoredPictures::FinishLoadingAhead()
         entry->texture->FillFromContents();
     }
     m_ahead.clear();
+    m_preparing.reset();
 }
 
 void StoredPictures::MakeResident(LosableOwner slide)
@@ -430,20 +455,31 @@ void StoredPictures::MakeResident(LosableOwner slide)
 void StoredPictures::BeginLoadingAhead(LosableOwner slide)
 {
     FinishLoadingAhead();
-    if (slide) {
-        const std::vector<Entry*> missing = MissingFor(slide);
-        // Storage that no spare gives is made off the drawing thread: a
-        // large picture's takes longer than a frame.
-        OrderStorageFor(GiveSpareStorageTo(missing));
-        StartPreparing(missing, Preparing::Ahead);
-        m_ahead = missing;
-    }
-    // What the slide ahead cannot use is not kept.
+    const std::vector<Entry*> missing = slide ? MissingFor(slide) : std::vector<Entry*>{};
+    const std::vector<Entry*> without = GiveSpareStorageTo(missing);
+    // What the slide ahead cannot use goes before new storage is ordered, so
+    // that what is held at once never counts both.
     m_spareStorage.clear();
+    // Storage that no spare gives is made off the drawing thread: a large
+    // picture's takes longer than a frame.
+    OrderStorageFor(without);
+    StartPreparing(missing, Preparing::Ahead);
+    m_ahead = missing;
+}
+
+bool StoredPictures::MakingStorageAhead() const
+{
+    return std::any_of(m_ahead.begin(), m_ahead.end(),
+                       [](const Entry* entry) { return !entry->storage.Empty() && !entry->storage.Ready(); });
 }
 
 bool StoredPictures::LoadAhead(std::chrono::microseconds budget)
 {
+    // While the storage thread makes (and the software rasteriser zero-fills)
+    // storage, an upload waits on the same lock: a slice then takes as long
+    // as the zero-fill. Slices start once all of it is made.
+    if (MakingStorageAhead())
+        return false;
     const auto deadline = std::chrono::steady_clock::now() + budget;
     while (!m_ahead.empty()) {
         Entry& entry = *m_ahead.front();

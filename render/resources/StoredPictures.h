@@ -74,11 +74,19 @@ public:
     // ones still missing decoded on the picture workers.
     void MakeResident(LosableOwner slide);
     // Starts decoding the pictures `slide` uses that are not resident, on
-    // the picture workers; LoadAhead uploads them. Null: nothing ahead.
+    // picture workers that run behind the drawing thread, and orders the
+    // storage no spare gives them, once the spare storage they cannot take
+    // is given back; LoadAhead uploads them. Null: nothing ahead.
     void BeginLoadingAhead(LosableOwner slide);
     // Uploads what the workers have prepared for the slide ahead, for about
-    // `budget` at most; true once everything ahead is resident.
+    // `budget` at most, once the storage ordered for it is all made; true
+    // once everything ahead is resident.
     bool LoadAhead(std::chrono::microseconds budget);
+    // Whether storage ordered for a picture loading ahead is still being made.
+    bool MakingStorageAhead() const;
+    // Makes every picture loading ahead resident now, waiting for its storage
+    // and its worker: what a switch does before the slide draws.
+    void FinishLoadingAhead();
     // Gives back the storage of every picture that neither `current` nor
     // `next` uses and that some slide (and no unowned user) uses. Until the
     // next BeginLoadingAhead (or a MakeResident that has pictures to make),
@@ -124,8 +132,11 @@ private:
 
     bool Uses(const Entry& entry, LosableOwner slide) const;
     // Whether handing `entry` to a new user keeps what is resident within
-    // the limit for first uses.
+    // the limit for first uses, with the pictures loading ahead counted as
+    // resident: they will be before long.
     bool FitsAsFirstUse(const Entry& entry) const;
+    // Bytes of the pictures loading ahead that have no storage yet.
+    std::uint64_t BytesLoadingAhead() const;
     void RefuseFirstUse(Entry& entry);
     std::vector<Entry*> MissingFor(LosableOwner slide);
     enum class Preparing { Now, Ahead };
@@ -136,7 +147,6 @@ private:
     // Gives the entry the storage ordered for it, waiting for it with
     // `wait`, otherwise only when it is made; false when it is still to come.
     static bool TakeOrderedStorage(Entry& entry, bool wait);
-    void FinishLoadingAhead();
 
     std::vector<Entry> m_pictures;
     std::map<const gfx::Texture*, std::size_t> m_index;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/gfx/Device.h"
 #include "render/resources/DocResManager.h"
@@ -163,7 +164,31 @@ void DS_2D_Light::OnResetDevice()
             ApplyState(*device, setting);
     if (DS_DocResManager* manager = CurrentDocResManager())
         manager->OnResetDevice();
-    m_pair.Create();
+    MakePair();
+}
+
+void DS_2D_Light::MakePair()
+{
+    if (!std::exchange(m_pairMadeAhead, false) || !m_pair.IsValid())
+        m_pair.Create();
+}
+
+bool DS_2D_Light::MakeRenderTargetAhead(const RenderObjectList& objects)
+{
+    if (!GetResourceDevice() || CountRenderTargetPasses(objects) == 0)
+        return false;
+    if (!m_pairMadeAhead) {
+        m_pairMadeAhead = m_pair.Create();
+        return m_pairMadeAhead;
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        gfx::Texture* texture = m_pair.TextureAt(i);
+        if (texture && !texture->HasStorage()) {
+            texture->GlName();
+            return true;
+        }
+    }
+    return false;
 }
 
 void DS_2D_Light::OnLostDevice()
@@ -173,6 +198,7 @@ void DS_2D_Light::OnLostDevice()
 
 void DS_2D_Light::ReleaseRenderTargets()
 {
+    m_pairMadeAhead = false;
     m_pair.ReleaseTextures();
     m_targetTexture.Reset();
 }

@@ -142,6 +142,12 @@ public:
     // scene makes its pair again in OnResetDevice, which the slide show runs
     // when it shows the slide again, so hidden slides hold no targets.
     void ReleaseRenderTargets();
+    // While the slide before this scene's holds: makes the pair its frame
+    // draws through when `objects` (or the scene itself) take the picture,
+    // then the storage of one of its textures a call, so that the slide's
+    // first frame makes none (a software rasteriser zero-fills new storage).
+    // OnResetDevice then keeps the pair. True when it made anything.
+    bool MakeRenderTargetAhead(const RenderObjectList& objects);
 
     // ---- drawing a frame
     // The context's border bars, unless `skip`.
@@ -227,6 +233,9 @@ protected:
     void SetTargetTexture(gfx::Texture* texture) { m_targetTexture = gfx::Ref<gfx::Texture>(texture); }
     // The camera sets the thread's view for the view quad and the picture.
     void ApplyCameraView(int mode, bool viewPushed);
+    // Makes the render-target pair for the device as it is now, unless it
+    // was made ahead of the slide and is still whole.
+    void MakePair();
     // The picture quad with `texture` through the camera, no parallax.
     void DrawPictureQuad(gfx::Device& device, RenderContext& context, gfx::Texture* texture);
 
@@ -241,6 +250,8 @@ protected:
     QuadVertices m_viewQuad;
     bool m_viewPushed = false;
     bool m_inRenderTarget = false;
+    // The pair was made during the hold before the slide, and not used yet.
+    bool m_pairMadeAhead = false;
 
 private:
     void PublishScreenInfo();

@@ -11,13 +11,22 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "objectmodel/DocumentError.h"
+#include "platform/crt/ThreadPriority.h"
 #include "player/WallpaperPlayer.h"
 #include "render/resources/DocResManager.h"
 #include "render/resources/PictureBudget.h"
+#include "render/resources/PreparedPictures.h"
 #include "render/resources/StoredPictures.h"
 #include "tests/player/PlayerTestSupport.h"
 #include "platform/picture/DdsReader.h"
@@ -91,6 +100,8 @@ protected:
 
     // `cycles` rounds of the show, a frame at the switch and one in the
     // middle of each hold, which is kept; `eachFrame` runs after every frame.
+    // The hold's many frames load the next slide's pictures ahead: after the
+    // kept frame what is left of that is finished.
     std::vector<ShownSlide> PlayRounds(int cycles, const std::function<void()>& eachFrame = [] {})
     {
         std::vector<ShownSlide> shown;
@@ -107,6 +118,7 @@ protected:
                 if (cycle > 0 || i > 0)
                     EnterNextSlide(eachFrame);
                 Frame(m_nextStart + kFade + kHold / 2.0);
+                CurrentDocResManager()->Pictures().FinishLoadingAhead();
                 eachFrame();
                 shown.push_back({show->CurrentIndex(), Pixels()});
                 m_nextStart += kSlideSeconds;
@@ -123,6 +135,20 @@ protected:
     }
 
     std::uint64_t ResidentBytes() { return CurrentDocResManager()->Pictures().ResidentBytes(); }
+
+    // The slide on screen first takes the third photo, which the budget
+    // refuses: it is withheld, and the refusal logged. Its texture.
+    gfx::Texture* TakeThirdPictureOverTheBudget(DS_SlideShow_Light& show)
+    {
+        const LosableOwnerScope owner(show.CurrentSlide());
+        testing::internal::CaptureStderr();
+        gfx::Texture* third =
+            CurrentDocResManager()->GetTexture(DS_FileLink3(LinkKey{u"photos\\photo3.bmp", 3})).GetFirst().texture.Get();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("first taken during play is not shown"), std::string::npos) << log;
+        EXPECT_TRUE(third && third->ContentsWithheld());
+        return third;
+    }
 
     double m_nextStart = 0.0;
 };
@@ -488,16 +514,8 @@ TEST_F(PhotoShowTest, APictureFirstTakenDuringPlayOverTheBudgetStaysMissing)
     Frame(kHold / 2.0);
     StoredPictures& pictures = CurrentDocResManager()->Pictures();
     const std::uint64_t slideBytes = pictures.BytesUsedBy(show->CurrentSlide());
-    gfx::Texture* third = nullptr;
-    {
-        const LosableOwnerScope owner(show->CurrentSlide());
-        testing::internal::CaptureStderr();
-        third = CurrentDocResManager()->GetTexture(DS_FileLink3(LinkKey{u"photos\\photo3.bmp", 3})).GetFirst().texture.Get();
-        const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("first taken during play is not shown"), std::string::npos) << log;
-    }
+    gfx::Texture* third = TakeThirdPictureOverTheBudget(*show);
     ASSERT_NE(third, nullptr);
-    EXPECT_TRUE(third->ContentsWithheld());
     EXPECT_FALSE(third->FillFromContents());
     EXPECT_FALSE(third->HasStorage());
     EXPECT_EQ(pictures.BytesUsedBy(show->CurrentSlide()), slideBytes);
@@ -508,6 +526,122 @@ TEST_F(PhotoShowTest, APictureFirstTakenDuringPlayOverTheBudgetStaysMissing)
     EXPECT_EQ(shown[2].slide, 2);
     EXPECT_TRUE(third->HasStorage()) << "slide 3 shows its picture";
     EXPECT_TRUE(shown[2].pixels != shown[1].pixels);
+}
+
+int NicenessOfThisThread()
+{
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+}
+
+// The threads started as picture workers (the release queue's too), and the
+// priority each ended its work at. A thread may outlive the record: what it
+// writes to is shared with it.
+class WorkerRecord {
+public:
+    WorkerRecord()
+    {
+        SetPictureWorkerStarterForTesting([state = m_state](std::function<void()> work) {
+            std::size_t index = 0;
+            {
+                std::lock_guard lock(state->mutex);
+                index = state->niceness.size();
+                state->niceness.emplace_back();
+            }
+            return std::jthread([state, index, work = std::move(work)] {
+                work();
+                std::lock_guard lock(state->mutex);
+                state->niceness[index] = NicenessOfThisThread();
+            });
+        });
+    }
+    ~WorkerRecord() { SetPictureWorkerStarterForTesting({}); }
+    WorkerRecord(const WorkerRecord&) = delete;
+    WorkerRecord& operator=(const WorkerRecord&) = delete;
+
+    std::size_t Started()
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->niceness.size();
+    }
+    // The niceness of threads started `first` to `end`, once they finished.
+    std::vector<std::optional<int>> Niceness(std::size_t first, std::size_t end)
+    {
+        std::lock_guard lock(m_state->mutex);
+        return {m_state->niceness.begin() + std::ptrdiff_t(first), m_state->niceness.begin() + std::ptrdiff_t(end)};
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::vector<std::optional<int>> niceness;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// The frame that enters a slide draws it alone: the pictures of the slide
+// after it begin loading ahead in the gap after that frame is presented, not
+// in the switch. Their workers run below the drawing thread, whose own
+// priority stays.
+TEST_F(PhotoShowTest, LoadingAheadStartsAfterTheEnteredSlidesFirstFrameBelowTheDrawingThread)
+{
+    const int drawing = NicenessOfThisThread();
+    WorkerRecord workers;
+    Start(PhotoShow({Photo(0), Photo(1), Photo(2)}));
+    DS_SlideShow_Light* show = wallpaper.Scene();
+    ASSERT_NE(show, nullptr);
+    StoredPictures& pictures = CurrentDocResManager()->Pictures();
+    const std::vector<ShownSlide> shown = PlayRounds(1);
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(show->CurrentIndex(), 2);
+    // Slide 1's picture went when slide 2 was entered; it loads ahead of
+    // slide 1 while slide 0 holds.
+    const DS_SlideContainer* next = show->Slides()[1].get();
+    ASSERT_GT(pictures.MissingBytesFor(next), 0u);
+
+    const std::size_t workersBefore = workers.Started();
+    wallpaper.FrameMove(m_nextStart + 0.001);
+    ASSERT_EQ(show->CurrentIndex(), 0);
+    ASSERT_EQ(wallpaper.FrameRender(*device), S_OK);
+    device->Present();
+    EXPECT_EQ(workers.Started(), workersBefore) << "the switch and its frame start no worker";
+    wallpaper.BetweenFrames(*device);
+    const std::size_t workersAfter = workers.Started();
+    EXPECT_GT(workersAfter, workersBefore) << "the gap after the first frame starts loading ahead";
+    // Finished, the workers are done with.
+    pictures.FinishLoadingAhead();
+    EXPECT_EQ(pictures.MissingBytesFor(next), 0u);
+
+    for (const std::optional<int>& niceness : workers.Niceness(workersBefore, workersAfter)) {
+        ASSERT_TRUE(niceness.has_value());
+        EXPECT_EQ(*niceness, std::min(drawing + crt::kBackgroundNiceness, 19));
+    }
+    EXPECT_EQ(NicenessOfThisThread(), drawing);
+}
+
+// A picture first taken during play is held to the budget with the
+// pictures still loading ahead counted: they take their storage before
+// long. Slide 1 takes a third picture while slide 2's, under a budget of two
+// pictures and a half, has begun loading ahead and has no storage yet.
+TEST_F(PhotoShowTest, APictureFirstTakenWhileTheNextSlideLoadsAheadCountsIt)
+{
+    const std::vector<std::vector<std::uint8_t>> photos = {Photo(0), Photo(1), Photo(2)};
+    const std::uint64_t onePicture = StoredPictureTextureBytes(photos[0]);
+    const std::uint64_t budget = onePicture * 5 / 2;
+    SetDocumentPictureBudgetForTesting(budget);
+    Start(PhotoShow(photos));
+    DS_SlideShow_Light* show = wallpaper.Scene();
+    ASSERT_NE(show, nullptr);
+    Frame(0.0);
+    StoredPictures& pictures = CurrentDocResManager()->Pictures();
+    ASSERT_EQ(ResidentBytes(), onePicture);
+    ASSERT_EQ(pictures.MissingBytesFor(show->Slides()[1].get()), onePicture);
+    gfx::Texture* third = TakeThirdPictureOverTheBudget(*show);
+    ASSERT_NE(third, nullptr);
+    pictures.FinishLoadingAhead();
+    EXPECT_EQ(ResidentBytes(), 2 * onePicture);
+    std::uint64_t mostResident = 0;
+    PlayRounds(1, [&] { mostResident = std::max(mostResident, ResidentBytes()); });
+    EXPECT_LE(mostResident, budget);
 }
 
 } // namespace

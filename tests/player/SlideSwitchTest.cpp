@@ -22,6 +22,7 @@
 #include "render/resources/DocResManager.h"
 #include "render/resources/RenderTargetPair.h"
 #include "render/resources/StoredPictures.h"
+#include "render/scene/PictureScene.h"
 #include "tests/objects/MeshObjectTestSupport.h"
 #include "tests/player/DemoWallpaperFixture.h"
 #include "tests/render/QuadTestSupport.h"
@@ -141,9 +142,11 @@ TEST_F(SlideSwitchTest, SwitchesDrawAsAWholeResetWithFreshTargetsAndMakeNoTextur
     EXPECT_GT(whole.back().storagesMade, 0u) << "fresh targets make storage at every switch";
 }
 
-// While a slide holds, the gaps between frames make the storage of the render
-// targets the next slide's objects draw into, one target a gap: the entered
-// slide's first frame finds them all made, and no gap makes more than one.
+// While a slide holds, the gaps between frames make the render targets the
+// next slide draws through, its picture scene's pair and its objects'
+// targets, the storage of one target a gap: the entered slide's first frame
+// finds them all made (the switch keeps the pair made ahead), and no gap
+// makes more than one.
 TEST_F(SlideSwitchTest, TheHoldBeforeASwitchMakesTheNextSlidesRenderTargetsOneAGap)
 {
     StartDemo();
@@ -155,6 +158,7 @@ TEST_F(SlideSwitchTest, TheHoldBeforeASwitchMakesTheNextSlidesRenderTargetsOneAG
     // More gaps than any demo slide has render targets.
     constexpr int kHoldFrames = 40;
     std::uint64_t madeAhead = 0;
+    int pairsAhead = 0;
     Frame(0.0);
     double start = -double(slides.front()->fadeIn.value);
     for (std::size_t i = 0; i + 1 < slides.size(); ++i) {
@@ -173,11 +177,25 @@ TEST_F(SlideSwitchTest, TheHoldBeforeASwitchMakesTheNextSlidesRenderTargetsOneAG
             madeAhead += made;
         }
         EXPECT_TRUE(manager->Losables().RenderTargetsWithoutStorageOf(next).empty());
+        DS_2D_Light* light = next->PictureScene();
+        ASSERT_NE(light, nullptr);
+        const bool drawsThroughPair = light->CountRenderTargetPasses(next->Objects()) > 0;
+        gfx::Texture* const pairTexture = light->Pair().TextureAt(0);
+        if (drawsThroughPair) {
+            ++pairsAhead;
+            ASSERT_NE(pairTexture, nullptr);
+            EXPECT_TRUE(pairTexture->HasStorage());
+            EXPECT_TRUE(light->Pair().TextureAt(1)->HasStorage());
+        }
         start = end + 0.001;
         Frame(start);
         ASSERT_EQ(show->CurrentIndex(), int(i + 1));
+        if (drawsThroughPair) {
+            EXPECT_EQ(light->Pair().TextureAt(0), pairTexture) << "the switch keeps the pair made ahead";
+        }
     }
     EXPECT_GT(madeAhead, 0u) << "the demo's slides draw into render targets of their own";
+    EXPECT_GT(pairsAhead, 0) << "demo slides draw through their picture scene's pair";
 }
 
 } // namespace
