@@ -513,6 +513,9 @@ TEST_F(PhotoShowTest, APictureFirstTakenDuringPlayOverTheBudgetStaysMissing)
     Frame(0.0);
     Frame(kHold / 2.0);
     StoredPictures& pictures = CurrentDocResManager()->Pictures();
+    // However far the hold's gaps have uploaded it, slide 2's picture is
+    // resident before the third is taken.
+    pictures.FinishLoadingAhead();
     const std::uint64_t slideBytes = pictures.BytesUsedBy(show->CurrentSlide());
     gfx::Texture* third = TakeThirdPictureOverTheBudget(*show);
     ASSERT_NE(third, nullptr);
