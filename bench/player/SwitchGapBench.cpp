@@ -18,10 +18,16 @@
 // and present) at the first switch, at the later ones (gaps that end within
 // kAroundSwitchSeconds of a switch) and anywhere, and how the longest gap at
 // a switch was spent.
+//
+// A gap at a switch is never shorter than the frames of the slides on
+// either side, and on a software rasteriser some slides' own frames take
+// about 100 ms. So each switch's longest gap is also given less the larger
+// of the two slides' median gaps: what the switch itself adds.
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <thread>
 #include <vector>
 
@@ -120,6 +126,15 @@ struct Gap {
     double framesFromSwitch = 0.0;
 };
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
 double ProgramCount(gfx::Device& device)
 {
     return double(device.FixedFunctionProgramCount() + device.CustomProgramCount());
@@ -130,6 +145,8 @@ void BM_DemoPlayGaps(benchmark::State& state)
     const double seconds = double(state.range(0));
     std::vector<Gap> gaps;
     std::vector<double> gapTimes, switchTimes;
+    // The slide each gap ended on, and the slide entered at each switch.
+    std::vector<int> gapSlides, switchSlides;
     for (auto _ : state) {
         state.PauseTiming();
         DemoScenePlayer demo(1024, 768);
@@ -154,10 +171,13 @@ void BM_DemoPlayGaps(benchmark::State& state)
                                 FrameMilliseconds(moved - start).count(), FrameMilliseconds(presented - moved).count(),
                                 ProgramCount(*demo.device) - programs});
                 gapTimes.push_back(time);
+                gapSlides.push_back(demo.wallpaper.Scene()->CurrentIndex());
             }
             if (const int index = demo.wallpaper.Scene()->CurrentIndex(); index != slide) {
-                if (slide >= 0)
+                if (slide >= 0) {
                     switchTimes.push_back(time);
+                    switchSlides.push_back(index);
+                }
                 slide = index;
             }
             demo.wallpaper.BetweenFrames(*demo.device);
@@ -167,23 +187,55 @@ void BM_DemoPlayGaps(benchmark::State& state)
             nextTick = std::max(nextTick + kFramePeriod, done);
         }
     }
+    // Each slide's median gap, over the gaps away from any switch.
+    std::vector<std::vector<double>> slideGaps;
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        const bool nearSwitch = std::any_of(switchTimes.begin(), switchTimes.end(), [&](double at) {
+            return std::abs(gapTimes[i] - at) <= kAroundSwitchSeconds;
+        });
+        if (gapSlides[i] < 0 || nearSwitch)
+            continue;
+        slideGaps.resize(std::max(slideGaps.size(), std::size_t(gapSlides[i]) + 1));
+        slideGaps[std::size_t(gapSlides[i])].push_back(gaps[i].total);
+    }
+    std::vector<double> slideMedians;
+    for (const std::vector<double>& slideGap : slideGaps)
+        slideMedians.push_back(Median(slideGap));
+    const auto medianOf = [&](int index) {
+        return index >= 0 && std::size_t(index) < slideMedians.size() ? slideMedians[std::size_t(index)] : 0.0;
+    };
     Gap first, later, anywhere;
+    double firstExcess = 0.0, laterExcess = 0.0;
     for (std::size_t i = 0; i < gaps.size(); ++i) {
         const auto near = [&](double at) { return std::abs(gapTimes[i] - at) <= kAroundSwitchSeconds; };
         if (gaps[i].total > anywhere.total)
             anywhere = gaps[i];
         for (std::size_t k = 0; k < switchTimes.size(); ++k) {
+            if (!near(switchTimes[k]))
+                continue;
+            const int left = k == 0 ? 0 : switchSlides[k - 1];
+            const double own = std::max(medianOf(left), medianOf(switchSlides[k]));
+            const double excess = std::max(0.0, gaps[i].total - own);
+            double& longestExcess = k == 0 ? firstExcess : laterExcess;
+            longestExcess = std::max(longestExcess, excess);
             Gap& longest = k == 0 ? first : later;
-            if (near(switchTimes[k]) && gaps[i].total > longest.total) {
+            if (gaps[i].total > longest.total) {
                 longest = gaps[i];
                 longest.framesFromSwitch = std::round((gapTimes[i] - switchTimes[k]) / kFrameStep);
             }
         }
     }
+    const double slowestSlide =
+        slideMedians.empty() ? 0.0 : *std::max_element(slideMedians.begin(), slideMedians.end());
     state.counters["switches"] = double(switchTimes.size());
     state.counters["first_switch_ms"] = first.total;
     state.counters["later_switches_ms"] = later.total;
     state.counters["anywhere_ms"] = anywhere.total;
+    // What the switches add to the slides' own frames, and the slowest
+    // slide's median gap for scale.
+    state.counters["first_excess_ms"] = firstExcess;
+    state.counters["later_excess_ms"] = laterExcess;
+    state.counters["slowest_slide_median_ms"] = slowestSlide;
     // How the longest gap at a later switch was spent: the work after the
     // present before it, the move (the switch itself) and the draw.
     state.counters["later_after_ms"] = later.betweenFrames;
