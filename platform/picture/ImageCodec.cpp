@@ -1,5 +1,6 @@
 #include "platform/picture/ImageCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -63,8 +64,36 @@ std::optional<ImageFileFormat> DetectImageFileFormat(std::span<const std::uint8_
         if (bytes.size() >= s.magic.size() && std::memcmp(bytes.data(), s.magic.data(), s.magic.size()) == 0)
             return s.format;
     if (LooksLikePnm(bytes)) return ImageFileFormat::Ppm;
+    if (LooksLikeTga(bytes)) return ImageFileFormat::Tga;
     return std::nullopt;
 }
+
+namespace {
+
+// The first bytes of a file as text: printable ASCII as it is, any other
+// byte (and a quote or backslash) as \xNN.
+std::string FirstBytesQuoted(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kShown = 8;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text = "\"";
+    for (const std::uint8_t c : bytes.first(std::min(bytes.size(), kShown))) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
+            text += static_cast<char>(c);
+        else
+            text += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    }
+    return text + (bytes.size() > kShown ? "\"..." : "\"");
+}
+
+// A file of no format we read is refused as such, with what it starts with,
+// rather than with a fault of one format it is not.
+std::nullopt_t RefuseUnknownFormat(std::span<const std::uint8_t> bytes, std::string& error) {
+    error = "not a picture format that is read: ";
+    error += bytes.empty() ? "the file is empty" : "it starts " + FirstBytesQuoted(bytes);
+    return std::nullopt;
+}
+
+}  // namespace
 
 Image ImageFromRgba(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height, Format format) {
     Image image = Image::ForOverwrite(width, height, format);
@@ -85,7 +114,9 @@ Image ImageFromRgba(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t
 }
 
 std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes) {
-    switch (DetectImageFileFormat(bytes).value_or(ImageFileFormat::Tga)) {
+    const auto detected = DetectImageFileFormat(bytes);
+    if (!detected) return std::nullopt;
+    switch (*detected) {
     case ImageFileFormat::Dds: return ReadDdsSize(bytes);
     case ImageFileFormat::Png: return ReadPngSize(bytes);
     case ImageFileFormat::Jpg: return ReadJpegSize(bytes);
@@ -97,12 +128,13 @@ std::optional<PictureSize> ReadPictureSize(std::span<const std::uint8_t> bytes) 
     }
     case ImageFileFormat::Ppm: return ReadPnmSize(bytes);
     case ImageFileFormat::Hdr: return ReadHdrSize(bytes);
-    default: {
+    case ImageFileFormat::Tga: {
         const auto tga = ReadTgaHeader(bytes);
         if (!tga) return std::nullopt;
         return tga->size;
     }
     }
+    return std::nullopt;
 }
 
 namespace {
@@ -162,7 +194,8 @@ std::optional<ImageInfo> ReadTgaPictureInfo(std::span<const std::uint8_t> bytes,
 
 std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes, std::string& error) {
     const auto detected = DetectImageFileFormat(bytes);
-    switch (detected.value_or(ImageFileFormat::Tga)) {
+    if (!detected) return RefuseUnknownFormat(bytes, error);
+    switch (*detected) {
     case ImageFileFormat::Png: return ReadPngInfo(bytes, error);
     case ImageFileFormat::Jpg: return ReadJpegPictureInfo(bytes, error);
     case ImageFileFormat::Gif: return ReadGifInfo(bytes, error);
@@ -181,7 +214,8 @@ std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes) {
 
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error) {
     const auto detected = DetectImageFileFormat(bytes);
-    switch (detected.value_or(ImageFileFormat::Tga)) {
+    if (!detected) return RefuseUnknownFormat(bytes, error);
+    switch (*detected) {
     case ImageFileFormat::Dds: return DecodeDds(bytes, error);
     case ImageFileFormat::Png: return SingleLevel(DecodePng(bytes, error), ImageFileFormat::Png);
     case ImageFileFormat::Jpg: return SingleLevel(DecodeJpeg(bytes, error), ImageFileFormat::Jpg);

@@ -33,8 +33,9 @@ struct DecodedImage {
     std::vector<Image> levels;  // a DDS file may bring its mip levels; others one
 };
 
-// The file's kind from its first bytes; nothing when no known signature
-// matches (TGA has none: such a file is read as TGA).
+// The file's kind from its first bytes; nothing when they are of no format
+// we read. TGA has no signature: a file whose first bytes hold the fields a
+// TGA's hold is taken as one (LooksLikeTga).
 std::optional<ImageFileFormat> DetectImageFileFormat(std::span<const std::uint8_t> bytes);
 
 // The picture's width and height as its header states them, read without
@@ -53,7 +54,8 @@ std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes, st
 std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes);
 
 // Decodes the picture (the first frame of a GIF); nothing, with the reason in
-// error, for a damaged or unsupported file.
+// error, for a damaged or unsupported file ("not a picture format that is
+// read: ..." for one of no format we read, here and in ReadPictureInfo).
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error);
 
 // 8-bit RGBA pixels (as stb_image and most libraries give them) to an A8R8G8B8 or X8R8G8B8

@@ -1,13 +1,14 @@
 #include "platform/picture/ImagePnm.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace gfx {
 namespace {
 
 constexpr std::uint32_t kLargestPnmMaximum = 65535;
-// Numbers of the header are read up to this value; larger ones stay here,
-// which no size or maximum accepts.
+// Numbers are read up to this value; larger ones stay here, which no size
+// or maximum accepts (a header stating one is refused).
 constexpr std::uint32_t kPnmNumberCap = 1u << 30;
 
 bool IsPnmSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -38,10 +39,12 @@ public:
     std::optional<std::uint32_t> Number() {
         SkipSpace();
         if (at_ >= bytes_.size() || !IsDigit(bytes_[at_])) return std::nullopt;
-        std::uint32_t value = 0;
+        // Each step is taken in 64 bits, where a value up to the cap times
+        // ten cannot wrap before it is capped.
+        std::uint64_t value = 0;
         for (; at_ < bytes_.size() && IsDigit(bytes_[at_]); ++at_)
-            value = std::min(value * 10 + (bytes_[at_] - '0'), kPnmNumberCap);
-        return value;
+            value = std::min<std::uint64_t>(value * 10 + (bytes_[at_] - '0'), kPnmNumberCap);
+        return static_cast<std::uint32_t>(value);
     }
 
     // A bitmap's sample in text: "0" or "1", after optional space.
@@ -87,6 +90,8 @@ bool ParsePnmHeader(std::span<const std::uint8_t> bytes, PnmHeader& h, std::stri
     const auto width = cursor.Number(), height = cursor.Number();
     const auto maximum = h.Bitmap() ? std::optional<std::uint32_t>(1) : cursor.Number();
     if (!width || !height || !maximum) return RefusePnm(error, "damaged PNM: its header is cut short or holds no number");
+    if (std::max({*width, *height, *maximum}) >= kPnmNumberCap)
+        return RefusePnm(error, "damaged PNM: its header states a number of " + std::to_string(kPnmNumberCap) + " or more");
     if (*maximum == 0 || *maximum > kLargestPnmMaximum)
         return RefusePnm(error, "PNM maximum value " + std::to_string(*maximum) + " is not supported");
     h.width = *width;

@@ -1,6 +1,8 @@
 #include "platform/picture/ImageTga.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace gfx {
@@ -66,10 +68,10 @@ bool SampleHasAttributes(Sample sample) {
 // The header's fields, checked for a kind of picture we read. Sizes are not
 // checked against the limits here.
 bool ParseTgaHeader(std::span<const std::uint8_t> bytes, TgaHeader& h, std::string& error) {
-    if (bytes.size() < kTgaHeaderBytes) return RefuseTga(error, "not a TGA picture");
+    if (!LooksLikeTga(bytes)) return RefuseTga(error, "not a TGA picture");
+    if (bytes.size() < kTgaHeaderBytes) return RefuseTga(error, "damaged TGA: its header is cut short");
     h = {bytes[0], bytes[1], bytes[2], TgaU16(bytes, 3), TgaU16(bytes, 5), bytes[7],
          TgaU16(bytes, 12), TgaU16(bytes, 14), bytes[16], bytes[17]};
-    if (h.mapType > 1) return RefuseTga(error, "not a TGA picture");
     if (h.imageType == kNoImage) return RefuseTga(error, "TGA holding no picture");
     if ((h.imageType & ~kRleFlag) < kColourMapped || (h.imageType & ~kRleFlag) > kGrey)
         return RefuseTga(error, "TGA image type " + std::to_string(h.imageType) + " is not supported");
@@ -249,6 +251,14 @@ bool CheckDataLength(const TgaHeader& h, std::size_t available, std::string& err
 }
 
 }  // namespace
+
+bool LooksLikeTga(std::span<const std::uint8_t> bytes) {
+    // No image, colour-mapped, true colour and grey, each plain or RLE, and
+    // the first version's two compressed colour-mapped kinds (read by no
+    // reader of ours, but a TGA all the same).
+    static constexpr std::uint8_t kDefinedTypes[] = {0, 1, 2, 3, 9, 10, 11, 32, 33};
+    return bytes.size() >= 3 && bytes[1] <= 1 && std::ranges::find(kDefinedTypes, bytes[2]) != std::end(kDefinedTypes);
+}
 
 std::optional<TgaHeaderInfo> ReadTgaHeader(std::span<const std::uint8_t> bytes) {
     TgaHeader h;

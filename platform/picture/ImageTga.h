@@ -29,6 +29,11 @@
 
 namespace gfx {
 
+// True when the bytes start as a TGA does. TGA has no signature: its first
+// three bytes are an ID length (any), a colour-map type (0 or 1) and an image
+// type of those the format defines; a file that fails this is no TGA.
+bool LooksLikeTga(std::span<const std::uint8_t> bytes);
+
 struct TgaHeaderInfo {
     PictureSize size;
     bool alpha = false;  // decoded as A8R8G8B8

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "tests/platform/picture/ImageTestSupport.h"
 
 namespace gfx {
@@ -127,6 +129,16 @@ TEST(ImageCodecTest, HeadersAreRefusedWhereTheirDecodersRefuseThePicture) {
     auto widePng = png;
     widePng[18] = 0x23;  // IHDR width 9000 (0x2328)
     widePng[19] = 0x28;
+    auto brokenPng = png;
+    brokenPng[3] = 'X';  // "\x89PNX..."
+    const auto bytesOf = [](std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    const auto tga = EncodePicture(PictureKind::Tga, Gradient(16, 16), 16, 16);
+    auto deepTga = tga;
+    deepTga[16] = 8;  // true colour of 8 bits a pixel
+    // TGA has no signature: a file of no format that is read is refused as
+    // such, naming no format it is not, while a TGA damaged or of a kind not
+    // read keeps its TGA reason.
+    constexpr const char* kNumberPastTheCap = "damaged PNM: its header states a number of 1073741824 or more";
     struct Case {
         const char* what;
         std::vector<std::uint8_t> file;
@@ -148,6 +160,15 @@ TEST(ImageCodecTest, HeadersAreRefusedWhereTheirDecodersRefuseThePicture) {
         {"a GIF of 9000 x 10", testing::StatingScreen(gif, 9000, 10), "picture size 9000x10 is not supported"},
         {"a GIF of 0 x 2", testing::StatingScreen(gif, 0, 2), "picture size 0x2 is not supported"},
         {"a PNG of 9000 x 16", widePng, "Invalid IHDR data"},
+        {"a PNG with a broken signature", brokenPng,
+         R"(not a picture format that is read: it starts "\x89PNX\x0D\x0A\x1A\x0A"...)"},
+        {"a PAM", bytesOf("P7\nWIDTH 3\nHEIGHT 2\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\nABCDEF"),
+         R"(not a picture format that is read: it starts "P7\x0AWIDTH"...)"},
+        {"an empty file", {}, "not a picture format that is read: the file is empty"},
+        {"a TGA cut in its header", {tga.begin(), tga.begin() + 10}, "damaged TGA: its header is cut short"},
+        {"a TGA of 8-bit true colour", deepTga, "true-colour TGA of 8 bits a pixel is not supported"},
+        {"a PNM of width 4294967299", bytesOf("P5\n4294967299 2\n255\nABCDEF"), kNumberPastTheCap},
+        {"a PNM of maximum 4294967551", bytesOf("P5\n3 2\n4294967551\nABCDEF"), kNumberPastTheCap},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

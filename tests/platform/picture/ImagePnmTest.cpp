@@ -98,6 +98,9 @@ TEST(ImagePnmTest, DamagedFilesAreRefusedWithTheirReason) {
         {"P5\nx 1 255\nAB", "damaged PNM: its header is cut short or holds no number"},
         {"P5\n2 1\n0\nAB", "PNM maximum value 0 is not supported"},
         {"P5\n2 1\n65536\nAB", "PNM maximum value 65536 is not supported"},
+        // Numbers past 32 bits, which would wrap to 3 and to 255.
+        {"P5\n4294967299 2\n255\nABCDEF", "damaged PNM: its header states a number of 1073741824 or more"},
+        {"P5\n3 2\n4294967551\nABCDEF", "damaged PNM: its header states a number of 1073741824 or more"},
         {"P5\n0 1\n255\n", "picture size 0x1 is not supported"},
         {"P6\n8193 1\n255\n", "picture size 8193x1 is not supported"},
         {"P5\n2 1\n255\nA", "damaged PNM: its pixel data runs past the end of the file"},
@@ -115,6 +118,16 @@ TEST(ImagePnmTest, DamagedFilesAreRefusedWithTheirReason) {
         EXPECT_EQ(error, c.error) << c.file;
         EXPECT_FALSE(DecodeImage(bytes, error)) << c.file;
     }
+}
+
+// A text sample of more digits than 32 bits hold is above the maximum:
+// 4294967296 would wrap to 0, black.
+TEST(ImagePnmTest, ATextSampleTooLargeForThirtyTwoBitsReadsAsTheMaximum) {
+    const std::string file = "P2 2 1 255 4294967296 99999999999999999999";
+    std::string error;
+    const auto image = DecodePnm(std::vector<std::uint8_t>(file.begin(), file.end()), error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(PixelsOf(*image), (std::vector<std::uint32_t>{kPnmWhite, kPnmWhite}));
 }
 
 // Fifteen bytes of a 16-bit grey picture: its one sample is 0x1234, which

@@ -192,7 +192,7 @@ TEST(ImageTgaTest, DamagedOrUnsupportedFilesAreRefusedWithTheirReason) {
         std::string error;
     };
     const Case cases[] = {
-        {"a header cut short", {plain.begin(), plain.begin() + 10}, "not a TGA picture"},
+        {"a header cut short", {plain.begin(), plain.begin() + 10}, "damaged TGA: its header is cut short"},
         {"no image", with(plain, 2, {0}), "TGA holding no picture"},
         {"an unknown image type", with(plain, 2, {32}), "TGA image type 32 is not supported"},
         {"a depth true colour has not", with(plain, 16, {8}), "true-colour TGA of 8 bits a pixel is not supported"},
