@@ -1,8 +1,9 @@
 #pragma once
 // The program as a process, for the tests that start it: a private folder,
 // a started program with its standard error in a file, and the fixture that
-// gives it a private runtime and configuration folder, so that no instance
-// of the user's is ever reached.
+// gives it private runtime, configuration, data, state and cache folders and
+// a session bus of its own, so that no instance, setting or bus of the
+// user's is ever reached.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "platform/win/Instance.h"
+#include "tests/player/process/PrivateSessionBus.h"
 // Last: Xlib's macros.
 #include "tests/platform/win/xdesktop/XTestDisplay.h"
 
@@ -72,10 +74,13 @@ public:
         std::vector<std::string> kept = environment;
         for (char** entry = environ; *entry; ++entry) {
             const std::string_view text(*entry);
-            // The toolkit must not find a display, the audio no device.
-            if (text.starts_with("DISPLAY=") || text.starts_with("WAYLAND_DISPLAY=") ||
-                text.starts_with("XDG_RUNTIME_DIR=") || text.starts_with("XDG_CONFIG_HOME=") ||
-                text.starts_with("SDL_"))
+            // The toolkit must not find a display, the audio no device, and
+            // nothing may reach the user's session: their folders, their
+            // session bus (or one started over X), their settings backend,
+            // the toolkit modules of their desktop.
+            constexpr std::string_view kNotInherited[] = {
+                "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_", "XDG_", "DBUS_", "GSETTINGS_", "GTK_MODULES=", "GTK3_MODULES="};
+            if (std::ranges::any_of(kNotInherited, [&](std::string_view name) { return text.starts_with(name); }))
                 continue;
             // Under AddressSanitizer the program's memory errors still end
             // it, but its leak check is left to the in-process tests: this
@@ -87,6 +92,10 @@ public:
             }
             kept.emplace_back(text);
         }
+        if (std::ranges::none_of(environment, [](const std::string& entry) {
+                return entry.starts_with("DBUS_SESSION_BUS_ADDRESS=");
+            }))
+            kept.emplace_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + kNoSessionBus);
         for (auto& entry : kept)
             env.push_back(entry.data());
         env.push_back(nullptr);
@@ -190,8 +199,15 @@ protected:
         runtime = folder.Path() / "runtime";
         std::filesystem::create_directory(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        bus.emplace(ORVANTA_DBUS_DAEMON, ORVANTA_SESSION_BUS_CONFIG, runtime);
         environment = {"XDG_RUNTIME_DIR=" + runtime.string(),
-                       "XDG_CONFIG_HOME=" + (folder.Path() / "config").string(), "SDL_VIDEODRIVER=offscreen",
+                       "XDG_CONFIG_HOME=" + (folder.Path() / "config").string(),
+                       "XDG_DATA_HOME=" + (folder.Path() / "data").string(),
+                       "XDG_STATE_HOME=" + (folder.Path() / "state").string(),
+                       "XDG_CACHE_HOME=" + (folder.Path() / "cache").string(),
+                       "DBUS_SESSION_BUS_ADDRESS=" + bus->Address(),
+                       "GSETTINGS_BACKEND=memory",
+                       "SDL_VIDEODRIVER=offscreen",
                        "SDL_AUDIODRIVER=dummy"};
     }
 
@@ -228,6 +244,7 @@ protected:
 
     Folder folder;
     std::filesystem::path runtime;
+    std::optional<PrivateSessionBus> bus;  // declared after the folder it listens in, so stopped first
     std::vector<std::string> environment;
 };
 

@@ -34,6 +34,10 @@ xtest::XvfbServer* SharedServer(std::string* why)
             return std::unique_ptr<xtest::XvfbServer>();
         setenv("DISPLAY", started->Name().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        // SDL's video on X asks the session bus to hold the screen saver off:
+        // not the bus of the user who runs the tests, nor one that libdbus
+        // would start over the test's X server (and which outlives the test).
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         return started;
     }();
     *why = reason;

@@ -7,11 +7,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ServerProcess.h"
 
 namespace xtest {
 
@@ -31,11 +26,6 @@ struct Rect {
 
 class XvfbServer {
 public:
-    XvfbServer() = default;
-    ~XvfbServer() { Stop(); }
-    XvfbServer(const XvfbServer&) = delete;
-    XvfbServer& operator=(const XvfbServer&) = delete;
-
     // Starts `xvfb` with a screen of `width` x `height`; false with the
     // reason in `why` when it does not come up within ten seconds.
     bool Start(const std::string& xvfb, int width, int height, std::string* why)
@@ -44,63 +34,23 @@ public:
             *why = "Xvfb was not found (Debian package xvfb)";
             return false;
         }
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) {
-            *why = "no pipe for Xvfb";
-            return false;
-        }
-        const std::string fd = std::to_string(pipeFds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> args{xvfb, "-displayfd", fd, "-screen", "0", screen, "+extension", "RANDR",
-                                      "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawn(&pid_, xvfb.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        if (spawned != 0) {
-            pid_ = -1;
-            close(pipeFds[0]);
-            *why = "Xvfb cannot be started";
-            return false;
-        }
-        std::string number;
-        pollfd readable{pipeFds[0], POLLIN, 0};
-        while (poll(&readable, 1, 10000) > 0) {
-            char c = 0;
-            if (read(pipeFds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close(pipeFds[0]);
-        if (number.empty()) {
-            Stop();
+        const auto number = server_.Start({xvfb, "-displayfd", testserver::ServerProcess::kPipe, "-screen", "0",
+                                           screen, "+extension", "RANDR", "-nolisten", "tcp", "-noreset"});
+        if (!number) {
             *why = "Xvfb did not come up";
             return false;
         }
-        name_ = ":" + number;
+        name_ = ":" + *number;
         return true;
     }
 
     const std::string& Name() const { return name_; }
 
-    void Stop()
-    {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    void Stop() { server_.Stop(); }
 
 private:
-    pid_t pid_ = -1;
+    testserver::ServerProcess server_;
     std::string name_;
 };
 
