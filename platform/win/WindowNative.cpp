@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -46,6 +47,53 @@ private:
     std::optional<std::string> old_;
 };
 
+bool IsSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// The drivers of the displays the environment names, in SDL's own order of
+// preference; empty when it names none.
+std::string DisplayDrivers()
+{
+    std::string drivers;
+    if (IsSet("DISPLAY"))
+        drivers = "x11";
+    if (IsSet("WAYLAND_DISPLAY"))
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+bool InitVideo(std::string* error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return true;
+    if (error)
+        *error = std::string("SDL video cannot start: ") + SDL_GetError();
+    return false;
+}
+
+// A driver asked for by name (SDL_VIDEODRIVER) is taken as it is: the
+// offscreen one is how the player runs headless on purpose. Otherwise only
+// the drivers of a display the session has are tried: left to itself, SDL
+// falls back to drivers that need no display (offscreen, dummy), and the
+// wallpaper would play where nobody sees it.
+bool InitVideoOnADisplay(std::string* error)
+{
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked)
+        return InitVideo(error);
+    const std::string drivers = DisplayDrivers();
+    if (drivers.empty()) {
+        if (error)
+            *error = "neither DISPLAY nor WAYLAND_DISPLAY is set, and no SDL_VIDEODRIVER is asked for";
+        return false;
+    }
+    ScopedHint onlyThese(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    return InitVideo(error);
+}
+
 } // namespace
 
 bool SdlVideo::Start(std::string* error)
@@ -58,11 +106,8 @@ bool SdlVideo::Start(std::string* error)
     // Before SDL loads the GL driver.
     crt::KeepSoftwareRasterisingOnCallingThread();
     crt::KeepLargeBlocksInTheirOwnMappings();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error)
-            *error = std::string("SDL video cannot start: ") + SDL_GetError();
+    if (!InitVideoOnADisplay(error))
         return false;
-    }
     // Held for good, so that destroying the last GL window does not unload
     // the GL library (and with it the driver). Without GL the windows that
     // need it fail when they are made, with SDL's reason.
