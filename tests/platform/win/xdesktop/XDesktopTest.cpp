@@ -1,6 +1,7 @@
 // Our on-screen windows on a real X server (a private Xvfb with RandR, no
-// window manager): monitors as the server reports them, display changes
-// told to the windows, and the wallpaper window's place in the stack.
+// window manager unless the test plays one): monitors as the server reports
+// them, display changes told to the windows, and the wallpaper window's
+// place in the stack.
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,12 @@ protected:
         if (window)
             ours = windows.GetNativeWindow(window)->X11Window();
         return window;
+    }
+
+    int MapState(unsigned long window) const
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(client->Get(), window, &attributes) ? attributes.map_state : -1;
     }
 
     bool Received(UINT message) const
@@ -208,6 +215,42 @@ TEST_F(XDesktopTest, WallpaperStaysDirectlyAboveAnotherDesktopWindow)
     wintest::RunUntil(loop, [] { return false; }, 200ms);
     const std::vector<Window> stack = client->Stack();
     EXPECT_LT(xtest::StackIndex(stack, ours), xtest::StackIndex(stack, normal));
+}
+
+// Under a reparenting window manager (played here by the test's own
+// connection) the wallpaper sits in the manager's frame. To move it, the
+// watch withdraws it and maps it again once the manager has let it go, or
+// after its limit. Hidden in that moment, it stays hidden; shown, it is
+// mapped again.
+TEST_F(XDesktopTest, WallpaperHiddenWhileTheWatchMovesItStaysHidden)
+{
+    struct Case {
+        const char* name;
+        bool managerLetsGo; // the manager reparents the withdrawn window to the root, as xfwm4 does
+    };
+    for (const Case& c : {Case{"the manager lets it go", true}, Case{"the manager keeps it", false}}) {
+        const win::HWND window = ShowDesktopWindow();
+        ASSERT_NE(window, nullptr) << c.name;
+        const Window frame = client->MakeWindow(false);
+        XReparentWindow(client->Get(), ours, frame, 0, 0);
+        // A normal window below the frame: the wallpaper must go under it.
+        XLowerWindow(client->Get(), client->MakeWindow(false));
+        XSync(client->Get(), False);
+        ASSERT_TRUE(wintest::RunUntil(loop, [&] { return MapState(ours) == IsUnmapped; }, 2s))
+            << c.name << ": the watch never withdrew the window";
+
+        windows.ShowWindow(window, win::SW_HIDE);
+        if (c.managerLetsGo) {
+            XReparentWindow(client->Get(), ours, client->Root(), 0, 0);
+            XSync(client->Get(), False);
+        }
+        wintest::RunUntil(loop, [] { return false; }, win::DesktopWatch::kRemapLimit + 300ms);
+        EXPECT_EQ(MapState(ours), IsUnmapped) << c.name;
+
+        windows.ShowWindow(window, win::SW_SHOW);
+        EXPECT_TRUE(wintest::RunUntil(loop, [&] { return MapState(ours) == IsViewable; }, 2s)) << c.name;
+        windows.DestroyWindow(window);
+    }
 }
 
 } // namespace
