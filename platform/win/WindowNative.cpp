@@ -94,6 +94,24 @@ bool InitVideoOnADisplay(std::string* error)
     return InitVideo(error);
 }
 
+// Mapped on the server, whether or not an ancestor is.
+bool IsMapped(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped;
+}
+
+// Unmapped, and a map that the window manager has not carried out yet is
+// undone too: the manager withdraws the window when it comes to it.
+void Withdraw(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return;
+    XWithdrawWindow(display, window, XScreenNumberOfScreen(attributes.screen));
+    XSync(display, False);
+}
+
 } // namespace
 
 bool SdlVideo::Start(std::string* error)
@@ -147,23 +165,42 @@ std::unique_ptr<NativeWindow> NativeWindow::CreateDesktop(const Params& params, 
 
 NativeWindow::~NativeWindow() { SDL_DestroyWindow(window_); }
 
+// SDL keeps its own record of whether a window is shown, from the map and
+// unmap notifications it reads, and skips a show or hide that its record
+// says is done. The stacking watch withdraws the window and maps it again on
+// a connection of its own, and SDL's record can end wrong either way (a map
+// read after SDL's own withdrawal leaves it "shown" while unmapped; an unmap
+// whose map SDL does not see leaves it "hidden" while mapped). On X, what
+// the server says is what counts.
 void NativeWindow::SetVisible(bool visible)
 {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const bool onX = SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11;
+    Display* display = onX ? info.info.x11.display : nullptr;
+    const Window xWindow = onX ? info.info.x11.window : 0;
     if (!visible) {
         SDL_HideWindow(window_);
+        if (onX)
+            Withdraw(display, xWindow);
         return;
+    }
+    const bool wasShown = onX ? IsMapped(display, xWindow) : IsShown();
+    SDL_ShowWindow(window_);
+    if (!onX)
+        return;
+    if (!IsMapped(display, xWindow)) {
+        // SDL took the window for shown: its record is put right first.
+        SDL_HideWindow(window_);
+        SDL_ShowWindow(window_);
     }
     // SDL maps a window raised, above every other: on X it goes to the
     // bottom at once, on SDL's own connection (a window manager keeps a
     // desktop-type window in its layer whatever is asked).
-    const bool wasShown = IsShown();
-    SDL_ShowWindow(window_);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!wasShown && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-        XLowerWindow(info.info.x11.display, info.info.x11.window);
+    if (!wasShown) {
+        XLowerWindow(display, xWindow);
         // Done before anything else is drawn or asked of the server.
-        XSync(info.info.x11.display, False);
+        XSync(display, False);
     }
 }
 
