@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <mutex>
+#include <set>
 
 #include "platform/crt/WideString.h"
 
@@ -43,6 +45,60 @@ GtkWidget* StaticLabel(const char* text)
 // the event is translated (the toolkit then takes the event as the end of a
 // window it destroyed itself); its requests to the window that is gone fail
 // inside an error trap, harmlessly.
+// Requests the toolkit made before it heard that another client destroyed
+// the dialog's window (a cursor, an input mask) fail with BadWindow when the
+// server reaches them, and the toolkit's handler ends the program on any
+// error it did not expect. Such errors on a window of a dialog of ours are
+// the expected end of that window and are dropped; every other error goes to
+// the handler that was there before.
+class DialogWindowErrors {
+public:
+    static void Watch(unsigned long window)
+    {
+        std::lock_guard lock(Mutex());
+        // Kept after the window goes: its errors may still be on their way.
+        Windows().insert(window);
+        static const XErrorHandler previous = XSetErrorHandler(Handle);
+        Previous() = previous;
+    }
+
+private:
+    static int Handle(Display* display, XErrorEvent* error)
+    {
+        XErrorHandler previous = nullptr;
+        {
+            std::lock_guard lock(Mutex());
+            if (error->error_code == BadWindow && Windows().contains(error->resourceid))
+                return 0;
+            previous = Previous();
+        }
+        return previous ? previous(display, error) : 0;
+    }
+
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::set<unsigned long>& Windows()
+    {
+        static std::set<unsigned long> windows;
+        return windows;
+    }
+    static XErrorHandler& Previous()
+    {
+        static XErrorHandler previous = nullptr;
+        return previous;
+    }
+};
+
+void WatchErrorsOnItsXWindow(GtkWidget* toplevel, gpointer)
+{
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    if (window && GDK_IS_X11_WINDOW(window))
+        DialogWindowErrors::Watch(GDK_WINDOW_XID(window));
+}
+
 GdkFilterReturn DestroyWithItsXWindow(GdkXEvent* xevent, GdkEvent*, gpointer toplevel)
 {
     const auto* event = static_cast<const XEvent*>(xevent);
@@ -105,6 +161,7 @@ void GtkSettingsDialog::Build()
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroyed), this);
     gdk_window_add_filter(nullptr, DestroyWithItsXWindow, window_);
+    g_signal_connect(window_, "realize", G_CALLBACK(WatchErrorsOnItsXWindow), nullptr);
 
     GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, kSpacing);
     gtk_container_set_border_width(GTK_CONTAINER(content), kBorder);
