@@ -1,7 +1,8 @@
 #pragma once
 // The desktop user interface's logic without a toolkit: the tray icon's
 // record, when its menu opens and with which check marks, what each menu
-// command does, and the settings dialog's life (made once, shown, hidden).
+// command does, and the settings dialog's life (made once, shown, hidden;
+// made anew when its window was destroyed from outside).
 // A TrayUiView shows it; without a view (no display) there is no tray and
 // no dialog, and the commands still act on the settings and the player.
 //

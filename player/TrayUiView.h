@@ -43,6 +43,9 @@ public:
     // hidden until ShowDialog. False when it cannot be made. The controller
     // belongs to the TrayUi: the window must be gone before it.
     virtual bool CreateDialog(SettingsDialogController& controller) = 0;
+    // Whether the dialog's window exists: one destroyed from outside (by
+    // another client of the display) counts as none and is made anew when
+    // the dialog is next asked for.
     virtual bool HasDialog() const = 0;
     // Shows the control's current state (the controller's observer).
     virtual void RefreshDialogControl(int id) = 0;

@@ -119,7 +119,14 @@ void DesktopWatch::Keep(std::uint64_t window)
     ScheduleStackingCheck();
 }
 
-void DesktopWatch::Forget(std::uint64_t window) { std::erase(kept_, window); }
+void DesktopWatch::Forget(std::uint64_t window)
+{
+    std::erase(kept_, window);
+    if (remapping_ == window) {
+        remapping_ = 0;
+        remapSource_.Reset();
+    }
+}
 
 void DesktopWatch::DrainEvents()
 {

@@ -54,6 +54,8 @@ public:
 
     // Keeps the place of the X window `window` from now on; checks it soon.
     void Keep(std::uint64_t window);
+    // Leaves the window where it is from now on: a window withdrawn to be
+    // moved stays withdrawn (its owner hides or destroys it).
     void Forget(std::uint64_t window);
 
 private:

@@ -208,7 +208,7 @@ void WindowSystem::DestroyTree(HWND window)
         return;
     record->destroying = true;
     if (record->native)
-        record->native->SetVisible(false);
+        SetNativeVisible(*record->native, false);
     SendMessage(window, WM_DESTROY, 0, 0);
     record = Find(window);
     if (!record)
@@ -321,9 +321,23 @@ void WindowSystem::SyncNativeVisibility(HWND window)
     if (!record)
         return;
     if (record->native)
-        record->native->SetVisible(IsWindowVisible(window) && !record->destroying);
+        SetNativeVisible(*record->native, IsWindowVisible(window) && !record->destroying);
     for (HWND child : record->children)
         SyncNativeVisibility(child);
+}
+
+// A hidden window's place is not kept: the watch would otherwise map it
+// again when it moves it (and a move may be under way as it is hidden).
+// Shown, it is kept again and its place checked.
+void WindowSystem::SetNativeVisible(NativeWindow& native, bool visible)
+{
+    native.SetVisible(visible);
+    if (!desktopWatch_)
+        return;
+    if (visible)
+        desktopWatch_->Keep(native.X11Window());
+    else
+        desktopWatch_->Forget(native.X11Window());
 }
 
 LRESULT WindowSystem::SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -27,10 +27,10 @@
 // quit request (SIGINT, SIGTERM) posts WM_CLOSE to every on-screen window.
 //
 // On an X display the on-screen windows are also kept in their place in the
-// stack, and a change of the display (monitors added, removed, moved or
-// resized) posts WM_DISPLAYCHANGE to every on-screen window, once for each
-// notification of the server or SDL: a burst of them brings several
-// (DesktopWatch.h).
+// stack while they are shown, and a change of the display (monitors added,
+// removed, moved or resized) posts WM_DISPLAYCHANGE to every on-screen
+// window, once for each notification of the server or SDL: a burst of them
+// brings several (DesktopWatch.h).
 
 #include <cstdint>
 #include <map>
@@ -142,6 +142,7 @@ private:
     void Remove(HWND window);
     void MoveTree(Record& record, LONG dx, LONG dy);
     void SyncNativeVisibility(HWND window);
+    void SetNativeVisible(NativeWindow& native, bool visible);
     void DispatchPosted();
     void DispatchPaints();
     bool HasPaintWork() const;

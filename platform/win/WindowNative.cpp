@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -46,6 +47,71 @@ private:
     std::optional<std::string> old_;
 };
 
+bool IsSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// The drivers of the displays the environment names, in SDL's own order of
+// preference; empty when it names none.
+std::string DisplayDrivers()
+{
+    std::string drivers;
+    if (IsSet("DISPLAY"))
+        drivers = "x11";
+    if (IsSet("WAYLAND_DISPLAY"))
+        drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+bool InitVideo(std::string* error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return true;
+    if (error)
+        *error = std::string("SDL video cannot start: ") + SDL_GetError();
+    return false;
+}
+
+// A driver asked for by name (SDL_VIDEODRIVER) is taken as it is: the
+// offscreen one is how the player runs headless on purpose. Otherwise only
+// the drivers of a display the session has are tried: left to itself, SDL
+// falls back to drivers that need no display (offscreen, dummy), and the
+// wallpaper would play where nobody sees it.
+bool InitVideoOnADisplay(std::string* error)
+{
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked && *asked)
+        return InitVideo(error);
+    const std::string drivers = DisplayDrivers();
+    if (drivers.empty()) {
+        if (error)
+            *error = "neither DISPLAY nor WAYLAND_DISPLAY is set, and no SDL_VIDEODRIVER is asked for";
+        return false;
+    }
+    ScopedHint onlyThese(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    return InitVideo(error);
+}
+
+// Mapped on the server, whether or not an ancestor is.
+bool IsMapped(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped;
+}
+
+// Unmapped, and a map that the window manager has not carried out yet is
+// undone too: the manager withdraws the window when it comes to it.
+void Withdraw(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return;
+    XWithdrawWindow(display, window, XScreenNumberOfScreen(attributes.screen));
+    XSync(display, False);
+}
+
 } // namespace
 
 bool SdlVideo::Start(std::string* error)
@@ -58,11 +124,8 @@ bool SdlVideo::Start(std::string* error)
     // Before SDL loads the GL driver.
     crt::KeepSoftwareRasterisingOnCallingThread();
     crt::KeepLargeBlocksInTheirOwnMappings();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error)
-            *error = std::string("SDL video cannot start: ") + SDL_GetError();
+    if (!InitVideoOnADisplay(error))
         return false;
-    }
     // Held for good, so that destroying the last GL window does not unload
     // the GL library (and with it the driver). Without GL the windows that
     // need it fail when they are made, with SDL's reason.
@@ -102,23 +165,42 @@ std::unique_ptr<NativeWindow> NativeWindow::CreateDesktop(const Params& params, 
 
 NativeWindow::~NativeWindow() { SDL_DestroyWindow(window_); }
 
+// SDL keeps its own record of whether a window is shown, from the map and
+// unmap notifications it reads, and skips a show or hide that its record
+// says is done. The stacking watch withdraws the window and maps it again on
+// a connection of its own, and SDL's record can end wrong either way (a map
+// read after SDL's own withdrawal leaves it "shown" while unmapped; an unmap
+// whose map SDL does not see leaves it "hidden" while mapped). On X, what
+// the server says is what counts.
 void NativeWindow::SetVisible(bool visible)
 {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const bool onX = SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11;
+    Display* display = onX ? info.info.x11.display : nullptr;
+    const Window xWindow = onX ? info.info.x11.window : 0;
     if (!visible) {
         SDL_HideWindow(window_);
+        if (onX)
+            Withdraw(display, xWindow);
         return;
+    }
+    const bool wasShown = onX ? IsMapped(display, xWindow) : IsShown();
+    SDL_ShowWindow(window_);
+    if (!onX)
+        return;
+    if (!IsMapped(display, xWindow)) {
+        // SDL took the window for shown: its record is put right first.
+        SDL_HideWindow(window_);
+        SDL_ShowWindow(window_);
     }
     // SDL maps a window raised, above every other: on X it goes to the
     // bottom at once, on SDL's own connection (a window manager keeps a
     // desktop-type window in its layer whatever is asked).
-    const bool wasShown = IsShown();
-    SDL_ShowWindow(window_);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!wasShown && SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-        XLowerWindow(info.info.x11.display, info.info.x11.window);
+    if (!wasShown) {
+        XLowerWindow(display, xWindow);
         // Done before anything else is drawn or asked of the server.
-        XSync(info.info.x11.display, False);
+        XSync(display, False);
     }
 }
 

@@ -8,7 +8,7 @@
 // mapped, so that without a window manager it does not cover the windows
 // that are already there. Without a display, SDL's
 // offscreen driver (SDL_VIDEODRIVER=offscreen) gives the same window and GL
-// surface with nothing shown.
+// surface with nothing shown; it is used only when asked for by name.
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +27,8 @@ namespace win {
 class SdlVideo {
 public:
     // Starts the subsystem on first use; false with a message when SDL has
-    // no usable video driver.
+    // no usable video driver. Without SDL_VIDEODRIVER only the drivers of
+    // the displays that DISPLAY and WAYLAND_DISPLAY name are tried.
     static bool Start(std::string* error);
     static bool Running();
     // Whether the running video driver is SDL's X11 one.

@@ -3,8 +3,13 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <mutex>
+#include <set>
 
 #include "platform/crt/WideString.h"
+
+// Last: it brings Xlib's macros.
+#include <gdk/gdkx.h>
 
 namespace player {
 
@@ -32,6 +37,81 @@ GtkWidget* StaticLabel(const char* text)
     GtkWidget* label = gtk_label_new(text);
     gtk_widget_set_halign(label, GTK_ALIGN_START);
     return label;
+}
+
+// Another client destroyed the dialog's X window. Told of it, the toolkit
+// tears the widgets down over a window that is already gone, with a warning
+// and criticals. The dialog is destroyed here first, the usual way, before
+// the event is translated (the toolkit then takes the event as the end of a
+// window it destroyed itself); its requests to the window that is gone fail
+// inside an error trap, harmlessly.
+// Requests the toolkit made before it heard that another client destroyed
+// the dialog's window (a cursor, an input mask) fail with BadWindow when the
+// server reaches them, and the toolkit's handler ends the program on any
+// error it did not expect. Such errors on a window of a dialog of ours are
+// the expected end of that window and are dropped; every other error goes to
+// the handler that was there before.
+class DialogWindowErrors {
+public:
+    static void Watch(unsigned long window)
+    {
+        std::lock_guard lock(Mutex());
+        // Kept after the window goes: its errors may still be on their way.
+        Windows().insert(window);
+        static const XErrorHandler previous = XSetErrorHandler(Handle);
+        Previous() = previous;
+    }
+
+private:
+    static int Handle(Display* display, XErrorEvent* error)
+    {
+        XErrorHandler previous = nullptr;
+        {
+            std::lock_guard lock(Mutex());
+            if (error->error_code == BadWindow && Windows().contains(error->resourceid))
+                return 0;
+            previous = Previous();
+        }
+        return previous ? previous(display, error) : 0;
+    }
+
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::set<unsigned long>& Windows()
+    {
+        static std::set<unsigned long> windows;
+        return windows;
+    }
+    static XErrorHandler& Previous()
+    {
+        static XErrorHandler previous = nullptr;
+        return previous;
+    }
+};
+
+void WatchErrorsOnItsXWindow(GtkWidget* toplevel, gpointer)
+{
+    GdkWindow* window = gtk_widget_get_window(toplevel);
+    if (window && GDK_IS_X11_WINDOW(window))
+        DialogWindowErrors::Watch(GDK_WINDOW_XID(window));
+}
+
+GdkFilterReturn DestroyWithItsXWindow(GdkXEvent* xevent, GdkEvent*, gpointer toplevel)
+{
+    const auto* event = static_cast<const XEvent*>(xevent);
+    auto* widget = static_cast<GtkWidget*>(toplevel);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (event->type != DestroyNotify || !window || !GDK_IS_X11_WINDOW(window) ||
+        event->xdestroywindow.window != GDK_WINDOW_XID(window))
+        return GDK_FILTER_CONTINUE;
+    GdkDisplay* display = gdk_window_get_display(window);
+    gdk_x11_display_error_trap_push(display);
+    gtk_widget_destroy(widget);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return GDK_FILTER_CONTINUE;
 }
 
 } // namespace
@@ -79,6 +159,9 @@ void GtkSettingsDialog::Build()
     gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
     gtk_window_set_title(GTK_WINDOW(window_), Utf8(controller_.Title()).c_str());
     g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroyed), this);
+    gdk_window_add_filter(nullptr, DestroyWithItsXWindow, window_);
+    g_signal_connect(window_, "realize", G_CALLBACK(WatchErrorsOnItsXWindow), nullptr);
 
     GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, kSpacing);
     gtk_container_set_border_width(GTK_CONTAINER(content), kBorder);
@@ -186,20 +269,29 @@ void GtkSettingsDialog::Refresh(int controlId)
     refreshing_ = false;
 }
 
-void GtkSettingsDialog::Show() { gtk_window_present(GTK_WINDOW(window_)); }
+void GtkSettingsDialog::Show()
+{
+    if (window_)
+        gtk_window_present(GTK_WINDOW(window_));
+}
 
-void GtkSettingsDialog::Hide() { gtk_widget_hide(window_); }
+void GtkSettingsDialog::Hide()
+{
+    if (window_)
+        gtk_widget_hide(window_);
+}
 
 void GtkSettingsDialog::Iconify()
 {
-    gtk_window_iconify(GTK_WINDOW(window_));
+    if (window_)
+        gtk_window_iconify(GTK_WINDOW(window_));
 }
 
-bool GtkSettingsDialog::IsVisible() const { return gtk_widget_get_visible(window_); }
+bool GtkSettingsDialog::IsVisible() const { return window_ && gtk_widget_get_visible(window_); }
 
 std::string GtkSettingsDialog::Title() const
 {
-    const char* title = gtk_window_get_title(GTK_WINDOW(window_));
+    const char* title = window_ ? gtk_window_get_title(GTK_WINDOW(window_)) : nullptr;
     return title ? title : "";
 }
 
@@ -265,7 +357,11 @@ void GtkSettingsDialog::MoveSlider(int position)
         gtk_range_set_value(GTK_RANGE(control->widget), position);
 }
 
-void GtkSettingsDialog::RequestClose() { gtk_window_close(GTK_WINDOW(window_)); }
+void GtkSettingsDialog::RequestClose()
+{
+    if (window_)
+        gtk_window_close(GTK_WINDOW(window_));
+}
 
 // ---- signals
 
@@ -308,6 +404,16 @@ int GtkSettingsDialog::OnDelete(GtkWidget*, void*, void* self)
     // The close box is the Hide button, and the window stays.
     dialog->controller_.OnCommand(MakeCommand(dialog_id::kHide, BN_CLICKED));
     return TRUE;
+}
+
+// The window goes with every widget in it, whoever destroyed it: none of
+// them may be touched again.
+void GtkSettingsDialog::OnDestroyed(GtkWidget* widget, void* self)
+{
+    gdk_window_remove_filter(nullptr, DestroyWithItsXWindow, widget);
+    auto* dialog = static_cast<GtkSettingsDialog*>(self);
+    dialog->window_ = nullptr;
+    dialog->controls_.clear();
 }
 
 } // namespace player

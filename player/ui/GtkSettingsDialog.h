@@ -1,9 +1,15 @@
 #pragma once
 // The settings dialog (111) as a GTK window: every control of the
 // SettingsDialogController with its id, showing the controller's state and
-// reporting the user's actions to it. Modeless and never destroyed while the
-// interface lives: closing it sends the Hide button's command, so the
-// controller's host decides whether it hides or iconifies.
+// reporting the user's actions to it. Modeless and never destroyed by us
+// while the interface lives: closing it sends the Hide button's command, so
+// the controller's host decides whether it hides or iconifies.
+//
+// Another client may still destroy its window (a session manager, a crashed
+// window manager, xdotool windowclose); the toolkit then destroys the
+// widgets. The dialog forgets them at once: from then on it has no window,
+// every query answers as for an empty dialog and every action does nothing,
+// and its owner makes a new dialog when the user asks for it again.
 //
 // The query and action functions below drive and read the real widgets, as
 // a user would; the tests use them.
@@ -24,6 +30,8 @@ public:
     GtkSettingsDialog(const GtkSettingsDialog&) = delete;
     GtkSettingsDialog& operator=(const GtkSettingsDialog&) = delete;
 
+    // False once the window was destroyed from outside.
+    bool HasWindow() const { return window_ != nullptr; }
     // Shows the controller's current state of one control.
     void Refresh(int id);
     void Show();
@@ -66,6 +74,7 @@ private:
     static void OnListChanged(_GtkWidget* widget, void* self);
     static void OnSliderChanged(_GtkWidget* widget, void* self);
     static int OnDelete(_GtkWidget* widget, void* event, void* self);
+    static void OnDestroyed(_GtkWidget* widget, void* self);
 
     SettingsDialogController& controller_;
     _GtkWidget* window_ = nullptr;

@@ -43,7 +43,9 @@ public:
     void PopupTrayMenu(const TrayMenu& menu) override;
 
     bool CreateDialog(SettingsDialogController& controller) override;
-    bool HasDialog() const override { return dialog_ != nullptr; }
+    // A dialog whose window was destroyed from outside counts as none, so
+    // that a new one is made when it is asked for.
+    bool HasDialog() const override { return dialog_ && dialog_->HasWindow(); }
     void RefreshDialogControl(int id) override;
     void ShowDialog() override;
     void HideDialog() override;

@@ -1,7 +1,11 @@
 // The program as a process, headless (SDL's offscreen driver, no display
 // for the toolkit, the dummy audio driver), in a private runtime and
 // configuration folder so that no instance of the user's is ever reached;
-// and once on a private X server, whose monitors change while it plays.
+// and on a private X server, where a start without a display leaves it
+// alone and whose monitors change while it plays.
+
+#include <algorithm>
+#include <iterator>
 
 #include "tests/player/process/ProcessTestSupport.h"
 
@@ -145,35 +149,89 @@ bool SameRect(const xtest::Rect& a, const xtest::Rect& b)
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+// Frames come over the strip [left, right) of the screen.
+bool Plays(xtest::XClient& client, int left, int right)
+{
+    return WaitFor([&] { return ChangedPixels(client, left, right, 300ms) > 100; }, kStartLimit);
+}
+
+// The program on a private X server: a small screen keeps the software
+// rasteriser's frames quick, and it is wide enough that frames show beside
+// the settings dialog, which the program shows at start in the middle.
+class ProgramOnXServerTest : public ProgramProcessTest {
+protected:
+    static constexpr int kWidth = 1280, kHeight = 360;
+
+    void SetUp() override
+    {
+        ProgramProcessTest::SetUp();
+        std::string why;
+        if (!server.Start(ORVANTA_XVFB, kWidth, kHeight, &why))
+            GTEST_SKIP() << "no X server for this test: " << why;
+        client.emplace(server.Name());
+        ASSERT_NE(client->Get(), nullptr);
+    }
+
+    // Starts the program on the server and waits until its window is shown.
+    void StartOnServer(std::optional<Process>& program, const char* errors)
+    {
+        std::vector<std::string> onServer;
+        for (const std::string& entry : environment)
+            onServer.push_back(entry.starts_with("SDL_VIDEODRIVER=") ? "SDL_VIDEODRIVER=x11" : entry);
+        onServer.push_back("DISPLAY=" + server.Name());
+        onServer.push_back("NO_AT_BRIDGE=1");
+        program.emplace(ORVANTA_PROGRAM, onServer, Errors(errors));
+        StartClaiming(*program, errors);
+        WaitUntilStarted(*program, errors);
+        ASSERT_TRUE(WaitFor([&] { return (window = FindViewable(*client, "KXWManager")) != 0; }, kStartLimit))
+            << ReadFile(Errors(errors));
+    }
+
+    xtest::XvfbServer server;
+    std::optional<xtest::XClient> client;
+    Window window = 0;
+};
+
+// Started from a shell of the same session that has no display (a terminal,
+// ssh, a service started before the desktop), with no video driver asked
+// for: the program says so and ends before it reaches for the running
+// instance, which plays on undisturbed.
+TEST_F(ProgramOnXServerTest, AStartWithoutADisplayLeavesTheWallpaperThatPlays)
+{
+    std::optional<Process> playing;
+    ASSERT_NO_FATAL_FAILURE(StartOnServer(playing, "playing.txt"));
+
+    std::vector<std::string> noDisplay;
+    std::copy_if(environment.begin(), environment.end(), std::back_inserter(noDisplay),
+                 [](const std::string& entry) { return !entry.starts_with("SDL_VIDEODRIVER="); });
+    Process second(ORVANTA_PROGRAM, noDisplay, Errors("second.txt"));
+    ASSERT_TRUE(second.Started());
+    ASSERT_TRUE(WaitFor([&] { return !second.Running() || !playing->Running(); }, kStartLimit));
+    EXPECT_EQ(second.WaitForExit(0s), std::optional<int>(1));
+    const std::string said = ReadFile(Errors("second.txt"));
+    EXPECT_NE(said.find("orvanta: no display to show the wallpaper on"), std::string::npos) << said;
+
+    ASSERT_TRUE(playing->Running()) << ReadFile(Errors("playing.txt"));
+    EXPECT_NE(FindViewable(*client, "KXWManager"), 0u);
+    EXPECT_TRUE(Plays(*client, 0, kWidth / 2));
+    // The socket still leads to it.
+    EXPECT_TRUE(TellToClose([&] { return !playing->Running(); }));
+    EXPECT_EQ(playing->WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("playing.txt"));
+}
+
 // The monitors change while the program plays on an X server: the window
 // takes the new union's place and size soon after, and the scene plays on
-// over all of it. A small screen keeps the software rasteriser's frames quick.
-TEST_F(ProgramProcessTest, FollowsTheDisplayAsItChanges)
+// over all of it.
+TEST_F(ProgramOnXServerTest, FollowsTheDisplayAsItChanges)
 {
-    constexpr int kWidth = 1280, kHeight = 360, kHalf = kWidth / 2;
-    xtest::XvfbServer server;
-    std::string why;
-    if (!server.Start(ORVANTA_XVFB, kWidth, kHeight, &why))
-        GTEST_SKIP() << "no X server for this test: " << why;
-    xtest::XClient client(server.Name());
-    ASSERT_NE(client.Get(), nullptr);
-    std::vector<std::string> onServer;
-    for (const std::string& entry : environment)
-        onServer.push_back(entry.starts_with("SDL_VIDEODRIVER=") ? "SDL_VIDEODRIVER=x11" : entry);
-    onServer.push_back("DISPLAY=" + server.Name());
-    onServer.push_back("NO_AT_BRIDGE=1");
-    Process program(ORVANTA_PROGRAM, onServer, Errors("x.txt"));
-    StartClaiming(program, "x.txt");
-    WaitUntilStarted(program, "x.txt");
-    Window window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindViewable(client, "KXWManager")) != 0; }, kStartLimit))
-        << ReadFile(Errors("x.txt"));
-    EXPECT_TRUE(SameRect(Geometry(client, window), {0, 0, kWidth, kHeight}));
+    constexpr int kHalf = kWidth / 2;
+    std::optional<Process> program;
+    ASSERT_NO_FATAL_FAILURE(StartOnServer(program, "x.txt"));
+    EXPECT_TRUE(SameRect(Geometry(*client, window), {0, 0, kWidth, kHeight}));
     // Frames come over the whole window, its left and right halves.
     const auto plays = [&](const xtest::Rect& area) {
         const int mid = area.x + area.width / 2;
-        return WaitFor([&] { return ChangedPixels(client, area.x, mid, 300ms) > 100; }, kStartLimit) &&
-               WaitFor([&] { return ChangedPixels(client, mid, area.x + area.width, 300ms) > 100; }, kStartLimit);
+        return Plays(*client, area.x, mid) && Plays(*client, mid, area.x + area.width);
     };
     ASSERT_TRUE(plays({0, 0, kWidth, kHeight}));
 
@@ -181,14 +239,14 @@ TEST_F(ProgramProcessTest, FollowsTheDisplayAsItChanges)
     // (Each change resets the device, which reads the scene again: one
     // change keeps the test short; the others are followed alike in-process.)
     const xtest::Rect right{kHalf, 0, kHalf, kHeight};
-    client.SetMonitors({right});
+    client->SetMonitors({right});
     // The change settles for a quarter of a second before it is followed.
-    EXPECT_TRUE(WaitFor([&] { return SameRect(Geometry(client, window), right); }, 1500ms))
+    EXPECT_TRUE(WaitFor([&] { return SameRect(Geometry(*client, window), right); }, 1500ms))
         << ReadFile(Errors("x.txt"));
     EXPECT_TRUE(plays(right));
-    ASSERT_TRUE(program.Running()) << ReadFile(Errors("x.txt"));
-    EXPECT_TRUE(TellToClose([&] { return !program.Running(); }));
-    EXPECT_EQ(program.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("x.txt"));
+    ASSERT_TRUE(program->Running()) << ReadFile(Errors("x.txt"));
+    EXPECT_TRUE(TellToClose([&] { return !program->Running(); }));
+    EXPECT_EQ(program->WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("x.txt"));
 }
 
 } // namespace

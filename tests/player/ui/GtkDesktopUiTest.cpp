@@ -6,9 +6,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "../TrayTestSupport.h"
 #include "FakeTrayHosts.h"
+#include "ForeignClient.h"
 #include "platform/win/KeyFileStore.h"
 #include "platform/win/Message.h"
 #include "player/TrayMenu.h"
@@ -39,6 +43,42 @@ void RunPending(win::MainLoop& loop)
     for (int iteration = 0; iteration < kMaxIterations && idleRounds < 3; ++iteration)
         idleRounds = loop.Iterate(false) ? 0 : idleRounds + 1;
 }
+
+// The warnings and criticals that GLib, GDK and GTK log while a LogWatch
+// lives; everything still goes to the default writer as well.
+class LogWatch {
+public:
+    LogWatch()
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] { g_log_set_writer_func(Write, nullptr, nullptr); });
+        Active() = this;
+    }
+    ~LogWatch() { Active() = nullptr; }
+    LogWatch(const LogWatch&) = delete;
+    LogWatch& operator=(const LogWatch&) = delete;
+
+    const std::vector<std::string>& Messages() const { return messages_; }
+
+private:
+    static LogWatch*& Active()
+    {
+        static LogWatch* active = nullptr;
+        return active;
+    }
+    static GLogWriterOutput Write(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer)
+    {
+        constexpr int kWatched = G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING;
+        if (Active() && (level & kWatched)) {
+            gchar* text = g_log_writer_format_fields(level, fields, count, FALSE);
+            Active()->messages_.emplace_back(text);
+            g_free(text);
+        }
+        return g_log_writer_default(level, fields, count, nullptr);
+    }
+
+    std::vector<std::string> messages_;
+};
 
 struct GtkUiFixture : ::testing::Test {
     keyfiletest::TempDir configDir;
@@ -178,6 +218,55 @@ TEST_F(GtkUiFixture, HideButtonHidesWhereATrayExists)
     dialog->RequestClose();
     RunPending(Loop());
     EXPECT_FALSE(dialog->IsVisible());
+}
+
+// Another client destroys the dialog's window (xdotool windowclose, a
+// session manager): the toolkit destroys the widgets, and nothing touches
+// them again. Asked for again, the dialog comes anew and acts as before.
+TEST_F(GtkUiFixture, DialogDestroyedByAnotherClientComesAnew)
+{
+    Store(kPicPosValue, 2);
+    GtkDesktopUi ui(Services().Services(), TrayHostKind::XSystemTray);
+    LogWatch log;
+    ASSERT_TRUE(ui.CreateSettingsDialog(true));
+    GtkSettingsDialog* gone = ui.View().Dialog();
+    ASSERT_NE(gone, nullptr);
+    RunPending(Loop());
+    ASSERT_TRUE(traytest::DestroyTopLevelWindow("Settings")) << "the dialog's window is not on the display";
+    ASSERT_TRUE(RunUntil(Loop(), [&] { return !gone->HasWindow(); }));
+    EXPECT_FALSE(ui.View().HasDialog());
+
+    // What still reaches the dialog with no widgets does nothing, and says so.
+    ui.OnTrayCommand(tray_command::kFit);
+    ui.OnTrayCommand(tray_command::kShowIcons);
+    gone->ChooseItem(id::kPicturePosition, 0);
+    gone->Click(id::kMuteSound);
+    gone->MoveSlider(10);
+    gone->RequestClose();
+    gone->Hide();
+    gone->Iconify();
+    EXPECT_FALSE(gone->IsVisible());
+    EXPECT_EQ(gone->Title(), "");
+    EXPECT_EQ(gone->Text(id::kHide), "");
+    EXPECT_EQ(gone->Selection(id::kPicturePosition), -1);
+    EXPECT_EQ(OnDisk(kPicPosValue), 1u);
+    EXPECT_EQ(OnDisk(kMuteValue), std::nullopt);
+
+    ui.OnTrayCommand(tray_command::kSettings);
+    GtkSettingsDialog* dialog = ui.View().Dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->HasWindow());
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_EQ(dialog->Selection(id::kPicturePosition), 1);
+    dialog->ChooseItem(id::kPicturePosition, 0);
+    EXPECT_EQ(OnDisk(kPicPosValue), 0u);
+    EXPECT_EQ(Services().player.PicturePosition(), kPicPosStretch);
+    RunPending(Loop());
+    dialog->RequestClose();
+    RunPending(Loop());
+    EXPECT_FALSE(dialog->IsVisible());
+    EXPECT_TRUE(ui.View().HasDialog());
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{});
 }
 
 TEST_F(GtkUiFixture, PopupMenuCarriesCheckMarksAndSendsItsCommand)

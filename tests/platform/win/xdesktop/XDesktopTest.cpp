@@ -1,6 +1,7 @@
 // Our on-screen windows on a real X server (a private Xvfb with RandR, no
-// window manager): monitors as the server reports them, display changes
-// told to the windows, and the wallpaper window's place in the stack.
+// window manager unless the test plays one): monitors as the server reports
+// them, display changes told to the windows, and the wallpaper window's
+// place in the stack.
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,12 @@ protected:
         if (window)
             ours = windows.GetNativeWindow(window)->X11Window();
         return window;
+    }
+
+    int MapState(unsigned long window) const
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(client->Get(), window, &attributes) ? attributes.map_state : -1;
     }
 
     bool Received(UINT message) const
@@ -212,6 +219,76 @@ TEST_F(XDesktopTest, WallpaperStaysDirectlyAboveAnotherDesktopWindow)
     wintest::RunUntil(loop, [] { return false; }, 200ms);
     const std::vector<Window> stack = client->Stack();
     EXPECT_LT(xtest::StackIndex(stack, ours), xtest::StackIndex(stack, normal));
+}
+
+// Under a reparenting window manager (played here by the test's own
+// connection) the wallpaper sits in the manager's frame. To move it, the
+// watch withdraws it and maps it again once the manager has let it go, or
+// after its limit. Hidden at any moment of that, it stays hidden; shown, it
+// is mapped again.
+TEST_F(XDesktopTest, WallpaperHiddenWhileTheWatchMovesItStaysHidden)
+{
+    enum class Manager {
+        Keeps,       // holds on to the withdrawn window: the watch maps it after its limit
+        LetsGo,      // reparents it to the root at once: the watch maps it then
+        FramesAgain, // lets go, then frames and maps it when the watch maps it, as xfwm4 does
+    };
+    struct Case {
+        const char* name;
+        Manager manager;
+    };
+    const Case cases[] = {
+        {"hidden while the manager keeps it", Manager::Keeps},
+        {"hidden after the manager let it go", Manager::LetsGo},
+        {"hidden once the manager framed it again", Manager::FramesAgain},
+    };
+    for (const Case& c : cases) {
+        const win::HWND window = ShowDesktopWindow();
+        ASSERT_NE(window, nullptr) << c.name;
+        Display* x = client->Get();
+        const Window frame = client->MakeWindow(false);
+        XReparentWindow(x, ours, frame, 0, 0);
+        // A normal window below the frame: the wallpaper must go under it.
+        const Window normal = client->MakeWindow(false);
+        XLowerWindow(x, normal);
+        if (c.manager == Manager::FramesAgain)
+            XSelectInput(x, client->Root(), SubstructureRedirectMask);
+        XSync(x, False);
+        ASSERT_TRUE(wintest::RunUntil(loop, [&] { return MapState(ours) == IsUnmapped; }, 2s))
+            << c.name << ": the watch never withdrew the window";
+        if (c.manager != Manager::Keeps) {
+            XReparentWindow(x, ours, client->Root(), 0, 0);
+            XSync(x, False);
+        }
+        if (c.manager == Manager::FramesAgain) {
+            bool requested = false;
+            const auto mapRequested = [&] {
+                XEvent request;
+                while (!requested && XCheckTypedEvent(x, MapRequest, &request))
+                    requested = request.xmaprequest.window == ours;
+                return requested;
+            };
+            ASSERT_TRUE(wintest::RunUntil(loop, mapRequested, 2s)) << c.name << ": the watch never mapped the window";
+            XSelectInput(x, client->Root(), NoEventMask);
+            XReparentWindow(x, ours, frame, 0, 0);
+            XMapWindow(x, ours);
+            XSync(x, False);
+            ASSERT_TRUE(wintest::RunUntil(loop, [&] { return MapState(ours) == IsViewable; }, 2s)) << c.name;
+        }
+
+        windows.ShowWindow(window, win::SW_HIDE);
+        wintest::RunUntil(loop, [] { return false; }, win::DesktopWatch::kRemapLimit + 300ms);
+        EXPECT_EQ(MapState(ours), IsUnmapped) << c.name;
+
+        // Nothing to move any more: the watch asks for a few moves at most.
+        XDestroyWindow(x, normal);
+        XSync(x, False);
+        windows.ShowWindow(window, win::SW_SHOW);
+        EXPECT_TRUE(wintest::RunUntil(loop, [&] { return MapState(ours) == IsViewable; }, 2s)) << c.name;
+        windows.DestroyWindow(window);
+        XDestroyWindow(x, frame);
+        XSync(x, False);
+    }
 }
 
 } // namespace
