@@ -95,7 +95,7 @@ StorageMaker::StorageMaker(std::unique_ptr<SharedContext> context, std::shared_p
     : context_(std::move(context)), link_(std::move(link))
 {
     const auto start = [this] { thread_ = std::thread([this] { Work(); }); };
-    if (!crt::StartThreadOrGoOnWithout("the storage of pictures", start)) {
+    if (!crt::StartThreadOrGoOnWithout("making pictures' storage", start)) {
         // Not running: orders are empty, and pictures make their own storage.
         std::lock_guard lock(mutex_);
         started_ = true;

@@ -35,7 +35,7 @@ InstanceStartupWatch::InstanceStartupWatch(int listener, std::function<void()> o
     // Without its thread nothing answers during start-up: commands wait in
     // the socket for the main loop's server, a close among them.
     const auto start = [this] { thread_ = std::thread([this] { Run(); }); };
-    crt::StartThreadOrGoOnWithout("the start-up's instance watch", start);
+    crt::StartThreadOrGoOnWithout("answering other instances during start-up", start);
 }
 
 InstanceStartupWatch::~InstanceStartupWatch() { Stop(); }

@@ -115,8 +115,10 @@ TEST_F(StorageMakerTest, OrdersDroppedOrLeftWithTheDeviceAreNotMade)
     EXPECT_LE(StorageMaker::StoragesMade() - made, 2u) << "the order behind dropped ones waited for theirs";
     storage = {};
 
-    // Left queued with the device: taking them afterwards gives nothing.
+    // Left queued with the device, dropped or kept: those kept give nothing
+    // when taken afterwards.
     made = StorageMaker::StoragesMade();
+    Order(*large, kDropped);
     std::vector<StorageOrder> kept = Order(*large, kDropped);
     large = {};
     small = {};
