@@ -67,8 +67,8 @@ public:
     // started, the maker does not run.
     StorageMaker(std::unique_ptr<SharedContext> context, std::shared_ptr<DeviceLink> link);
     // Finishes the order being made, makes none of those queued behind it
-    // (taking them gives nothing), then stops; storage no order took is
-    // deleted on the maker's context.
+    // (taking them gives nothing), then stops. Storage made and not taken
+    // goes with the device's contexts.
     ~StorageMaker();
     StorageMaker(const StorageMaker&) = delete;
     StorageMaker& operator=(const StorageMaker&) = delete;
