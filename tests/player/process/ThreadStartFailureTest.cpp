@@ -98,7 +98,10 @@ TEST_F(ThreadStartFailureTest, TheFrameRendererDrawsTheSameFrameWithoutItsThread
         const std::string errors = ReadFile(Errors((name + ".txt").c_str()));
         ASSERT_EQ(exit, std::optional<int>(0)) << name << ":\n" << errors;
         EXPECT_TRUE(ReadFile(folder.Path() / (name + ".png")) == frame) << name << " drew another frame";
-        EXPECT_NE(errors.find("no thread could be started"), std::string::npos) << name << ":\n" << errors;
+        // Refused every thread, it says so.
+        if (given == 0) {
+            EXPECT_NE(errors.find("no thread could be started"), std::string::npos) << name << ":\n" << errors;
+        }
     }
 }
 
