@@ -5,6 +5,8 @@
 #  - the render resources, whose picture workers decode and size a
 #    document's pictures beside the loading thread, and the picture decoders
 #    of platform/picture that run on those workers;
+#  - the device's storage thread, which makes pictures' texture storage on a
+#    context sharing the drawing one's objects (platform/gfx);
 #  - the window layer's single-instance claim, whose start-up watch answers
 #    other instances on a thread of its own while the main thread loads the
 #    scene, and the program that claims it (the player's process tests).
@@ -19,7 +21,7 @@ endif()
 add_link_options(-fsanitize=thread)
 set(ORVANTA_TSAN_TARGETS
   platform_audio player test_platform_audio test_player_sound test_player_soak
-  render_resources platform_picture platform_gfx test_render_resources
+  render_resources platform_picture platform_gfx test_render_resources test_platform_gfx_storage
   platform_win test_platform_win test_player_process)
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvanta_thread_sanitize_targets)
 function(orvanta_thread_sanitize_targets)

@@ -204,7 +204,8 @@ public:
     std::uint64_t ContentsStoragesMade() const { return link_->contentsStoragesMade; }
     // Storage for `texture`'s size, levels and format, made on a thread of
     // its own while the caller goes on (StorageMaker.h); an empty order
-    // where the context can share none with another thread, or for a
+    // where the context can share none with another thread or no thread can
+    // be started (the caller then makes the storage itself), or for a
     // render target.
     StorageOrder OrderStorage(const Texture& texture);
 

@@ -1,7 +1,9 @@
 #include "platform/gfx/StorageMaker.h"
 
+#include <atomic>
 #include <utility>
 
+#include "platform/crt/ThreadStart.h"
 #include "platform/gfx/GlObjects.h"
 #include "platform/gfx/TextureUnits.h"
 
@@ -13,7 +15,7 @@ struct StorageOrder::Job {
     std::mutex mutex;
     std::condition_variable made;
     bool done = false;
-    bool dropped = false; // the maker deletes what it makes
+    bool dropped = false; // no one takes it: the maker skips it, or deletes it once made
     unsigned name = 0;
     GLsync fence = nullptr;
 };
@@ -70,7 +72,8 @@ void StorageOrder::Drop()
     if (!job_)
         return;
     {
-        // Not made yet: the maker deletes it, and no one waits for it.
+        // Not made yet: the maker skips it (or deletes it, when it is being
+        // made now), and no one waits for it.
         std::lock_guard lock(job_->mutex);
         if (!job_->done) {
             job_->dropped = true;
@@ -82,10 +85,21 @@ void StorageOrder::Drop()
     Take();
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_storagesMade{0};
+
+} // namespace
+
 StorageMaker::StorageMaker(std::unique_ptr<SharedContext> context, std::shared_ptr<DeviceLink> link)
     : context_(std::move(context)), link_(std::move(link))
 {
-    thread_ = std::thread([this] { Work(); });
+    const auto start = [this] { thread_ = std::thread([this] { Work(); }); };
+    if (!crt::StartThreadOrGoOnWithout("making pictures' storage", start)) {
+        // Not running: orders are empty, and pictures make their own storage.
+        std::lock_guard lock(mutex_);
+        started_ = true;
+    }
 }
 
 StorageMaker::~StorageMaker()
@@ -95,7 +109,8 @@ StorageMaker::~StorageMaker()
         stopping_ = true;
     }
     changed_.notify_all();
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 bool StorageMaker::Running()
@@ -119,6 +134,8 @@ StorageOrder StorageMaker::Order(const RenderTargetKey& key)
     return StorageOrder(link_, std::move(job));
 }
 
+std::uint64_t StorageMaker::StoragesMade() { return g_storagesMade.load(); }
+
 void StorageMaker::Work()
 {
     const bool current = context_->MakeCurrent();
@@ -128,38 +145,72 @@ void StorageMaker::Work()
     changed_.notify_all();
     if (!current)
         return;
-    for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty())
-            break;
-        std::shared_ptr<StorageOrder::Job> job = queue_.front();
-        queue_.pop_front();
+    while (std::shared_ptr<StorageOrder::Job> job = NextOrder(lock)) {
         lock.unlock();
-        unsigned name = MakeTextureStorage(job->key);
-        if (name && glGetError() != GL_NO_ERROR) {
-            glDeleteTextures(1, &name);
-            name = 0;
-        }
-        const GLsync fence = name ? glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0) : nullptr;
-        glFlush();
-        {
-            std::lock_guard jobLock(job->mutex);
-            job->done = true;
-            if (job->dropped) {
-                if (fence)
-                    glDeleteSync(fence);
-                if (name)
-                    glDeleteTextures(1, &name);
-            } else {
-                job->name = name;
-                job->fence = fence;
-            }
-        }
-        job->made.notify_all();
+        Make(*job);
         lock.lock();
     }
     lock.unlock();
     context_->ReleaseCurrent();
+}
+
+std::shared_ptr<StorageOrder::Job> StorageMaker::NextOrder(std::unique_lock<std::mutex>& lock)
+{
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) {
+            // The device goes: what is queued would only be deleted again.
+            // Taking one of them gives nothing.
+            for (const auto& unmade : queue_) {
+                std::lock_guard jobLock(unmade->mutex);
+                unmade->done = true;
+                unmade->made.notify_all();
+            }
+            queue_.clear();
+            return nullptr;
+        }
+        std::shared_ptr<StorageOrder::Job> job = std::move(queue_.front());
+        queue_.pop_front();
+        bool dropped = false;
+        {
+            std::lock_guard jobLock(job->mutex);
+            // No one takes a dropped order: it is skipped, so the orders
+            // behind it do not wait for storage that would be deleted at once.
+            dropped = job->dropped;
+            if (dropped)
+                job->done = true;
+        }
+        if (!dropped)
+            return job;
+    }
+}
+
+void StorageMaker::Make(StorageOrder::Job& job)
+{
+    unsigned name = MakeTextureStorage(job.key);
+    if (name && glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        name = 0;
+    }
+    if (name)
+        ++g_storagesMade;
+    const GLsync fence = name ? glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0) : nullptr;
+    glFlush();
+    {
+        std::lock_guard jobLock(job.mutex);
+        job.done = true;
+        if (job.dropped) {
+            // Dropped while it was being made.
+            if (fence)
+                glDeleteSync(fence);
+            if (name)
+                glDeleteTextures(1, &name);
+        } else {
+            job.name = name;
+            job.fence = fence;
+        }
+    }
+    job.made.notify_all();
 }
 
 } // namespace gfx

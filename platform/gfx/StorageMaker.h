@@ -4,13 +4,21 @@
 // software rasteriser zero-fills) the storage of a large picture.
 //
 // The drawing thread orders storage of a size, levels and format
-// (Device::OrderStorage) and goes on drawing; the maker's thread makes it,
-// sets a fence behind it and flushes. Once the order is ready, taking it
-// makes the drawing context wait on that fence (on the GPU side, which has
-// nothing left to wait for by then) and hands the storage over as a
-// SpareStorage, which a texture adopts (Texture::AdoptStorage) instead of
-// making storage of its own. Storage of an order dropped before it was taken
-// is deleted.
+// (Device::OrderStorage) and goes on drawing; the maker's thread makes the
+// orders one after another in the order they came, sets a fence behind each
+// and flushes, and leaves nothing bound on its context, so that the storage
+// goes as soon as the drawing context deletes it. Once the order is ready,
+// taking it makes the drawing context wait on that fence (on the GPU side,
+// which has nothing left to wait for by then) and hands the storage over as
+// a SpareStorage, which a texture adopts (Texture::AdoptStorage) instead of
+// making storage of its own.
+//
+// An order dropped before the maker came to it is never made: the orders
+// behind it do not wait for it, and a maker stopped with dropped orders
+// queued stops at once. One dropped while it was being made is deleted on
+// the maker's context once made. Where the system gives no thread the maker
+// does not run (reported once), its orders are empty, and pictures make
+// their storage on the drawing thread.
 
 #include <condition_variable>
 #include <cstdint>
@@ -55,20 +63,29 @@ private:
 
 class StorageMaker {
 public:
-    // Starts the thread with `context` current on it.
+    // Starts the thread with `context` current on it; when no thread can be
+    // started, the maker does not run.
     StorageMaker(std::unique_ptr<SharedContext> context, std::shared_ptr<DeviceLink> link);
-    // Makes what was ordered and not dropped, then stops; storage no order
-    // took is deleted on the maker's context.
+    // Finishes the order being made, makes none of those queued behind it
+    // (taking them gives nothing), then stops. Storage made and not taken
+    // goes with the device's contexts.
     ~StorageMaker();
     StorageMaker(const StorageMaker&) = delete;
     StorageMaker& operator=(const StorageMaker&) = delete;
 
     // Whether the thread runs with its context current.
     bool Running();
+    // An empty order when the maker does not run.
     StorageOrder Order(const RenderTargetKey& key);
+
+    // Storages the makers of this process have made, dropped ones among them.
+    static std::uint64_t StoragesMade();
 
 private:
     void Work();
+    // The next order not dropped, taken off the queue, or null once stopping.
+    std::shared_ptr<StorageOrder::Job> NextOrder(std::unique_lock<std::mutex>& lock);
+    static void Make(StorageOrder::Job& job);
 
     std::unique_ptr<SharedContext> context_;
     std::shared_ptr<DeviceLink> link_;

@@ -259,6 +259,10 @@ unsigned MakeTextureStorage(const RenderTargetKey& key)
     for (std::uint32_t i = 0; i < key.levels; ++i)
         glTexImage2D(GL_TEXTURE_2D, GLint(i), gl.internalFormat, GLsizei(LevelSize(key.width, i)),
                      GLsizei(LevelSize(key.height, i)), 0, gl.uploadFormat, gl.uploadType, nullptr);
+    // A context keeps what it has bound: deleting the texture on another
+    // context (the drawing one, for storage the storage thread made) would
+    // leave its storage alive until this one bound something else.
+    glBindTexture(GL_TEXTURE_2D, 0);
     return name;
 }
 

@@ -103,8 +103,9 @@ std::uint64_t TextureHeldBytes(std::uint32_t width, std::uint32_t height, std::u
                                Format format, Pool pool);
 
 // Makes GL storage for a texture of `key` on the calling thread's context,
-// every level given its size but no contents; 0 when GL refuses it. The
-// texture is bound on a unit drawing never samples from.
+// every level given its size but no contents; 0 when GL refuses it. Nothing
+// is left bound, so that deleting it on any context sharing this one's
+// objects frees it.
 unsigned MakeTextureStorage(const RenderTargetKey& key);
 
 class Texture final : public Resource {

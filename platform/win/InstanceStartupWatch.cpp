@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/crt/ThreadStart.h"
+
 namespace win {
 
 namespace {
@@ -30,7 +32,10 @@ InstanceStartupWatch::InstanceStartupWatch(int listener, std::function<void()> o
 {
     if (!wake_)
         throw std::system_error(errno, std::generic_category(), "cannot make the start-up watch's wake-up");
-    thread_ = std::thread([this] { Run(); });
+    // Without its thread nothing answers during start-up: commands wait in
+    // the socket for the main loop's server, a close among them.
+    const auto start = [this] { thread_ = std::thread([this] { Run(); }); };
+    crt::StartThreadOrGoOnWithout("answering other instances during start-up", start);
 }
 
 InstanceStartupWatch::~InstanceStartupWatch() { Stop(); }

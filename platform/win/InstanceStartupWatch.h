@@ -9,6 +9,10 @@
 // "hide" and "show" are for the wallpaper, which start-up has not shown yet:
 // they wait, and go to the main loop with the connections when start-up
 // hands them over (Finish). The thread is named "instance-watch".
+//
+// Where the system gives no thread the watch does not run (reported once):
+// the program still starts and plays, but a later instance cannot close it
+// before its start-up ends; its close waits in the socket until then.
 
 #include <functional>
 #include <thread>

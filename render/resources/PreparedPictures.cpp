@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/crt/ThreadStart.h"
 #include "platform/picture/BlockCompression.h"
 #include "platform/picture/PixelFormat.h"
 
@@ -95,9 +96,10 @@ void PreparedPictures::StartWorkers(std::size_t count, const PictureWorkerStarte
             std::lock_guard lock(m_mutex);
             m_window = m_workers.size() * kWindowPerThread;
         }
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
         // No more threads to be had: the load goes on with those started.
         // Pictures no worker reaches are prepared by the loading thread.
+        crt::ReportThreadNotStarted("the picture workers", error);
     } catch (...) {
         // The destructor does not run for a constructor that throws: the
         // started workers must not wait for a loader that never comes.

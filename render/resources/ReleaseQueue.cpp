@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/crt/ThreadStart.h"
+
 ReleaseQueue::ReleaseQueue(PictureWorkerStarter start) : m_start(std::move(start)) {}
 
 ReleaseQueue::~ReleaseQueue()
@@ -32,7 +34,8 @@ bool ReleaseQueue::StartThread()
 {
     try {
         m_thread = m_start([this] { Work(); });
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& error) {
+        crt::ReportThreadNotStarted("the release queue", error);
         m_threadFailed = true;
     }
     return m_thread.joinable();

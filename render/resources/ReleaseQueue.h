@@ -6,7 +6,8 @@
 //
 // The thread starts with the first object handed over and waits for more
 // until the queue goes, which releases whatever is still waiting first.
-// Where no thread can be started, objects are released at once by the caller.
+// Where no thread can be started (reported once), objects are released at
+// once by the caller.
 
 #include <condition_variable>
 #include <memory>

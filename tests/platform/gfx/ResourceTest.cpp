@@ -572,66 +572,6 @@ TEST_F(ResourceTest, LevelsWrittenInBandsHoldWhatAWholeWriteGives)
     }
 }
 
-// Contents of one colour in every level, written a row at a time.
-class OneColourContents final : public TextureContents {
-public:
-    explicit OneColourContents(std::uint32_t colour) : colour_(colour) {}
-    bool Fill(Texture& texture) override
-    {
-        for (std::uint32_t level = 0; level < texture.GetLevelCount(); ++level) {
-            SurfaceDesc desc;
-            texture.GetLevelDesc(level, &desc);
-            const std::vector<std::uint32_t> row(desc.width, colour_);
-            const auto bytes = std::as_bytes(std::span(row));
-            for (std::uint32_t y = 0; y < desc.height; ++y)
-                if (texture.WriteLevelRows(level, y, y + 1,
-                                           {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}) != kOk)
-                    return false;
-        }
-        return true;
-    }
-
-private:
-    std::uint32_t colour_;
-};
-
-// Storage ordered for a picture is made on another thread: the texture
-// adopts it (counted as new storage once, nothing made at its fill) and
-// draws its contents; storage of another size is not adopted, a render
-// target gets no order, and an order dropped is let go.
-TEST_F(ResourceTest, StorageOrderedOffTheDrawingThreadIsAdoptedByAPicture)
-{
-    const auto makePicture = [&](Device& on, std::uint32_t width, std::uint32_t colour) {
-        Texture* texture = nullptr;
-        EXPECT_EQ(on.CreateTexture(width, kHeight, 2, 0, Format::A8R8G8B8, Pool::Managed,
-                                   std::make_shared<OneColourContents>(colour), &texture),
-                  kOk);
-        return Ref<Texture>::Adopt(texture);
-    };
-    Ref<Texture> picture = makePicture(*device, kWidth, 0xFF3366CC);
-    Ref<Texture> narrower = makePicture(*device, kWidth / 2, 0xFF000000);
-    StorageOrder order = device->OrderStorage(*picture);
-    ASSERT_FALSE(order.Empty()) << "a headless context shares its objects with another thread";
-    StorageOrder another = device->OrderStorage(*picture);
-    const std::uint64_t made = device->TextureStoragesMade();
-    SpareStorage storage = order.Take();
-    ASSERT_FALSE(storage.Empty());
-    EXPECT_TRUE(order.Empty());
-    EXPECT_EQ(device->TextureStoragesMade(), made + 1);
-    EXPECT_FALSE(narrower->AdoptStorage(storage));
-    ASSERT_TRUE(picture->AdoptStorage(storage));
-    EXPECT_TRUE(picture->FillFromContents());
-    EXPECT_EQ(device->TextureStoragesMade(), made + 1);
-    device->SetTexture(0, picture.Get());
-    ASSERT_EQ(Draw(*device, 0x144, ScreenRect(0, 0, kWidth, kHeight)), kOk);
-    device->SetTexture(0, nullptr);
-    EXPECT_EQ(ReadTarget(*device), std::vector<std::uint32_t>(kWidth * kHeight, 0xFF3366CCu));
-    another = {};
-
-    Ref<Texture> target = MakeRenderTarget(*device, 8, 8);
-    EXPECT_TRUE(device->OrderStorage(*target).Empty());
-}
-
 // The lost-device cycle as the player drives it: lost, owners release their
 // default-pool resources, reset, owners recreate; managed resources survive
 // and every state is back at its default.

@@ -68,7 +68,8 @@ private:
 
 class Process {
 public:
-    Process(const char* program, const std::vector<std::string>& environment, const std::filesystem::path& errors)
+    Process(const char* program, const std::vector<std::string>& environment, const std::filesystem::path& errors,
+            std::vector<std::string> arguments = {})
     {
         std::vector<char*> env;
         std::vector<std::string> kept = environment;
@@ -103,9 +104,12 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::string name = program;
-        char* argv[] = {name.data(), nullptr};
-        if (posix_spawn(&pid_, program, &actions, nullptr, argv, env.data()) != 0)
+        arguments.insert(arguments.begin(), program);
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, program, &actions, nullptr, argv.data(), env.data()) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
