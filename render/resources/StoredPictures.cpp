@@ -445,10 +445,11 @@ void StoredPictures::LeaveLoadingAhead(Entry& entry)
 void StoredPictures::FinishLoadingAhead()
 {
     for (Entry* entry : m_ahead) {
-        if (!entry->texture->HasStorage() && !entry->texture->ContentsFailed()) {
+        // A texture that has storage (its own, or the order's with some
+        // slices in it) waits for no order: what it holds is finished.
+        if (!entry->texture->HasStorage())
             TakeOrderedStorage(*entry, true);
-            entry->texture->FillFromContents();
-        }
+        entry->texture->FillFromContents();
         LeaveLoadingAhead(*entry);
     }
     m_ahead.clear();

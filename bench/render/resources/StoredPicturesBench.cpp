@@ -134,7 +134,7 @@ BENCHMARK(BM_SwitchWhileLoadingAhead)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
-    ->Iterations(5)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

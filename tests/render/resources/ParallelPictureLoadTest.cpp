@@ -1001,7 +1001,7 @@ TEST_F(StoredPicturesTest, AnOrderWhosePictureGotStorageAnotherWayIsNotKept)
 {
     DocResManagerRecord record;
     record.textureSetRecords[{u"q0", 1}] = {Stored(u"shown.png", PatternPng(32, 32, 3, 1))};
-    record.textureSetRecords[{u"q1", 2}] = {Stored(u"large.png", PatternPng(2048, 2048, 3, 2))};
+    record.textureSetRecords[{u"q1", 2}] = {Stored(u"large.png", PatternPng(2048, 1024, 3, 2))};
     record.textureSetRecords[{u"q2", 3}] = {Stored(u"third.png", PatternPng(64, 32, 3, 3))};
     record.textureSetRecords[{u"q3", 4}] = {Stored(u"fourth.png", PatternPng(16, 64, 3, 4))};
     Show show = Open(record, {{Slide(0)}, {Slide(1)}, {Slide(2)}, {Slide(3)}});
