@@ -15,8 +15,8 @@
 // Workers may run behind every other thread (WorkerPriority::Background:
 // pictures loaded ahead of their slide). A thread that then asks for a
 // picture such a worker is still preparing never waits behind the machine's
-// other work: the worker is brought back to its own priority while it is
-// waited for, or, where the system refuses that (an ordinary user may not
+// other work: the worker is brought back to the priority it started at
+// while it is waited for, or, where the system refuses that (an ordinary user may not
 // raise a thread's priority again), the asking thread prepares the picture
 // itself and the worker's copy is dropped. Afterwards the worker goes on
 // behind.
@@ -74,6 +74,8 @@ public:
                      unsigned threads, BlockLevels blocks = BlockLevels::AsStored,
                      WorkerPriority priority = WorkerPriority::Normal,
                      const PictureWorkerStarter& start = CurrentPictureWorkerStarter());
+    // Waits for each worker to finish the picture it is preparing, taken or
+    // not: where that worker runs behind, destroy this where no frame waits.
     ~PreparedPictures();
     PreparedPictures(const PreparedPictures&) = delete;
     PreparedPictures& operator=(const PreparedPictures&) = delete;
