@@ -16,6 +16,7 @@ namespace {
 std::atomic<unsigned> g_pictureLoadThreads{0};
 std::mutex g_workerStarterMutex;
 PictureWorkerStarter g_workerStarter;
+PictureWorkerHook g_workerHook;
 thread_local PreparedPictures* t_preparedPictures = nullptr;
 
 // Pictures each worker may have prepared ahead of the one the loader waits
@@ -69,14 +70,35 @@ void SetPictureWorkerStarterForTesting(PictureWorkerStarter starter)
     g_workerStarter = std::move(starter);
 }
 
+void SetPictureWorkerHookForTesting(PictureWorkerHook hook)
+{
+    std::lock_guard lock(g_workerStarterMutex);
+    g_workerHook = std::move(hook);
+}
+
+namespace {
+
+void RunWorkerHook(std::span<const std::uint8_t> bytes)
+{
+    PictureWorkerHook hook;
+    {
+        std::lock_guard lock(g_workerStarterMutex);
+        hook = g_workerHook;
+    }
+    if (hook)
+        hook(bytes);
+}
+
+} // namespace
+
 PreparedPictures::PreparedPictures(std::vector<std::span<const std::uint8_t>> pictures,
                                    gfx::TextureLoadOptions options, unsigned threads, BlockLevels blocks,
-                                   const PictureWorkerStarter& start)
-    : m_options(options), m_blocks(blocks), m_window(kWindowPerThread)
+                                   WorkerPriority priority, const PictureWorkerStarter& start)
+    : m_options(options), m_blocks(blocks), m_priority(priority), m_window(kWindowPerThread)
 {
     m_entries.reserve(pictures.size());
     for (const auto& bytes : pictures)
-        m_entries.push_back(Entry{bytes, {}, false, false, false});
+        m_entries.push_back(Entry{bytes, {}, false, false, false, 0});
     StartWorkers(std::min<std::size_t>(threads, m_entries.size()), start);
 }
 
@@ -88,9 +110,11 @@ PreparedPictures::~PreparedPictures()
 void PreparedPictures::StartWorkers(std::size_t count, const PictureWorkerStarter& start)
 {
     m_workers.reserve(count);
+    // Workers find their state by index: it never moves while they run.
+    m_workerStates.resize(count);
     try {
         for (std::size_t i = 0; i < count; ++i) {
-            m_workers.push_back(start([this] { Work(); }));
+            m_workers.push_back(start([this, i] { Work(i); }));
             // The window grows with the workers that run, so each keeps
             // one picture ahead however many started.
             std::lock_guard lock(m_mutex);
@@ -128,9 +152,14 @@ PreparedPictures::Prepared PreparedPictures::Prepare(std::span<const std::uint8_
     return prepared;
 }
 
-void PreparedPictures::Work()
+void PreparedPictures::Work(std::size_t self)
 {
+    std::optional<crt::BackgroundThread> background;
+    if (m_priority == WorkerPriority::Background)
+        background = crt::RunThisThreadInBackground();
     std::unique_lock lock(m_mutex);
+    Worker& worker = m_workerStates[self];
+    worker.background = background;
     for (;;) {
         m_changed.wait(lock, [this] {
             return m_stopping || m_next >= m_entries.size() || m_next < m_taken + m_window;
@@ -138,8 +167,10 @@ void PreparedPictures::Work()
         if (m_stopping || m_next >= m_entries.size())
             return;
         const std::size_t index = m_next++;
+        m_entries[index].worker = self;
         const auto bytes = m_entries[index].bytes;
         lock.unlock();
+        RunWorkerHook(bytes);
         Prepared prepared;
         bool finished = true;
         try {
@@ -150,13 +181,27 @@ void PreparedPictures::Work()
         }
         lock.lock();
         Entry& entry = m_entries[index];
-        // A picture passed over while it was prepared is not kept.
-        if (!entry.passedOver)
+        if (!entry.dropped)
             entry.prepared = std::move(prepared);
         entry.finished = finished;
         entry.done = true;
+        // No one waits for the next picture yet: it is prepared behind the
+        // other threads again.
+        if (worker.broughtForward) {
+            crt::SendToBackground(*worker.background);
+            worker.broughtForward = false;
+        }
         m_changed.notify_all();
     }
+}
+
+bool PreparedPictures::BringForwardWorkerOf(const Entry& entry)
+{
+    Worker& worker = m_workerStates[entry.worker];
+    if (!worker.background || worker.broughtForward)
+        return true;
+    worker.broughtForward = crt::BringToForeground(*worker.background);
+    return worker.broughtForward;
 }
 
 std::size_t PreparedPictures::Find(std::span<const std::uint8_t> bytes) const
@@ -174,7 +219,7 @@ std::optional<PreparedPictures::Prepared> PreparedPictures::Take(std::span<const
     if (index == m_entries.size())
         return std::nullopt;
     for (std::size_t i = m_taken; i < index; ++i) {
-        m_entries[i].passedOver = true;
+        m_entries[i].dropped = true;
         m_entries[i].prepared = {};
     }
     m_taken = index + 1;
@@ -187,6 +232,14 @@ std::optional<PreparedPictures::Prepared> PreparedPictures::Take(std::span<const
     }
     m_changed.notify_all();
     Entry& entry = m_entries[index];
+    if (!entry.done && !BringForwardWorkerOf(entry)) {
+        // Its worker runs behind everything else the machine runs and stays
+        // there: waiting for it could take many times as long as preparing
+        // the picture here, at this thread's priority.
+        entry.dropped = true;
+        lock.unlock();
+        return Prepare(bytes);
+    }
     m_changed.wait(lock, [&] { return entry.done; });
     if (!entry.finished)
         return std::nullopt;

@@ -11,6 +11,15 @@
 // prepared pictures waiting in memory stay few. A picture the loader asks for
 // that is not listed (or was passed over) is simply not here: the loader then
 // prepares it itself.
+//
+// Workers may run behind every other thread (WorkerPriority::Background:
+// pictures loaded ahead of their slide). A thread that then asks for a
+// picture such a worker is still preparing never waits behind the machine's
+// other work: the worker is brought back to the priority it started at
+// while it is waited for, or, where the system refuses that (an ordinary user may not
+// raise a thread's priority again), the asking thread prepares the picture
+// itself and the worker's copy is dropped. Afterwards the worker goes on
+// behind.
 
 #include <condition_variable>
 #include <cstdint>
@@ -22,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/crt/ThreadPriority.h"
 #include "platform/picture/TextureLoader.h"
 
 // How many threads decode a document's pictures: 1 decodes them on the
@@ -41,12 +51,20 @@ using PictureWorkerStarter = std::function<std::jthread(std::function<void()> wo
 PictureWorkerStarter CurrentPictureWorkerStarter();
 void SetPictureWorkerStarterForTesting(PictureWorkerStarter starter);
 
+// Test hook: called on a worker with the bytes of each picture it is about
+// to prepare, outside every lock, so that a test can hold a worker there.
+using PictureWorkerHook = std::function<void(std::span<const std::uint8_t> bytes)>;
+void SetPictureWorkerHookForTesting(PictureWorkerHook hook);
+
 class PreparedPictures {
 public:
     // What a worker makes of a block-compressed picture: its levels as
     // stored, or those and also the pixels a texture holds in GL for them,
     // so that the thread that uploads them between frames decodes no blocks.
     enum class BlockLevels { AsStored, AlsoDecoded };
+    // Whether workers run at the priority of the thread that starts them or
+    // behind every other thread (crt::RunThisThreadInBackground).
+    enum class WorkerPriority { Normal, Background };
 
     // Starts `threads` workers on `pictures` (the bytes must outlive this
     // object), each prepared with `options`. Workers the system cannot start
@@ -54,7 +72,10 @@ public:
     // the loading thread prepares each itself when it asks for it.
     PreparedPictures(std::vector<std::span<const std::uint8_t>> pictures, gfx::TextureLoadOptions options,
                      unsigned threads, BlockLevels blocks = BlockLevels::AsStored,
+                     WorkerPriority priority = WorkerPriority::Normal,
                      const PictureWorkerStarter& start = CurrentPictureWorkerStarter());
+    // Waits for each worker to finish the picture it is preparing, taken or
+    // not: where that worker runs behind, destroy this where no frame waits.
     ~PreparedPictures();
     PreparedPictures(const PreparedPictures&) = delete;
     PreparedPictures& operator=(const PreparedPictures&) = delete;
@@ -70,9 +91,11 @@ public:
     };
 
     // The prepared picture of `bytes` when they are a listed picture not yet
-    // taken, waiting for a worker to finish it. Pictures listed before it
-    // that were not taken are dropped. Nothing when `bytes` is not a listed
-    // picture ahead.
+    // taken. One no worker has begun is prepared here; one a worker is
+    // preparing is waited for, with the worker brought to the foreground
+    // meanwhile, or prepared here where it cannot be (see above). Pictures
+    // listed before it that were not taken are dropped. Nothing when `bytes`
+    // is not a listed picture ahead, or when memory ran out on the worker.
     std::optional<Prepared> Take(std::span<const std::uint8_t> bytes);
 
     // The prepared picture of `bytes` when it is a listed picture ahead that
@@ -87,17 +110,32 @@ private:
         Prepared prepared;
         bool done = false;
         bool finished = false;    // false when memory ran out on the worker
-        bool passedOver = false;  // the loader took a later picture first
+        // The loader took a later picture first, or prepared this one itself:
+        // what a worker makes of it is not kept.
+        bool dropped = false;
+        std::size_t worker = 0;   // the worker that began it
+    };
+
+    struct Worker {
+        // Where it runs behind the other threads: the thread and the
+        // priority it came from.
+        std::optional<crt::BackgroundThread> background;
+        // Brought to the foreground while a taker waits for its picture.
+        bool broughtForward = false;
     };
 
     void StartWorkers(std::size_t count, const PictureWorkerStarter& start);
     void Stop();
-    void Work();
+    void Work(std::size_t self);
+    // Makes the worker preparing `entry` run no longer behind the taker that
+    // waits for it; false when it runs behind and cannot be brought forward.
+    bool BringForwardWorkerOf(const Entry& entry);
     Prepared Prepare(std::span<const std::uint8_t> bytes) const;
     std::size_t Find(std::span<const std::uint8_t> bytes) const;
 
     gfx::TextureLoadOptions m_options;
     BlockLevels m_blocks;
+    WorkerPriority m_priority;
     std::size_t m_window;          // how far ahead of the taker workers may go
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -105,6 +143,8 @@ private:
     std::size_t m_next = 0;        // the next picture a worker starts
     std::size_t m_taken = 0;       // pictures before this one are taken or dropped
     bool m_stopping = false;
+    // One for each worker asked for, sized before any starts.
+    std::vector<Worker> m_workerStates;
     std::vector<std::jthread> m_workers;
 };
 

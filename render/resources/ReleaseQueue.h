@@ -2,7 +2,8 @@
 // Objects whose memory is given back on a thread of their own. Freeing a
 // decoded 4096 x 4096 picture returns 64 MiB of pages to the system, which
 // takes about 10 ms here: longer than a frame may wait for what loads ahead
-// of its slide.
+// of its slide. Picture workers done with are stopped here too: one may
+// still be decoding a picture no one takes, behind every other thread.
 //
 // The thread starts with the first object handed over and waits for more
 // until the queue goes, which releases whatever is still waiting first.

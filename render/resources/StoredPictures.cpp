@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/crt/ThreadPriority.h"
 #include "platform/gfx/Device.h"
 #include "platform/picture/ImageCodec.h"
 #include "platform/picture/PixelFormat.h"
@@ -248,7 +247,9 @@ StoredPictures::~StoredPictures()
     m_ahead.clear();
     for (Entry& entry : m_pictures)
         entry.storage = {};
-    m_preparing.reset();
+    LetPreparingGo();
+    // Workers still preparing read the pictures' bytes until they stop.
+    m_releases->WaitUntilEmpty();
     for (Entry& entry : m_pictures)
         entry.picture->Forget();
 }
@@ -356,10 +357,22 @@ std::vector<StoredPictures::Entry*> StoredPictures::MissingFor(LosableOwner slid
     return missing;
 }
 
+void StoredPictures::LetPreparingGo()
+{
+    for (Entry& entry : m_pictures)
+        entry.picture->PrepareWith({});
+    // Its workers are stopped and joined on the release thread: one may
+    // still be preparing a picture that was passed over or prepared here
+    // instead, behind every other thread, and no frame waits for that.
+    if (m_preparing)
+        m_releases->Release(std::move(m_preparing));
+    m_preparing.reset();
+}
+
 void StoredPictures::StartPreparing(const std::vector<Entry*>& entries, Preparing preparing)
 {
     m_ahead.clear();
-    m_preparing.reset();
+    LetPreparingGo();
     const unsigned threads = PictureLoadThreads();
     // Pictures made resident now with one thread are decoded on this one,
     // which waits for them either way; pictures loaded ahead always have a
@@ -378,16 +391,12 @@ void StoredPictures::StartPreparing(const std::vector<Entry*>& entries, Preparin
     } else {
         // Pictures loaded ahead are decoded behind the drawing thread: on a
         // machine whose cores are all busy, a frame does not wait for a
-        // decoder's time slice.
-        const PictureWorkerStarter start = CurrentPictureWorkerStarter();
-        const PictureWorkerStarter inBackground = [start](std::function<void()> work) {
-            return start([work = std::move(work)] {
-                crt::RunThisThreadInBackground();
-                work();
-            });
-        };
+        // decoder's time slice. One the drawing thread comes to need (at a
+        // switch, or when the slide on screen first draws it) is no longer
+        // behind it (PreparedPictures::Take).
         m_preparing = std::make_shared<PreparedPictures>(std::move(bytes), StandardTextureOptions(), threads,
-                                                         PreparedPictures::BlockLevels::AlsoDecoded, inBackground);
+                                                         PreparedPictures::BlockLevels::AlsoDecoded,
+                                                         PreparedPictures::WorkerPriority::Background);
     }
     for (Entry* entry : entries)
         entry->picture->PrepareWith(m_preparing);
@@ -425,14 +434,26 @@ bool StoredPictures::TakeOrderedStorage(Entry& entry, bool wait)
     return true;
 }
 
+void StoredPictures::LeaveLoadingAhead(Entry& entry)
+{
+    // Storage ordered and not taken (the texture got storage another way):
+    // dropped, so that it is deleted once made instead of being held as
+    // long as the document.
+    entry.storage = {};
+}
+
 void StoredPictures::FinishLoadingAhead()
 {
     for (Entry* entry : m_ahead) {
-        TakeOrderedStorage(*entry, true);
+        // A texture that has storage (its own, or the order's with some
+        // slices in it) waits for no order: what it holds is finished.
+        if (!entry->texture->HasStorage())
+            TakeOrderedStorage(*entry, true);
         entry->texture->FillFromContents();
+        LeaveLoadingAhead(*entry);
     }
     m_ahead.clear();
-    m_preparing.reset();
+    LetPreparingGo();
 }
 
 void StoredPictures::MakeResident(LosableOwner slide)
@@ -449,7 +470,7 @@ void StoredPictures::MakeResident(LosableOwner slide)
     StartPreparing(missing, Preparing::Now);
     for (Entry* entry : missing)
         entry->texture->FillFromContents();
-    m_preparing.reset();
+    LetPreparingGo();
 }
 
 void StoredPictures::BeginLoadingAhead(LosableOwner slide)
@@ -486,12 +507,13 @@ bool StoredPictures::LoadAhead(std::chrono::microseconds budget)
         if (!entry.texture->HasStorage() && !entry.texture->ContentsFailed() &&
             (!TakeOrderedStorage(entry, false) || !entry.picture->UploadSlice(*entry.texture, deadline)))
             return false;
+        LeaveLoadingAhead(entry);
         m_ahead.erase(m_ahead.begin());
         if (std::chrono::steady_clock::now() >= deadline)
             break;
     }
     if (m_ahead.empty())
-        m_preparing.reset();
+        LetPreparingGo();
     return m_ahead.empty();
 }
 
@@ -511,6 +533,12 @@ std::size_t StoredPictures::ResidentCount() const
 {
     return static_cast<std::size_t>(std::count_if(m_pictures.begin(), m_pictures.end(),
                                                   [](const Entry& entry) { return entry.texture->HasStorage(); }));
+}
+
+std::size_t StoredPictures::StorageOrdersHeld() const
+{
+    return static_cast<std::size_t>(std::count_if(m_pictures.begin(), m_pictures.end(),
+                                                  [](const Entry& entry) { return !entry.storage.Empty(); }));
 }
 
 std::uint64_t StoredPictures::ResidentBytes() const

@@ -84,8 +84,11 @@ public:
     bool LoadAhead(std::chrono::microseconds budget);
     // Whether storage ordered for a picture loading ahead is still being made.
     bool MakingStorageAhead() const;
-    // Makes every picture loading ahead resident now, waiting for its storage
-    // and its worker: what a switch does before the slide draws.
+    // Makes every picture loading ahead resident now, waiting for its
+    // storage (the storage thread runs at the drawing thread's priority) and
+    // for its worker, which is brought forward while it is waited for, or
+    // decoding the picture here where it cannot be (PreparedPictures::Take):
+    // what a switch does before the slide draws.
     void FinishLoadingAhead();
     // Gives back the storage of every picture that neither `current` nor
     // `next` uses and that some slide (and no unowned user) uses. Until the
@@ -103,6 +106,9 @@ public:
     // ---- inspection
     std::size_t Count() const { return m_pictures.size(); }
     std::size_t ResidentCount() const;
+    // Pictures that hold an order of storage not yet taken: only pictures
+    // loading ahead do.
+    std::size_t StorageOrdersHeld() const;
     std::uint64_t ResidentBytes() const;
     // Bytes the textures of the pictures `slide` alone uses take (those some
     // other slide or no slide uses too are not counted).
@@ -126,7 +132,13 @@ private:
         std::shared_ptr<StoredPicture> picture;
         std::set<LosableOwner> users;
         bool refusalReported = false;
-        // Storage being made off the drawing thread for a picture loaded ahead.
+        // Storage ordered for the picture while it loads ahead, where no
+        // spare storage fitted: made on the device's storage thread so that
+        // no frame makes (and zero-fills) it, and adopted by the texture
+        // before its first slice is uploaded or at the switch. Dropped when
+        // the picture leaves loading ahead without it (the slide on screen
+        // first drew it and its texture made storage of its own, or its data
+        // failed): made storage no texture takes is deleted.
         gfx::StorageOrder storage;
     };
 
@@ -144,6 +156,12 @@ private:
     // Returns the entries that took none.
     std::vector<Entry*> GiveSpareStorageTo(const std::vector<Entry*>& entries);
     void OrderStorageFor(const std::vector<Entry*>& entries);
+    // The entry is no longer loading ahead: storage ordered for it and not
+    // taken is dropped.
+    static void LeaveLoadingAhead(Entry& entry);
+    // Stops preparing: the pictures no longer take from the workers, which
+    // are stopped and joined on the release thread.
+    void LetPreparingGo();
     // Gives the entry the storage ordered for it, waiting for it with
     // `wait`, otherwise only when it is made; false when it is still to come.
     static bool TakeOrderedStorage(Entry& entry, bool wait);

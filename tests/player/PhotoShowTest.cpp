@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -554,6 +556,7 @@ public:
                 work();
                 std::lock_guard lock(state->mutex);
                 state->niceness[index] = NicenessOfThisThread();
+                state->ended.notify_all();
             });
         });
     }
@@ -566,16 +569,24 @@ public:
         std::lock_guard lock(m_state->mutex);
         return m_state->niceness.size();
     }
-    // The niceness of threads started `first` to `end`, once they finished.
+    // The niceness of threads started `first` to `end`, once they finished
+    // (workers are stopped on the release thread, after the caller goes on),
+    // or as far as they did within a long wait.
     std::vector<std::optional<int>> Niceness(std::size_t first, std::size_t end)
     {
-        std::lock_guard lock(m_state->mutex);
-        return {m_state->niceness.begin() + std::ptrdiff_t(first), m_state->niceness.begin() + std::ptrdiff_t(end)};
+        std::unique_lock lock(m_state->mutex);
+        const auto begin = m_state->niceness.begin() + std::ptrdiff_t(first);
+        const auto last = m_state->niceness.begin() + std::ptrdiff_t(end);
+        m_state->ended.wait_for(lock, std::chrono::seconds(30), [&] {
+            return std::all_of(begin, last, [](const std::optional<int>& niceness) { return niceness.has_value(); });
+        });
+        return {begin, last};
     }
 
 private:
     struct State {
         std::mutex mutex;
+        std::condition_variable ended;
         std::vector<std::optional<int>> niceness;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();

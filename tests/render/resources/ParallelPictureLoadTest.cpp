@@ -8,11 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -25,7 +31,10 @@ extern "C" {
 #include "platform/picture/ImageCodec.h"
 #include "render/resources/PictureBudget.h"
 #include "render/resources/PreparedPictures.h"
+#include "platform/crt/ThreadPriority.h"
 #include "tests/support/JpegWriter.h"
+#include "tests/support/LiveHeap.h"
+#include "tests/support/NoRightToRaisePriority.h"
 #include "tests/render/DocResManagerTestSupport.h"
 
 namespace docres_test {
@@ -348,12 +357,13 @@ protected:
         return record;
     }
 
-    Show Open(const DocResManagerRecord& record)
+    // The pictures of `record` handed to `users` (those of Record's by default).
+    Show Open(const DocResManagerRecord& record,
+              const std::vector<std::vector<const void*>>& users = {
+                  {Slide(0)}, {Slide(0), Slide(1)}, {Slide(1)}, {Slide(2)}, {nullptr}})
     {
         Show show{ReadDocument(record), nullptr, {}};
         show.manager = &ManagerOf(show.document);
-        const std::vector<std::vector<const void*>> users = {
-            {Slide(0)}, {Slide(0), Slide(1)}, {Slide(1)}, {Slide(2)}, {nullptr}};
         int i = 0;
         for (const auto& [key, set] : show.manager->TextureSets()) {
             show.textures.push_back(set.textures.at(0).Get());
@@ -777,6 +787,258 @@ TEST_F(StoredPicturesTest, ADamagedPictureIsDecodedOnceAndLogsItsDecodersReason)
         EXPECT_TRUE(textures[1]->ContentsFailed());
         EXPECT_EQ(LoggedPictureFailures(log), (std::vector<std::string>{decoderReason, decoderReason})) << log;
     }
+}
+
+// ---------------------------------------------------------------- waiting for a worker behind the drawing thread
+
+// Holds each picture worker at the picture it is about to prepare until the
+// test lets it go, and tells which thread each arrival is.
+class HeldWorkers {
+public:
+    HeldWorkers()
+    {
+        SetPictureWorkerHookForTesting([state = m_state](std::span<const std::uint8_t>) {
+            std::unique_lock lock(state->mutex);
+            const std::size_t arrival = state->threads.size();
+            state->threads.push_back(crt::ThisThreadId());
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->letGo > arrival; });
+        });
+    }
+    ~HeldWorkers()
+    {
+        LetAllGo();
+        SetPictureWorkerHookForTesting({});
+    }
+    HeldWorkers(const HeldWorkers&) = delete;
+    HeldWorkers& operator=(const HeldWorkers&) = delete;
+
+    // The thread of arrival `n` (0 the first) once it has come; nothing when
+    // it does not come within a long wait.
+    std::optional<crt::ThreadId> WaitForArrival(std::size_t n)
+    {
+        std::unique_lock lock(m_state->mutex);
+        if (!m_state->changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_state->threads.size() > n; }))
+            return std::nullopt;
+        return m_state->threads[n];
+    }
+    // Lets the first `count` arrivals go on.
+    void LetGo(std::size_t count)
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->letGo = std::max(m_state->letGo, count);
+        }
+        m_state->changed.notify_all();
+    }
+    void LetAllGo() { LetGo(std::numeric_limits<std::size_t>::max()); }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<crt::ThreadId> threads;
+        std::size_t letGo = 0;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// Lets the held workers go if `what` has not ended within a few seconds, so
+// that a test of a wait that should not happen fails instead of hanging.
+class WaitLimit {
+public:
+    WaitLimit(HeldWorkers& held) : m_thread([this, &held] {
+        std::unique_lock lock(m_mutex);
+        if (!m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_ended; })) {
+            m_exceeded = true;
+            held.LetAllGo();
+        }
+    })
+    {
+    }
+    // Whether it had to let the workers go.
+    bool End()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        return m_exceeded;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ended = false;
+    bool m_exceeded = false;
+    std::thread m_thread;
+};
+
+int NicenessOfThisThread()
+{
+    return crt::NicenessOf(crt::ThisThreadId()).value_or(0);
+}
+
+int BehindTheDrawingThread()
+{
+    return std::min(NicenessOfThisThread() + crt::kBackgroundNiceness, 19);
+}
+
+// Waits for `thread` to run at `niceness`; its niceness then, or when a
+// long wait is over.
+std::optional<int> WaitForNiceness(crt::ThreadId thread, int niceness)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::optional<int> now = crt::NicenessOf(thread);
+    while (now != niceness && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        now = crt::NicenessOf(thread);
+    }
+    return now;
+}
+
+// Whether this process may raise a thread's priority back (root, or an
+// RLIMIT_NICE that allows it).
+bool MayRaisePriority()
+{
+    bool raised = false;
+    std::thread([&] {
+        if (const auto lowered = crt::RunThisThreadInBackground())
+            raised = crt::BringToForeground(*lowered);
+    }).join();
+    return raised;
+}
+
+// Hands `texture` to slide `user` through its link and binds it, as a draw
+// does: its storage is made and filled then.
+void TakeAndDraw(gfx::Device& device, DS_DocResManager& manager, LinkKey key, const void* user)
+{
+    const LosableOwnerScope owner(user);
+    const TextureSetEntry& set = manager.GetTexture(DS_FileLink3(key));
+    ASSERT_FALSE(set.textures.empty());
+    ASSERT_EQ(device.SetTexture(0, set.textures[0].Get()), gfx::kOk);
+    device.SetTexture(0, nullptr);
+}
+
+// The slide on screen first draws a picture a worker is still preparing
+// ahead of the next slide: while the frame waits for it, that worker runs at
+// the drawing thread's priority, no longer behind it; the next picture, which
+// nothing waits for, it prepares behind it again.
+TEST_F(StoredPicturesTest, AWorkerWaitedForRunsNoLongerBehindTheDrawingThread)
+{
+    if (!MayRaisePriority())
+        GTEST_SKIP() << "this user may not raise a thread's priority: the next case covers it";
+    PictureLoadThreadsGuard threads(1);
+    DocResManagerRecord record;
+    record.textureSetRecords[{u"q0", 1}] = {Stored(u"shown.png", PatternPng(32, 32, 3, 1))};
+    record.textureSetRecords[{u"q1", 2}] = {Stored(u"next1.png", PatternPng(40, 20, 3, 2))};
+    record.textureSetRecords[{u"q2", 3}] = {Stored(u"next2.png", PatternPng(20, 40, 3, 3))};
+    // In key order: q0 is slide 0's, q1 and q2 slide 1's.
+    Show show = Open(record, {{Slide(0)}, {Slide(1)}, {Slide(1)}});
+    StoredPictures& pictures = show.manager->Pictures();
+    pictures.MakeResident(Slide(0));
+    const int drawing = NicenessOfThisThread();
+    HeldWorkers held;
+    pictures.BeginLoadingAhead(Slide(1));
+    const std::optional<crt::ThreadId> worker = held.WaitForArrival(0);
+    ASSERT_TRUE(worker);
+    EXPECT_EQ(crt::NicenessOf(*worker), BehindTheDrawingThread());
+
+    std::optional<int> whileWaitedFor;
+    std::thread watcher([&] {
+        whileWaitedFor = WaitForNiceness(*worker, drawing);
+        held.LetGo(1);
+    });
+    TakeAndDraw(*device, *show.manager, {u"q1", 2}, Slide(0));
+    watcher.join();
+    EXPECT_EQ(whileWaitedFor, drawing);
+    EXPECT_TRUE(show.textures[1]->HasStorage());
+
+    const std::optional<crt::ThreadId> next = held.WaitForArrival(1);
+    EXPECT_EQ(next, worker);
+    EXPECT_EQ(crt::NicenessOf(*worker), BehindTheDrawingThread());
+    held.LetAllGo();
+    while (!pictures.LoadAhead(std::chrono::microseconds(100))) {
+    }
+    EXPECT_TRUE(show.textures[2]->HasStorage());
+}
+
+// Where the drawing thread may not raise a worker's priority (an ordinary
+// user may not), a switch that comes while a worker behind it still
+// prepares the next slide's picture decodes the picture itself: it waits
+// neither for that worker nor for its end, and the picture is what a full
+// load makes. The worker, which nothing waits for, stays behind.
+TEST_F(StoredPicturesTest, ASwitchWaitsForNoWorkerItCannotBringForward)
+{
+    PictureLoadThreadsGuard threads(1);
+    const DocResManagerRecord record = Record(PatternPng(40, 40, 4, 4));
+    const LoadedPictures full = Load(record, 1);
+    Show show = Open(record);
+    StoredPictures& pictures = show.manager->Pictures();
+    pictures.MakeResident(Slide(0));
+    HeldWorkers held;
+    pictures.BeginLoadingAhead(Slide(1));
+    const std::optional<crt::ThreadId> worker = held.WaitForArrival(0);
+    ASSERT_TRUE(worker);
+    {
+        const testsupport::NoRightToRaisePriority none;
+        WaitLimit limit(held);
+        pictures.MakeResident(Slide(1));
+        EXPECT_FALSE(limit.End()) << "the switch waited for the worker behind it";
+    }
+    EXPECT_TRUE(show.textures[2]->HasStorage());
+    EXPECT_EQ(TextureBytes(show.textures[2]), full.sets.at({u"p2", 3}).textures[0]);
+    EXPECT_EQ(crt::NicenessOf(*worker), BehindTheDrawingThread());
+}
+
+// The slide on screen first takes the picture the next slide loads ahead,
+// after its storage was ordered: the texture makes storage of its own, and
+// the order is dropped, not held with the document. Once the picture gave
+// its storage back, the process holds what it held before.
+TEST_F(StoredPicturesTest, AnOrderWhosePictureGotStorageAnotherWayIsNotKept)
+{
+    DocResManagerRecord record;
+    record.textureSetRecords[{u"q0", 1}] = {Stored(u"shown.png", PatternPng(32, 32, 3, 1))};
+    record.textureSetRecords[{u"q1", 2}] = {Stored(u"large.png", PatternPng(2048, 1024, 3, 2))};
+    record.textureSetRecords[{u"q2", 3}] = {Stored(u"third.png", PatternPng(64, 32, 3, 3))};
+    record.textureSetRecords[{u"q3", 4}] = {Stored(u"fourth.png", PatternPng(16, 64, 3, 4))};
+    Show show = Open(record, {{Slide(0)}, {Slide(1)}, {Slide(2)}, {Slide(3)}});
+    StoredPictures& pictures = show.manager->Pictures();
+    const int fourth = 3;
+    gfx::Texture* large = show.textures[1];
+    pictures.MakeResident(Slide(0));
+    const std::size_t heapBefore = testsupport::LiveHeapBytes();
+
+    pictures.BeginLoadingAhead(Slide(1));
+    if (pictures.StorageOrdersHeld() == 0)
+        GTEST_SKIP() << "no storage thread on this device";
+    while (pictures.MakingStorageAhead())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TakeAndDraw(*device, *show.manager, {u"q1", 2}, Slide(0));
+    ASSERT_TRUE(large->HasStorage());
+    while (!pictures.LoadAhead(std::chrono::microseconds(100))) {
+    }
+    EXPECT_EQ(pictures.StorageOrdersHeld(), 0u);
+
+    // Slide 2 entered, slide 3 next: the large picture gives its storage back.
+    pictures.KeepResidentOnly(Slide(2), Slide(3));
+    pictures.MakeResident(Slide(2));
+    pictures.BeginLoadingAhead(Slide(3));
+    while (!pictures.LoadAhead(std::chrono::microseconds(100))) {
+    }
+    EXPECT_FALSE(large->HasStorage());
+    EXPECT_TRUE(show.textures[fourth]->HasStorage());
+    EXPECT_EQ(pictures.StorageOrdersHeld(), 0u);
+    EXPECT_EQ(pictures.ResidentBytes(), show.textures[2]->HeldBytes() + show.textures[fourth]->HeldBytes());
+    // Decoded images are freed on a thread of their own: the heap settles.
+    constexpr std::size_t kFewBytes = 4u << 20;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (testsupport::LiveHeapBytes() > heapBefore + kFewBytes && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::size_t heapAfter = testsupport::LiveHeapBytes();
+    EXPECT_LE(heapAfter, heapBefore + kFewBytes) << "held " << (heapAfter - heapBefore) / 1024 << " KiB more";
 }
 
 } // namespace
