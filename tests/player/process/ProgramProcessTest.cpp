@@ -13,6 +13,10 @@ namespace {
 
 using namespace orvanta_process_test;
 
+// A first instance ends once a second one, started after it, has come far
+// enough in its own start-up to tell it to close.
+constexpr auto kCloseBySecondLimit = kStartLimit + kExitLimit;
+
 TEST_F(ProgramProcessTest, RunsRendersHidesShowsAndYieldsToALaterInstance)
 {
     Process first(ORVANTA_PROGRAM, environment, Errors("first.txt"));
@@ -33,7 +37,8 @@ TEST_F(ProgramProcessTest, RunsRendersHidesShowsAndYieldsToALaterInstance)
     // main loop.
     Process second(ORVANTA_PROGRAM, environment, Errors("second.txt"));
     ASSERT_TRUE(second.Started());
-    EXPECT_EQ(first.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("first.txt"));
+    EXPECT_EQ(first.WaitForExit(kCloseBySecondLimit), std::optional<int>(0))
+        << ReadFile(Errors("first.txt")) << "the second instance's errors:\n" << ReadFile(Errors("second.txt"));
     EXPECT_EQ(ReadFile(Errors("first.txt")).find(kClosedDuringStartup), std::string::npos);
 
     // The second one takes over and ends when told to close.
@@ -49,7 +54,8 @@ TEST_F(ProgramProcessTest, ASecondInstanceClosesAFirstThatIsStillLoadingAndStays
     // The first ends long before its load would have, from its start-up.
     Process second(ORVANTA_PROGRAM, environment, Errors("second.txt"));
     ASSERT_TRUE(second.Started());
-    EXPECT_EQ(first.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("first.txt"));
+    EXPECT_EQ(first.WaitForExit(kCloseBySecondLimit), std::optional<int>(0))
+        << ReadFile(Errors("first.txt")) << "the second instance's errors:\n" << ReadFile(Errors("second.txt"));
     EXPECT_NE(ReadFile(Errors("first.txt")).find(kClosedDuringStartup), std::string::npos);
 
     // The second stays, and the socket leads to it.
