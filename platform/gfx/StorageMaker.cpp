@@ -88,8 +88,27 @@ void StorageOrder::Drop()
 namespace {
 
 std::atomic<std::uint64_t> g_storagesMade{0};
+std::mutex g_hookMutex;
+StorageMakerHook g_hook;
+
+void RunHook(StorageMakerStep step)
+{
+    StorageMakerHook hook;
+    {
+        std::lock_guard lock(g_hookMutex);
+        hook = g_hook;
+    }
+    if (hook)
+        hook(step);
+}
 
 } // namespace
+
+void SetStorageMakerHookForTesting(StorageMakerHook hook)
+{
+    std::lock_guard lock(g_hookMutex);
+    g_hook = std::move(hook);
+}
 
 StorageMaker::StorageMaker(std::unique_ptr<SharedContext> context, std::shared_ptr<DeviceLink> link)
     : context_(std::move(context)), link_(std::move(link))
@@ -109,6 +128,7 @@ StorageMaker::~StorageMaker()
         stopping_ = true;
     }
     changed_.notify_all();
+    RunHook(StorageMakerStep::Stopping);
     if (thread_.joinable())
         thread_.join();
 }
@@ -147,6 +167,7 @@ void StorageMaker::Work()
         return;
     while (std::shared_ptr<StorageOrder::Job> job = NextOrder(lock)) {
         lock.unlock();
+        RunHook(StorageMakerStep::MakingOrder);
         Make(*job);
         lock.lock();
     }

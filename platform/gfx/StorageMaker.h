@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,15 @@
 namespace gfx {
 
 class StorageMaker;
+
+// Test hook: called on a maker's thread before it makes each order
+// (MakingOrder), and on the thread that stops a maker once it has told the
+// maker to stop, before it waits for the maker's thread (Stopping); outside
+// every lock of the maker, so that a test can hold a maker at an order and
+// let it go when it is told to stop.
+enum class StorageMakerStep { MakingOrder, Stopping };
+using StorageMakerHook = std::function<void(StorageMakerStep step)>;
+void SetStorageMakerHookForTesting(StorageMakerHook hook);
 
 // One order of storage: empty when none was ordered (no maker). Used on the
 // drawing thread.

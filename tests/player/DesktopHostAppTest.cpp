@@ -467,7 +467,7 @@ TEST_F(DesktopHostAppTest, CloseDestroysTheWindowAndEndsTheLoopWithZero)
     Start(Environment(windows, shell));
     ui.calls.clear();
     windows.PostMessage(window, win::WM_CLOSE, 0, 0);
-    EXPECT_EQ(loop.Run(), 0);
+    EXPECT_EQ(wintest::RunUntilQuit(loop, "WM_CLOSE to destroy the window and end the loop"), 0);
     EXPECT_FALSE(windows.IsWindow(window));
     EXPECT_EQ(app->Player().Scene(), nullptr);
     EXPECT_EQ(ui.calls, (std::vector<std::string>{"remove tray"}));

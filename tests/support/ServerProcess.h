@@ -12,8 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -29,7 +32,7 @@ public:
 
     // Starts args[0] with the arguments that follow, where `kPipe` in an
     // argument stands for the number of the pipe it writes on. The line it
-    // writes within ten seconds; nothing (and the server stopped) when it
+    // writes within thirty seconds; nothing (and the server stopped) when it
     // does not start or writes none.
     static constexpr const char* kPipe = "{pipe}";
     std::optional<std::string> Start(std::vector<std::string> args)
@@ -54,8 +57,9 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         close(pipeFds[1]);
         std::string line;
+        const auto end = std::chrono::steady_clock::now() + kStartLimit;
         pollfd readable{pipeFds[0], POLLIN, 0};
-        while (pid_ > 0 && poll(&readable, 1, 10000) > 0) {
+        while (pid_ > 0 && poll(&readable, 1, MillisecondsUntil(end)) > 0) {
             char c = 0;
             if (read(pipeFds[0], &c, 1) != 1 || c == '\n')
                 break;
@@ -69,16 +73,35 @@ public:
         return line;
     }
 
+    // Asks the server to end; one that has not ended within a few seconds
+    // is killed.
     void Stop()
     {
         if (pid_ <= 0)
             return;
         kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        const auto end = std::chrono::steady_clock::now() + kStopLimit;
+        while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= end) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         pid_ = -1;
     }
 
 private:
+    static constexpr std::chrono::seconds kStartLimit{30};
+    static constexpr std::chrono::seconds kStopLimit{10};
+
+    static int MillisecondsUntil(std::chrono::steady_clock::time_point end)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+
     pid_t pid_ = -1;
 };
 

@@ -9,12 +9,12 @@
 #include "platform/audio/FilterGraph.h"
 #include "platform/audio/SoundBuffer.h"
 #include "tests/platform/audio/AudioTestSupport.h"
+#include "tests/support/BoundedWait.h"
 
 namespace audio {
 namespace {
 
 using test::Bytes;
-using Clock = std::chrono::steady_clock;
 
 // Chooses SDL's audio driver for the outputs opened in this test.
 class AudioOutputTest : public ::testing::Test {
@@ -22,18 +22,6 @@ protected:
     void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
     void TearDown() override { CloseProcessOutput(); }
 };
-
-template <typename Done>
-bool WaitFor(Done done, std::chrono::seconds limit = std::chrono::seconds(10))
-{
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 TEST_F(AudioOutputTest, APlayedBufferReachesTheDeviceAtItsLevel)
 {
@@ -62,11 +50,13 @@ TEST_F(AudioOutputTest, APlayedBufferReachesTheDeviceAtItsLevel)
     buffer->Unlock(at, bytes, nullptr, 0);
     buffer->SetVolume(-2000);
     buffer->Play(0);
-    ASSERT_TRUE(WaitFor([&] {
-        DWORD status = 0;
-        buffer->GetStatus(&status);
-        return status == 0;
-    }));
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            DWORD status = 0;
+            buffer->GetStatus(&status);
+            return status == 0;
+        },
+        "the buffer to play to its end"));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     output.reset(); // closes the file
 
@@ -103,10 +93,12 @@ TEST_F(AudioOutputTest, GraphCompletionArrivesThroughTheEventQueue)
          test::MakeChunk("data", test::Pcm16(test::Sine16(500, 8000, 400, 1, 0.25)))});
     ASSERT_EQ(graph->RenderBytes(wav), kOk);
     graph->Run();
-    ASSERT_TRUE(WaitFor([&] {
-        mixer->PollEvents();
-        return notified > 0;
-    }));
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            mixer->PollEvents();
+            return notified > 0;
+        },
+        "the graph's completion to arrive through the event queue"));
     EXPECT_TRUE(onMainThread);
     EXPECT_TRUE(woken);
     GraphEvent event;

@@ -6,6 +6,7 @@
 
 #include "platform/audio/SoundBuffer.h"
 #include "tests/platform/audio/AudioTestSupport.h"
+#include "tests/support/BoundedWait.h"
 
 namespace audio {
 namespace {
@@ -439,16 +440,25 @@ TEST_F(SoundBufferTest, StatusIsReadWithoutWaitingForTheAudioThread)
     std::thread audio([&] {
         auto guard = mixer->Lock();
         holding.set_value();
-        release.get_future().wait();
+        // Longer than the test waits for the status: it lets the mixer go first.
+        EXPECT_TRUE(testsupport::WaitUntilReady(release.get_future(), "the test to let the mixer go",
+                                                2 * testsupport::kWaitLimit));
     });
-    holding.get_future().wait();
+    const testing::AssertionResult held =
+        testsupport::WaitUntilReady(holding.get_future(), "another thread to take the mixer's lock");
+    if (!held) {
+        release.set_value();
+        audio.join();
+    }
+    ASSERT_TRUE(held);
     auto check = std::async(std::launch::async, [&] {
         DWORD status = 0, play = 0;
         buffer->GetStatus(&status);
         buffer->GetCurrentPosition(&play, nullptr);
         return status;
     });
-    const bool answered = check.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    const testing::AssertionResult answered =
+        testsupport::WaitUntilReady(check, "the status while another thread holds the mixer");
     release.set_value();
     audio.join();
     ASSERT_TRUE(answered);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tests/support/BoundedWait.h"
 #include "tests/support/NoRightToRaisePriority.h"
 
 namespace {
@@ -58,12 +59,26 @@ TEST(ThreadPriorityTest, AnotherThreadBringsABackgroundThreadForwardWhereItMay)
         std::unique_lock lock(mutex);
         lowered = crt::RunThisThreadInBackground();
         changed.notify_all();
-        changed.wait(lock, [&] { return done; });
+        // It lives, in the background, until the test is done with it.
+        EXPECT_TRUE(testsupport::WaitUntil(changed, lock, [&] { return done; },
+                                           "the test to end the thread it moved"));
     });
-    {
+    const auto end = [&] {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        changed.notify_all();
+        background.join();
+    };
+    const testing::AssertionResult inBackground = [&] {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return lowered.has_value(); });
-    }
+        return testsupport::WaitUntil(changed, lock, [&] { return lowered.has_value(); },
+                                      "the thread to put itself in the background");
+    }();
+    if (!inBackground)
+        end();
+    ASSERT_TRUE(inBackground);
     const crt::ThreadId thread = lowered->thread;
     {
         const testsupport::NoRightToRaisePriority none;
@@ -74,12 +89,7 @@ TEST(ThreadPriorityTest, AnotherThreadBringsABackgroundThreadForwardWhereItMay)
     const std::optional<int> foreground = crt::NicenessOf(thread);
     EXPECT_TRUE(crt::SendToBackground(*lowered));
     EXPECT_EQ(crt::NicenessOf(thread), behind);
-    {
-        std::lock_guard lock(mutex);
-        done = true;
-    }
-    changed.notify_all();
-    background.join();
+    end();
     if (!raised)
         GTEST_SKIP() << "this user may not raise a thread's priority (RLIMIT_NICE)";
     EXPECT_EQ(foreground, before);

@@ -60,6 +60,10 @@ class RawClient {
 public:
     explicit RawClient(const fs::path& socketPath) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
+        // Connecting waits while the listener's backlog is full: a server
+        // that stops accepting makes it fail instead of hanging the test.
+        const timeval limit{std::chrono::seconds(testsupport::kWaitLimit).count(), 0};
+        setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
@@ -105,18 +109,6 @@ public:
 private:
     int fd_;
 };
-
-// Waits (up to a bound) for what another thread does.
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 // Leaves a socket file that nobody listens on, as a killed instance does.
 void LeaveStaleSocket(const fs::path& path)
@@ -202,7 +194,7 @@ TEST_F(InstanceTest, ASecondInstanceMakesTheFirstCloseAndWaitsForItToEnd)
 
     // The first instance: WM_CLOSE destroys its window, WM_DESTROY ends the
     // loop, and the instance goes with its server.
-    EXPECT_EQ(loop.Run(), 0);
+    EXPECT_EQ(wintest::RunUntilQuit(loop, "the second instance's close to end the first one's loop"), 0);
     EXPECT_FALSE(windows.IsWindow(manager));
     const std::vector<UINT> expected{WM_CLOSE, WM_DESTROY};
     EXPECT_EQ(Messages(), expected);
@@ -320,7 +312,7 @@ TEST_F(InstanceTest, TheStartupWatchAnswersCloseAtOnceAndHandsTheRestToTheServer
     RawClient early(socketPath);
     ASSERT_TRUE(early.Connected());
     early.Send("hide\nclose\nsh");
-    ASSERT_TRUE(WaitUntil([&] { return closes == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return closes == 1; }, "the watch to answer the close"));
 
     InstanceHandover handover = watch.Finish();
     EXPECT_EQ(handover.commands, std::vector{InstanceCommand::Hide});
@@ -367,12 +359,12 @@ TEST_F(InstanceTest, ClaimsAtTheSameInstantLeaveExactlyOneHolder)
     const auto closed = [&] {
         return std::count_if(claimers.begin(), claimers.end(), [](const Claimer& c) { return c.closes == 1; });
     };
-    ASSERT_TRUE(WaitUntil([&] { return closed() == kClaimers - 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return closed() == kClaimers - 1; }, "each claim to close the one before"));
     Claimer& holder = *std::find_if(claimers.begin(), claimers.end(), [](const Claimer& c) { return c.closes == 0; });
 
     // The socket leads to the one left; nobody was told twice.
     EXPECT_TRUE(SendInstanceCommand(socketPath, InstanceCommand::Close, 0ms));
-    ASSERT_TRUE(WaitUntil([&] { return holder.closes == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return holder.closes == 1; }, "the holder to be told to close"));
     for (const Claimer& claimer : claimers)
         EXPECT_EQ(claimer.closes, 1);
 
@@ -395,16 +387,21 @@ TEST_F(InstanceTest, ConnectionsBeyondTheLimitAreClosed)
     std::vector<std::unique_ptr<RawClient>> clients;
     std::atomic<bool> allConnected = false;
     std::thread connecting([&] {
-        for (std::size_t i = 0; i < kMaxInstanceConnections + 3; ++i)
+        for (std::size_t i = 0; i < kMaxInstanceConnections + 3; ++i) {
             clients.push_back(std::make_unique<RawClient>(socketPath));
-        allConnected = true;
+            if (!clients.back()->Connected())
+                break;
+        }
+        allConnected = clients.back()->Connected();
     });
+    // The clients are read only once the thread has made them all.
     const auto closedByServer = [&] {
         return std::count_if(clients.begin(), clients.end(), [](const auto& c) { return c->SeesEnd(); });
     };
     const bool done = wintest::RunUntil(loop, [&] { return allConnected && closedByServer() == 3; });
     connecting.join();
-    ASSERT_TRUE(done);
+    ASSERT_TRUE(done) << "the server closed " << closedByServer() << " of " << clients.size()
+                      << " connections, not the 3 beyond its limit";
     EXPECT_EQ(server->ConnectionCount(), kMaxInstanceConnections);
 }
 

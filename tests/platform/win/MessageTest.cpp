@@ -66,7 +66,7 @@ TEST_F(MessageTest, QuitEndsRunAfterTheMessagesPostedBeforeIt)
     windows.PostMessage(first, WM_USER, 1, 0);
     windows.PostQuitMessage(3);
     windows.PostMessage(first, WM_USER, 2, 0);
-    EXPECT_EQ(loop.Run(), 3);
+    EXPECT_EQ(wintest::RunUntilQuit(loop, "WM_QUIT to end the loop"), 3);
     EXPECT_EQ(log, (std::vector<Received>{{first, WM_USER, 1, 0}}));
 }
 
@@ -79,7 +79,7 @@ TEST_F(MessageTest, WmDestroyPostingQuitEndsTheLoop)
                            }});
     const HWND manager = windows.CreateWindow("Manager", "", 0, 0, 0, 1, 1, nullptr);
     windows.PostMessage(manager, WM_CLOSE, 0, 0);
-    EXPECT_EQ(loop.Run(), 0);
+    EXPECT_EQ(wintest::RunUntilQuit(loop, "WM_DESTROY to post the quit that ends the loop"), 0);
     EXPECT_FALSE(windows.IsWindow(manager));
 }
 

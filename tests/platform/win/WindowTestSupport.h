@@ -7,11 +7,13 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win/MainLoop.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
+#include "tests/support/BoundedWait.h"
 
 namespace wintest {
 
@@ -30,6 +32,25 @@ inline bool RunUntil(win::MainLoop& loop, const std::function<bool()>& done,
     while (!done() && !timedOut)
         loop.Iterate(true);
     return done();
+}
+
+// Runs the loop until something quits it, as the program does, and returns
+// the code it was quit with. A loop nothing quits within `limit` is quit
+// (with kNeverQuit), and the test fails saying what it waited for.
+inline constexpr int kNeverQuit = -1000;
+inline int RunUntilQuit(win::MainLoop& loop, std::string_view what,
+                        std::chrono::milliseconds limit = testsupport::kWaitLimit)
+{
+    bool timedOut = false;
+    win::MainLoop::Source guard = loop.AddTimeout(limit, win::MainLoop::kPriorityMessages, [&] {
+        timedOut = true;
+        loop.Quit(kNeverQuit);
+        return false;
+    });
+    const int code = loop.Run();
+    if (timedOut)
+        ADD_FAILURE() << testsupport::WaitedInVain(what, limit).message();
+    return code;
 }
 
 struct Received {

@@ -30,6 +30,7 @@
 
 #include "platform/win/Instance.h"
 #include "tests/player/process/PrivateSessionBus.h"
+#include "tests/support/BoundedWait.h"
 // Last: Xlib's macros.
 #include "tests/platform/win/xdesktop/XTestDisplay.h"
 
@@ -184,17 +185,6 @@ inline std::string ReadFile(const std::filesystem::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline bool WaitFor(const std::function<bool()>& done, Clock::duration limit)
-{
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 class ProgramProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -224,17 +214,20 @@ protected:
     {
         constexpr std::string_view kWatch = "instance-watch";
         const auto ended = [&] { return !process.Running(); };
-        ASSERT_TRUE(WaitFor([&] { return process.HasThread(kWatch) || ended(); }, kStartLimit));
-        ASSERT_TRUE(WaitFor([&] { return !process.HasThread(kWatch) || ended(); }, kStartLimit));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return process.HasThread(kWatch) || ended(); },
+                                           "the start-up's instance watch to start", kStartLimit));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return !process.HasThread(kWatch) || ended(); },
+                                           "the start-up's instance watch to end", kStartLimit));
         ASSERT_FALSE(ended()) << "the program ended during start-up:\n" << ReadFile(Errors(errors));
     }
 
     // Tells whoever holds the socket to close, trying again while the socket
     // changes hands, until somebody took the command or `gone` holds.
-    bool TellToClose(const std::function<bool()>& gone) const
+    testing::AssertionResult TellToClose(const std::function<bool()>& gone) const
     {
-        return WaitFor([&] { return win::SendInstanceCommand(Socket(), win::InstanceCommand::Close, 2s) || gone(); },
-                       kStartLimit);
+        return testsupport::WaitUntil(
+            [&] { return win::SendInstanceCommand(Socket(), win::InstanceCommand::Close, 2s) || gone(); },
+            "an instance to take the close command", kStartLimit);
     }
 
     // Starts the program and waits until it has claimed the instance
@@ -242,7 +235,8 @@ protected:
     void StartClaiming(Process& process, const char* errors)
     {
         ASSERT_TRUE(process.Started());
-        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Socket()) || !process.Running(); }, kStartLimit));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(Socket()) || !process.Running(); },
+                                           "the program to claim the instance socket", kStartLimit));
         ASSERT_TRUE(process.Running()) << "the program ended during start-up:\n" << ReadFile(Errors(errors));
     }
 

@@ -13,6 +13,10 @@ namespace {
 
 using namespace orvanta_process_test;
 
+// A first instance ends once a second one, started after it, has come far
+// enough in its own start-up to tell it to close.
+constexpr auto kCloseBySecondLimit = kStartLimit + kExitLimit;
+
 TEST_F(ProgramProcessTest, RunsRendersHidesShowsAndYieldsToALaterInstance)
 {
     Process first(ORVANTA_PROGRAM, environment, Errors("first.txt"));
@@ -22,7 +26,7 @@ TEST_F(ProgramProcessTest, RunsRendersHidesShowsAndYieldsToALaterInstance)
     // It keeps rendering frames: its CPU time grows while nothing else asks
     // anything of it.
     const long before = first.CpuTicks();
-    EXPECT_TRUE(WaitFor([&] { return first.CpuTicks() > before; }, 10s));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return first.CpuTicks() > before; }, "its CPU time to grow", 10s));
 
     EXPECT_TRUE(win::SendInstanceCommand(Socket(), win::InstanceCommand::Hide, 200ms));
     EXPECT_TRUE(win::SendInstanceCommand(Socket(), win::InstanceCommand::Show, 200ms));
@@ -33,7 +37,8 @@ TEST_F(ProgramProcessTest, RunsRendersHidesShowsAndYieldsToALaterInstance)
     // main loop.
     Process second(ORVANTA_PROGRAM, environment, Errors("second.txt"));
     ASSERT_TRUE(second.Started());
-    EXPECT_EQ(first.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("first.txt"));
+    EXPECT_EQ(first.WaitForExit(kCloseBySecondLimit), std::optional<int>(0))
+        << ReadFile(Errors("first.txt")) << "the second instance's errors:\n" << ReadFile(Errors("second.txt"));
     EXPECT_EQ(ReadFile(Errors("first.txt")).find(kClosedDuringStartup), std::string::npos);
 
     // The second one takes over and ends when told to close.
@@ -49,7 +54,8 @@ TEST_F(ProgramProcessTest, ASecondInstanceClosesAFirstThatIsStillLoadingAndStays
     // The first ends long before its load would have, from its start-up.
     Process second(ORVANTA_PROGRAM, environment, Errors("second.txt"));
     ASSERT_TRUE(second.Started());
-    EXPECT_EQ(first.WaitForExit(kExitLimit), std::optional<int>(0)) << ReadFile(Errors("first.txt"));
+    EXPECT_EQ(first.WaitForExit(kCloseBySecondLimit), std::optional<int>(0))
+        << ReadFile(Errors("first.txt")) << "the second instance's errors:\n" << ReadFile(Errors("second.txt"));
     EXPECT_NE(ReadFile(Errors("first.txt")).find(kClosedDuringStartup), std::string::npos);
 
     // The second stays, and the socket leads to it.
@@ -68,7 +74,7 @@ TEST_F(ProgramProcessTest, InstancesStartedAtTheSameInstantLeaveExactlyOne)
     const auto running = [&] {
         return std::count_if(instances.begin(), instances.end(), [](const auto& p) { return p->Running(); });
     };
-    ASSERT_TRUE(WaitFor([&] { return running() <= 1; }, kStartLimit));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return running() <= 1; }, "all but one instance to end", kStartLimit));
     // Nobody closes the one left, and the one closed ended normally.
     std::this_thread::sleep_for(1s);
     ASSERT_EQ(running(), 1);
@@ -80,7 +86,7 @@ TEST_F(ProgramProcessTest, InstancesStartedAtTheSameInstantLeaveExactlyOne)
 
     // The socket leads to the one left.
     EXPECT_TRUE(TellToClose([&] { return running() == 0; }));
-    EXPECT_TRUE(WaitFor([&] { return running() == 0; }, kExitLimit));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return running() == 0; }, "the one left to end", kExitLimit));
 }
 
 TEST_F(ProgramProcessTest, DamagedEmbeddedSceneEndsWithTheMessageAndCodeOne)
@@ -150,9 +156,11 @@ bool SameRect(const xtest::Rect& a, const xtest::Rect& b)
 }
 
 // Frames come over the strip [left, right) of the screen.
-bool Plays(xtest::XClient& client, int left, int right)
+testing::AssertionResult Plays(xtest::XClient& client, int left, int right)
 {
-    return WaitFor([&] { return ChangedPixels(client, left, right, 300ms) > 100; }, kStartLimit);
+    return testsupport::WaitUntil([&] { return ChangedPixels(client, left, right, 300ms) > 100; },
+                                  "frames over the strip from " + std::to_string(left) + " to " + std::to_string(right),
+                                  kStartLimit);
 }
 
 // The program on a private X server: a small screen keeps the software
@@ -183,7 +191,8 @@ protected:
         program.emplace(ORVANTA_PROGRAM, onServer, Errors(errors));
         StartClaiming(*program, errors);
         WaitUntilStarted(*program, errors);
-        ASSERT_TRUE(WaitFor([&] { return (window = FindViewable(*client, "KXWManager")) != 0; }, kStartLimit))
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return (window = FindViewable(*client, "KXWManager")) != 0; },
+                                           "the program's window to be shown", kStartLimit))
             << ReadFile(Errors(errors));
     }
 
@@ -206,7 +215,8 @@ TEST_F(ProgramOnXServerTest, AStartWithoutADisplayLeavesTheWallpaperThatPlays)
                  [](const std::string& entry) { return !entry.starts_with("SDL_VIDEODRIVER="); });
     Process second(ORVANTA_PROGRAM, noDisplay, Errors("second.txt"));
     ASSERT_TRUE(second.Started());
-    ASSERT_TRUE(WaitFor([&] { return !second.Running() || !playing->Running(); }, kStartLimit));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !second.Running() || !playing->Running(); },
+                                       "the start without a display to end", kStartLimit));
     EXPECT_EQ(second.WaitForExit(0s), std::optional<int>(1));
     const std::string said = ReadFile(Errors("second.txt"));
     EXPECT_NE(said.find("orvanta: no display to show the wallpaper on"), std::string::npos) << said;
@@ -241,7 +251,8 @@ TEST_F(ProgramOnXServerTest, FollowsTheDisplayAsItChanges)
     const xtest::Rect right{kHalf, 0, kHalf, kHeight};
     client->SetMonitors({right});
     // The change settles for a quarter of a second before it is followed.
-    EXPECT_TRUE(WaitFor([&] { return SameRect(Geometry(*client, window), right); }, 1500ms))
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return SameRect(Geometry(*client, window), right); },
+                                       "the window to take the new monitor's place", 1500ms))
         << ReadFile(Errors("x.txt"));
     EXPECT_TRUE(plays(right));
     ASSERT_TRUE(program->Running()) << ReadFile(Errors("x.txt"));

@@ -138,7 +138,7 @@ TEST_F(ThreadStartFailureTest, ThePlayerPlaysOnWithoutItsThreads)
         if (!run.given)
             continue;
         const auto refused = [&] { return ThreadStarts(run.name) > *run.given || !run.process->Running(); };
-        EXPECT_TRUE(WaitFor(refused, kStartLimit)) << run.name << " never asked for the thread it is refused";
+        EXPECT_TRUE(testsupport::WaitUntil(refused, run.name + " to ask for the thread it is refused", kStartLimit));
     }
     std::this_thread::sleep_until(runs.back().started + kPlayFor);
     std::vector<long> ticks;
@@ -147,14 +147,18 @@ TEST_F(ThreadStartFailureTest, ThePlayerPlaysOnWithoutItsThreads)
         ticks.push_back(run.process->CpuTicks());
     }
     for (std::size_t i = 0; i < runs.size(); ++i)
-        EXPECT_TRUE(WaitFor([&] { return runs[i].process->CpuTicks() > ticks[i]; }, 10s)) << errors(runs[i]);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return runs[i].process->CpuTicks() > ticks[i]; },
+                                           runs[i].name + "'s CPU time to grow", 10s))
+            << errors(runs[i]);
 
     // Each ends normally when told to close: its main loop serves the socket.
     for (const Run& run : runs) {
         const std::filesystem::path socket = Runtime(run.name) / "orvanta.sock";
-        EXPECT_TRUE(WaitFor([&] {
-            return win::SendInstanceCommand(socket, win::InstanceCommand::Close, 100ms) || !run.process->Running();
-        }, kStartLimit));
+        EXPECT_TRUE(testsupport::WaitUntil(
+            [&] {
+                return win::SendInstanceCommand(socket, win::InstanceCommand::Close, 100ms) || !run.process->Running();
+            },
+            run.name + " to take the close command", kStartLimit));
     }
     for (const Run& run : runs)
         EXPECT_EQ(run.process->WaitForExit(kExitLimit), std::optional<int>(0)) << errors(run);

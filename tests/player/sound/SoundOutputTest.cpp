@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/player/sound/SoundTestSupport.h"
+#include "tests/support/BoundedWait.h"
 
 namespace {
 
@@ -37,15 +38,6 @@ audio::test::DiskOutput RecordDiskOutput(const std::function<void()>& play)
     return audio::test::ReadDiskOutput(file);
 }
 
-// Waits (ten seconds at most) until `ended` answers true.
-void WaitUntil(const std::function<bool()>& ended)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ended() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(ended()) << "the sound did not end";
-}
-
 // A fifth of a second of a half-scale sine.
 Bytes Chord() { return SineWave(0.2, 0.5, 1000); }
 
@@ -65,11 +57,13 @@ void PlayWavObject(std::uint32_t volume)
     ASSERT_TRUE(wav.buffer);
     script->state = kTimingOn;
     wav.Update(0.0f);
-    WaitUntil([&] {
-        DWORD status = audio::kStatusPlaying;
-        wav.buffer->GetStatus(&status);
-        return status == 0;
-    });
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] {
+            DWORD status = audio::kStatusPlaying;
+            wav.buffer->GetStatus(&status);
+            return status == 0;
+        },
+        "the WAV object's sound to end"));
 }
 
 // Plays one playlist track to its end.
@@ -81,11 +75,13 @@ void PlayPlaylistTrack()
     track.m_data = ResourceBlob(u"chord.wav");
     track.m_data.SetBytes(Chord());
     ASSERT_TRUE(PlayAudioFile(track));
-    WaitUntil([] {
-        std::int64_t current = 0, stop = 0;
-        AudioGraph()->GetPositions(&current, &stop);
-        return current >= stop;
-    });
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [] {
+            std::int64_t current = 0, stop = 0;
+            AudioGraph()->GetPositions(&current, &stop);
+            return current >= stop;
+        },
+        "the playlist track to play to its end"));
 }
 
 // Root mean square of the left channel over the sound's audible frames.

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <future>
 
+#include "tests/support/BoundedWait.h"
+
 namespace traytest {
 
 namespace {
@@ -211,7 +213,7 @@ void FakeStatusNotifierWatcher::RunOnThread(void (*work)(FakeStatusNotifierWatch
         &job, nullptr);
     g_source_attach(source, context_);
     g_source_unref(source);
-    done.wait();
+    testsupport::WaitUntilReadyOrAbort(done, "the fake StatusNotifier watcher's thread to do what it was given");
 }
 
 void FakeStatusNotifierWatcher::Start(bool hostRegistered)

@@ -45,22 +45,38 @@ void RunPending(win::MainLoop& loop)
 }
 
 // The warnings and criticals that GLib, GDK and GTK log while a LogWatch
-// lives; everything still goes to the default writer as well.
+// lives; everything still goes to the default writer as well. GLib calls the
+// writer on whichever thread logs (GDBus's worker among them), so the watch
+// that is active and what it collected are read and written under one lock.
 class LogWatch {
 public:
     LogWatch()
     {
         static std::once_flag installed;
         std::call_once(installed, [] { g_log_set_writer_func(Write, nullptr, nullptr); });
+        std::lock_guard lock(Mutex());
         Active() = this;
     }
-    ~LogWatch() { Active() = nullptr; }
+    ~LogWatch()
+    {
+        std::lock_guard lock(Mutex());
+        Active() = nullptr;
+    }
     LogWatch(const LogWatch&) = delete;
     LogWatch& operator=(const LogWatch&) = delete;
 
-    const std::vector<std::string>& Messages() const { return messages_; }
+    std::vector<std::string> Messages() const
+    {
+        std::lock_guard lock(Mutex());
+        return messages_;
+    }
 
 private:
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
     static LogWatch*& Active()
     {
         static LogWatch* active = nullptr;
@@ -69,9 +85,13 @@ private:
     static GLogWriterOutput Write(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer)
     {
         constexpr int kWatched = G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING;
-        if (Active() && (level & kWatched)) {
+        if (level & kWatched) {
             gchar* text = g_log_writer_format_fields(level, fields, count, FALSE);
-            Active()->messages_.emplace_back(text);
+            {
+                std::lock_guard lock(Mutex());
+                if (Active())
+                    Active()->messages_.emplace_back(text);
+            }
             g_free(text);
         }
         return g_log_writer_default(level, fields, count, nullptr);

@@ -3,10 +3,15 @@
 // came to them are never made, and storage the drawing thread deletes is
 // freed. The maker's count of what it made tells which orders were made.
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <span>
+#include <string_view>
 
 #include "platform/gfx/StorageMaker.h"
 #include "tests/platform/gfx/GfxTestSupport.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/LiveHeap.h"
 
 namespace gfx::test {
@@ -35,6 +40,69 @@ private:
     std::uint32_t colour_;
 };
 
+// Holds the storage maker at the orders it comes to while the test holds
+// it, until the test lets it go or the maker is told to stop (its device is
+// deleted on the test's thread, which then waits for the maker). A maker
+// held longer than a long wait goes on, and the test fails.
+class HeldMaker {
+public:
+    HeldMaker()
+    {
+        SetStorageMakerHookForTesting([state = state_](StorageMakerStep step) {
+            if (step == StorageMakerStep::Stopping) {
+                LetGo(*state);
+                return;
+            }
+            std::unique_lock lock(state->mutex);
+            if (!state->holding)
+                return;
+            state->held = true;
+            state->changed.notify_all();
+            EXPECT_TRUE(testsupport::WaitUntil(state->changed, lock, [&] { return !state->holding; },
+                                               "the test to let the held maker go"));
+            state->held = false;
+        });
+    }
+    ~HeldMaker()
+    {
+        SetStorageMakerHookForTesting({});
+        LetGo(*state_);
+    }
+    HeldMaker(const HeldMaker&) = delete;
+    HeldMaker& operator=(const HeldMaker&) = delete;
+
+    // The maker stops at the next order it comes to, and stays there.
+    void Hold()
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->holding = true;
+    }
+    // Waits until the maker is held at an order.
+    testing::AssertionResult WaitUntilHeld(std::string_view what)
+    {
+        std::unique_lock lock(state_->mutex);
+        return testsupport::WaitUntil(state_->changed, lock, [&] { return state_->held; }, what);
+    }
+    // The maker makes the order it is held at, and those after it.
+    void LetGo() { LetGo(*state_); }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        bool held = false;
+    };
+    static void LetGo(State& state)
+    {
+        {
+            std::lock_guard lock(state.mutex);
+            state.holding = false;
+        }
+        state.changed.notify_all();
+    }
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 class StorageMakerTest : public DeviceTest {
 protected:
@@ -98,32 +166,40 @@ TEST_F(StorageMakerTest, StorageOrderedOffTheDrawingThreadIsAdoptedByAPicture)
 }
 
 // Orders are dropped on hide, a display change, a device loss or reset and
-// at exit. The maker skips those it has not begun: an order behind them is
-// made without waiting for theirs, and a device deleted with orders queued
-// ends without making them. At most the order the maker had begun when the
-// rest were dropped is made besides.
+// at exit. The maker is held at the order it has begun while the rest are
+// dropped: those it had not begun are skipped, so the order behind them is
+// made without theirs, and a device deleted with orders queued ends without
+// making them. The one it had begun is made either way.
 TEST_F(StorageMakerTest, OrdersDroppedOrLeftWithTheDeviceAreNotMade)
 {
     constexpr int kDropped = 8;
-    Ref<Texture> large = MakePicture(4096);
-    Ref<Texture> small = MakePicture(16);
+    Ref<Texture> picture = MakePicture(16);
+    HeldMaker maker;
 
     std::uint64_t made = StorageMaker::StoragesMade();
-    Order(*large, kDropped); // dropped as they go
-    SpareStorage storage = device->OrderStorage(*small).Take();
-    EXPECT_FALSE(storage.Empty());
-    EXPECT_LE(StorageMaker::StoragesMade() - made, 2u) << "the order behind dropped ones waited for theirs";
-    storage = {};
+    maker.Hold();
+    StorageOrder begun = device->OrderStorage(*picture);
+    ASSERT_TRUE(maker.WaitUntilHeld("the maker to begin the first order"));
+    Order(*picture, kDropped); // dropped as they go
+    StorageOrder behind = device->OrderStorage(*picture);
+    maker.LetGo();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return behind.Ready(); }, "the order behind the dropped ones"));
+    EXPECT_FALSE(behind.Take().Empty());
+    EXPECT_FALSE(begun.Take().Empty());
+    EXPECT_EQ(StorageMaker::StoragesMade() - made, 2u) << "orders dropped before the maker came to them were made";
 
     // Left queued with the device, dropped or kept: those kept give nothing
     // when taken afterwards.
     made = StorageMaker::StoragesMade();
-    Order(*large, kDropped);
-    std::vector<StorageOrder> kept = Order(*large, kDropped);
-    large = {};
-    small = {};
-    device.reset();
-    EXPECT_LE(StorageMaker::StoragesMade() - made, 1u) << "the device's end waited for orders no one can take";
+    maker.Hold();
+    begun = device->OrderStorage(*picture);
+    ASSERT_TRUE(maker.WaitUntilHeld("the maker to begin the order before the device goes"));
+    Order(*picture, kDropped);
+    std::vector<StorageOrder> kept = Order(*picture, kDropped);
+    picture = {};
+    device.reset(); // tells the maker to stop, which lets it go
+    EXPECT_EQ(StorageMaker::StoragesMade() - made, 1u) << "the device's end waited for orders no one can take";
+    EXPECT_TRUE(begun.Take().Empty());
     for (StorageOrder& order : kept)
         EXPECT_TRUE(order.Take().Empty());
 }

@@ -27,7 +27,7 @@ struct Rect {
 class XvfbServer {
 public:
     // Starts `xvfb` with a screen of `width` x `height`; false with the
-    // reason in `why` when it does not come up within ten seconds.
+    // reason in `why` when it does not come up within thirty seconds.
     bool Start(const std::string& xvfb, int width, int height, std::string* why)
     {
         if (xvfb.empty() || access(xvfb.c_str(), X_OK) != 0) {
