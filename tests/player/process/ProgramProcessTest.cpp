@@ -250,9 +250,11 @@ TEST_F(ProgramOnXServerTest, FollowsTheDisplayAsItChanges)
     // change keeps the test short; the others are followed alike in-process.)
     const xtest::Rect right{kHalf, 0, kHalf, kHeight};
     client->SetMonitors({right});
-    // The change settles for a quarter of a second before it is followed.
+    // The change settles for a quarter of a second before it is followed;
+    // how soon after is the benchmarks' to measure: a loaded machine may
+    // keep the player from running for seconds.
     EXPECT_TRUE(testsupport::WaitUntil([&] { return SameRect(Geometry(*client, window), right); },
-                                       "the window to take the new monitor's place", 1500ms))
+                                       "the window to take the new monitor's place"))
         << ReadFile(Errors("x.txt"));
     EXPECT_TRUE(plays(right));
     ASSERT_TRUE(program->Running()) << ReadFile(Errors("x.txt"));

@@ -33,6 +33,7 @@ extern "C" {
 #include "render/resources/PictureBudget.h"
 #include "render/resources/PreparedPictures.h"
 #include "platform/crt/ThreadPriority.h"
+#include "tests/support/BoundedWait.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/LiveHeap.h"
 #include "tests/support/NoRightToRaisePriority.h"
@@ -337,30 +338,11 @@ TEST(PreparedPicturesTest, BlockLevelsAreDecodedWhereAsked)
 
 // ---------------------------------------------------------------- pictures that follow the slide
 
-// Long enough for any machine the tests run on, however loaded; a wait that
-// reaches it fails, saying what it waited for.
-constexpr std::chrono::seconds kLongWait{60};
-
-// Polls `done` until it holds; false, with a failure naming `what`, when it
-// does not within a long wait.
-template <class Done>
-[[nodiscard]] bool WaitUntil(const Done& done, const char* what)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + kLongWait;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= giveUp) {
-            ADD_FAILURE() << "waited " << kLongWait.count() << " s for " << what;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // Uploads what loads ahead, `budget` a step, until all of it is resident.
-[[nodiscard]] bool LoadAheadUntilDone(StoredPictures& pictures, std::chrono::microseconds budget)
+testing::AssertionResult LoadAheadUntilDone(StoredPictures& pictures, std::chrono::microseconds budget)
 {
-    return WaitUntil([&] { return pictures.LoadAhead(budget); }, "every picture loading ahead to be resident");
+    return testsupport::WaitUntil([&] { return pictures.LoadAhead(budget); },
+                                  "every picture loading ahead to be resident");
 }
 
 // Three "slides" (any identities serve) and the pictures each uses, one of
@@ -370,7 +352,7 @@ protected:
     // Workers let go end by themselves: none may reach the next test's hook.
     void TearDown() override
     {
-        EXPECT_TRUE(WaitUntil([] { return PictureWorkersRunning() == 0; }, "the picture workers to end"));
+        EXPECT_TRUE(testsupport::WaitUntil([] { return PictureWorkersRunning() == 0; }, "the picture workers to end"));
         DeviceTest::TearDown();
     }
 
@@ -1028,7 +1010,8 @@ TEST_F(StoredPicturesTest, ASwitchWaitsForNoWorkerItCannotBringForward)
     PictureLoadThreadsGuard threads(1);
     for (const bool releaseThread : {true, false}) {
         SCOPED_TRACE(releaseThread ? "with a release thread" : "without a release thread");
-        ASSERT_TRUE(WaitUntil([] { return PictureWorkersRunning() == 0; }, "the last case's worker to end"));
+        ASSERT_TRUE(
+            testsupport::WaitUntil([] { return PictureWorkersRunning() == 0; }, "the last case's worker to end"));
         std::optional<Show> show;
         OpenWithReleaseThreadOrNot(show, record, releaseThread);
         StoredPictures& pictures = show->manager->Pictures();
@@ -1087,7 +1070,7 @@ TEST_F(StoredPicturesTest, TheSceneGoesWithoutWaitingForAWorkerBehindIt)
             EXPECT_FALSE(limit.End()) << "the scene waited for the worker behind it";
         }
         held.LetAllGo();
-        EXPECT_TRUE(WaitUntil([] { return PictureWorkersRunning() == 0; }, "the worker let go to end"));
+        EXPECT_TRUE(testsupport::WaitUntil([] { return PictureWorkersRunning() == 0; }, "the worker let go to end"));
     }
 }
 
@@ -1112,7 +1095,8 @@ TEST_F(StoredPicturesTest, AnOrderWhosePictureGotStorageAnotherWayIsNotKept)
     pictures.BeginLoadingAhead(Slide(1));
     if (pictures.StorageOrdersHeld() == 0)
         GTEST_SKIP() << "no storage thread on this device";
-    ASSERT_TRUE(WaitUntil([&] { return !pictures.MakingStorageAhead(); }, "the storage ordered ahead to be made"));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !pictures.MakingStorageAhead(); },
+                                       "the storage ordered ahead to be made"));
     TakeAndDraw(*device, *show.manager, {u"q1", 2}, Slide(0));
     ASSERT_TRUE(large->HasStorage());
     ASSERT_TRUE(LoadAheadUntilDone(pictures, std::chrono::microseconds(100)));
