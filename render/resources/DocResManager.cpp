@@ -167,10 +167,12 @@ std::unique_ptr<PreparedPictures> DS_DocResManager::PrepareModulePictures(const 
 {
     // The document's own pictures wait for their slides (StoredPictures);
     // the modules' are loaded now, as they are shared and cached.
-    std::vector<std::span<const std::uint8_t>> modulePictures;
+    // Their workers run at this thread's priority and are waited for when
+    // the prepared pictures go, before the cache that holds the bytes.
+    std::vector<crt::SharedBytes> modulePictures;
     for (const ListedPicture& picture : pictures)
         if (!picture.stored)
-            modulePictures.push_back(picture.bytes);
+            modulePictures.push_back(crt::SharedBytes::Lasting(picture.bytes));
     const unsigned threads = PictureLoadThreads();
     if (threads <= 1 || modulePictures.empty())
         return nullptr;

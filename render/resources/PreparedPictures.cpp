@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "platform/crt/ThreadPriority.h"
 #include "platform/crt/ThreadStart.h"
 #include "platform/picture/BlockCompression.h"
 #include "platform/picture/PixelFormat.h"
@@ -14,10 +17,23 @@
 namespace {
 
 std::atomic<unsigned> g_pictureLoadThreads{0};
-std::mutex g_workerStarterMutex;
-PictureWorkerStarter g_workerStarter;
-PictureWorkerHook g_workerHook;
+std::atomic<std::size_t> g_workersRunning{0};
 thread_local PreparedPictures* t_preparedPictures = nullptr;
+
+// The starter and the hook tests put in place. Never destroyed: a worker let
+// go may still look for the hook while the program's statics are destroyed
+// at exit.
+struct TestHooks {
+    std::mutex mutex;
+    PictureWorkerStarter starter;
+    PictureWorkerHook hook;
+};
+
+TestHooks& Hooks()
+{
+    static TestHooks* const hooks = new TestHooks;
+    return *hooks;
+}
 
 // Pictures each worker may have prepared ahead of the one the loader waits
 // for: one keeps every worker busy while the loader uploads (measured: two
@@ -42,6 +58,18 @@ std::vector<gfx::Image> DecodedBlockLevels(const gfx::TextureImage& image)
     return decoded;
 }
 
+void RunWorkerHook(std::span<const std::uint8_t> bytes)
+{
+    PictureWorkerHook hook;
+    {
+        TestHooks& hooks = Hooks();
+        std::lock_guard lock(hooks.mutex);
+        hook = hooks.hook;
+    }
+    if (hook)
+        hook(bytes);
+}
+
 } // namespace
 
 unsigned PictureLoadThreads()
@@ -58,67 +86,142 @@ void SetPictureLoadThreads(unsigned threads)
 
 PictureWorkerStarter CurrentPictureWorkerStarter()
 {
-    std::lock_guard lock(g_workerStarterMutex);
-    if (g_workerStarter)
-        return g_workerStarter;
+    TestHooks& hooks = Hooks();
+    std::lock_guard lock(hooks.mutex);
+    if (hooks.starter)
+        return hooks.starter;
     return [](std::function<void()> work) { return std::jthread(std::move(work)); };
 }
 
 void SetPictureWorkerStarterForTesting(PictureWorkerStarter starter)
 {
-    std::lock_guard lock(g_workerStarterMutex);
-    g_workerStarter = std::move(starter);
+    TestHooks& hooks = Hooks();
+    std::lock_guard lock(hooks.mutex);
+    hooks.starter = std::move(starter);
 }
 
 void SetPictureWorkerHookForTesting(PictureWorkerHook hook)
 {
-    std::lock_guard lock(g_workerStarterMutex);
-    g_workerHook = std::move(hook);
+    TestHooks& hooks = Hooks();
+    std::lock_guard lock(hooks.mutex);
+    hooks.hook = std::move(hook);
 }
 
-namespace {
-
-void RunWorkerHook(std::span<const std::uint8_t> bytes)
+std::size_t PictureWorkersRunning()
 {
-    PictureWorkerHook hook;
+    return g_workersRunning.load();
+}
+
+struct PreparedPictures::Shared {
+    struct Entry {
+        crt::SharedBytes bytes;
+        Prepared prepared;
+        bool done = false;
+        bool finished = false; // false when memory ran out on the worker
+        // The loader took a later picture first, or prepared this one itself:
+        // what a worker makes of it is not kept.
+        bool dropped = false;
+        std::size_t worker = 0; // the worker that began it
+    };
+
+    struct Worker {
+        // Where it runs behind the other threads: the thread and the
+        // priority it came from.
+        std::optional<crt::BackgroundThread> background;
+        // Brought to the foreground while a taker waits for its picture.
+        bool broughtForward = false;
+    };
+
+    Shared(std::vector<crt::SharedBytes> pictures, gfx::TextureLoadOptions options, BlockLevels blocks,
+           WorkerPriority priority)
+        : options(options), blocks(blocks), priority(priority)
     {
-        std::lock_guard lock(g_workerStarterMutex);
-        hook = g_workerHook;
+        entries.reserve(pictures.size());
+        for (crt::SharedBytes& bytes : pictures)
+            entries.push_back(Entry{std::move(bytes), {}, false, false, false, 0});
     }
-    if (hook)
-        hook(bytes);
-}
 
-} // namespace
+    void Stop()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+    }
 
-PreparedPictures::PreparedPictures(std::vector<std::span<const std::uint8_t>> pictures,
-                                   gfx::TextureLoadOptions options, unsigned threads, BlockLevels blocks,
-                                   WorkerPriority priority, const PictureWorkerStarter& start)
-    : m_options(options), m_blocks(blocks), m_priority(priority), m_window(kWindowPerThread)
+    // Prepares `bytes`; nothing when told to stop first.
+    std::optional<Prepared> Prepare(std::span<const std::uint8_t> bytes) const
+    {
+        Prepared prepared;
+        prepared.image = gfx::PrepareTextureImage(bytes, options, prepared.error);
+        if (stopping.load())
+            return std::nullopt;
+        if (prepared.image && blocks == BlockLevels::AlsoDecoded)
+            prepared.decodedLevels = DecodedBlockLevels(*prepared.image);
+        return prepared;
+    }
+
+    void Work(std::size_t self);
+    // Makes the worker preparing `entry` run no longer behind the taker that
+    // waits for it; false when it runs behind and cannot be brought forward.
+    bool BringForwardWorkerOf(const Entry& entry);
+    std::size_t Find(std::span<const std::uint8_t> bytes) const;
+
+    const gfx::TextureLoadOptions options;
+    const BlockLevels blocks;
+    const WorkerPriority priority;
+    std::size_t window = kWindowPerThread; // how far ahead of the taker workers may go
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Sized before any worker starts: workers hold indices into it.
+    std::vector<Entry> entries;
+    std::size_t next = 0;  // the next picture a worker starts
+    std::size_t taken = 0; // pictures before this one are taken or dropped
+    // Set under the lock; also read without it between a worker's steps.
+    std::atomic<bool> stopping{false};
+    // One for each worker asked for, sized before any starts.
+    std::vector<Worker> workerStates;
+};
+
+PreparedPictures::PreparedPictures(std::vector<crt::SharedBytes> pictures, gfx::TextureLoadOptions options,
+                                   unsigned threads, BlockLevels blocks, WorkerPriority priority,
+                                   const PictureWorkerStarter& start)
+    : m_shared(std::make_shared<Shared>(std::move(pictures), options, blocks, priority))
 {
-    m_entries.reserve(pictures.size());
-    for (const auto& bytes : pictures)
-        m_entries.push_back(Entry{bytes, {}, false, false, false, 0});
-    StartWorkers(std::min<std::size_t>(threads, m_entries.size()), start);
+    StartWorkers(std::min<std::size_t>(threads, m_shared->entries.size()), start);
 }
 
 PreparedPictures::~PreparedPictures()
 {
-    Stop();
+    LetWorkersGo();
 }
 
 void PreparedPictures::StartWorkers(std::size_t count, const PictureWorkerStarter& start)
 {
     m_workers.reserve(count);
     // Workers find their state by index: it never moves while they run.
-    m_workerStates.resize(count);
+    m_shared->workerStates.resize(count);
     try {
         for (std::size_t i = 0; i < count; ++i) {
-            m_workers.push_back(start([this, i] { Work(i); }));
+            // Counted before it starts, so that a test that waits for the
+            // workers to end never misses one still starting.
+            ++g_workersRunning;
+            try {
+                m_workers.push_back(start([shared = m_shared, i]() mutable {
+                    shared->Work(i);
+                    // What it shares is let go before the thread counts as ended.
+                    shared.reset();
+                    --g_workersRunning;
+                }));
+            } catch (...) {
+                --g_workersRunning;
+                throw;
+            }
             // The window grows with the workers that run, so each keeps
             // one picture ahead however many started.
-            std::lock_guard lock(m_mutex);
-            m_window = m_workers.size() * kWindowPerThread;
+            std::lock_guard lock(m_shared->mutex);
+            m_shared->window = m_workers.size() * kWindowPerThread;
         }
     } catch (const std::system_error& error) {
         // No more threads to be had: the load goes on with those started.
@@ -127,62 +230,57 @@ void PreparedPictures::StartWorkers(std::size_t count, const PictureWorkerStarte
     } catch (...) {
         // The destructor does not run for a constructor that throws: the
         // started workers must not wait for a loader that never comes.
-        Stop();
+        LetWorkersGo();
         throw;
     }
-    m_changed.notify_all();
+    m_shared->changed.notify_all();
 }
 
-void PreparedPictures::Stop()
+void PreparedPictures::LetWorkersGo()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    m_workers.clear(); // joins
+    m_shared->Stop();
+    // A worker behind the caller may take many times as long as the caller
+    // would to finish the picture in hand: nothing waits for it. It holds
+    // its share of the bytes and of the entries until it ends.
+    if (m_shared->priority == WorkerPriority::Background)
+        for (std::jthread& worker : m_workers)
+            worker.detach();
+    m_workers.clear(); // joins those at the caller's priority
 }
 
-PreparedPictures::Prepared PreparedPictures::Prepare(std::span<const std::uint8_t> bytes) const
-{
-    Prepared prepared;
-    prepared.image = gfx::PrepareTextureImage(bytes, m_options, prepared.error);
-    if (prepared.image && m_blocks == BlockLevels::AlsoDecoded)
-        prepared.decodedLevels = DecodedBlockLevels(*prepared.image);
-    return prepared;
-}
-
-void PreparedPictures::Work(std::size_t self)
+void PreparedPictures::Shared::Work(std::size_t self)
 {
     std::optional<crt::BackgroundThread> background;
-    if (m_priority == WorkerPriority::Background)
+    if (priority == WorkerPriority::Background)
         background = crt::RunThisThreadInBackground();
-    std::unique_lock lock(m_mutex);
-    Worker& worker = m_workerStates[self];
+    std::unique_lock lock(mutex);
+    Worker& worker = workerStates[self];
     worker.background = background;
     for (;;) {
-        m_changed.wait(lock, [this] {
-            return m_stopping || m_next >= m_entries.size() || m_next < m_taken + m_window;
-        });
-        if (m_stopping || m_next >= m_entries.size())
+        changed.wait(lock, [this] { return stopping || next >= entries.size() || next < taken + window; });
+        if (stopping || next >= entries.size())
             return;
-        const std::size_t index = m_next++;
-        m_entries[index].worker = self;
-        const auto bytes = m_entries[index].bytes;
+        const std::size_t index = next++;
+        entries[index].worker = self;
+        const std::span<const std::uint8_t> bytes = entries[index].bytes.Span();
         lock.unlock();
         RunWorkerHook(bytes);
-        Prepared prepared;
+        std::optional<Prepared> prepared;
         bool finished = true;
         try {
-            prepared = Prepare(bytes);
+            // A picture no one will take is not begun.
+            if (!stopping.load())
+                prepared = Prepare(bytes);
         } catch (const std::bad_alloc&) {
             // The loader prepares it again itself, and fails as it would alone.
             finished = false;
         }
         lock.lock();
-        Entry& entry = m_entries[index];
-        if (!entry.dropped)
-            entry.prepared = std::move(prepared);
+        if (!prepared && finished)
+            return; // stopped: no one takes it
+        Entry& entry = entries[index];
+        if (!entry.dropped && prepared)
+            entry.prepared = std::move(*prepared);
         entry.finished = finished;
         entry.done = true;
         // No one waits for the next picture yet: it is prepared behind the
@@ -191,56 +289,57 @@ void PreparedPictures::Work(std::size_t self)
             crt::SendToBackground(*worker.background);
             worker.broughtForward = false;
         }
-        m_changed.notify_all();
+        changed.notify_all();
     }
 }
 
-bool PreparedPictures::BringForwardWorkerOf(const Entry& entry)
+bool PreparedPictures::Shared::BringForwardWorkerOf(const Entry& entry)
 {
-    Worker& worker = m_workerStates[entry.worker];
+    Worker& worker = workerStates[entry.worker];
     if (!worker.background || worker.broughtForward)
         return true;
     worker.broughtForward = crt::BringToForeground(*worker.background);
     return worker.broughtForward;
 }
 
-std::size_t PreparedPictures::Find(std::span<const std::uint8_t> bytes) const
+std::size_t PreparedPictures::Shared::Find(std::span<const std::uint8_t> bytes) const
 {
-    for (std::size_t i = m_taken; i < m_entries.size(); ++i)
-        if (m_entries[i].bytes.data() == bytes.data() && m_entries[i].bytes.size() == bytes.size())
+    for (std::size_t i = taken; i < entries.size(); ++i)
+        if (entries[i].bytes.Span().data() == bytes.data() && entries[i].bytes.Size() == bytes.size())
             return i;
-    return m_entries.size();
+    return entries.size();
 }
 
 std::optional<PreparedPictures::Prepared> PreparedPictures::Take(std::span<const std::uint8_t> bytes)
 {
-    std::unique_lock lock(m_mutex);
-    const std::size_t index = Find(bytes);
-    if (index == m_entries.size())
+    Shared& shared = *m_shared;
+    std::unique_lock lock(shared.mutex);
+    const std::size_t index = shared.Find(bytes);
+    if (index == shared.entries.size())
         return std::nullopt;
-    for (std::size_t i = m_taken; i < index; ++i) {
-        m_entries[i].dropped = true;
-        m_entries[i].prepared = {};
+    for (std::size_t i = shared.taken; i < index; ++i) {
+        shared.entries[i].dropped = true;
+        shared.entries[i].prepared = {};
     }
-    m_taken = index + 1;
+    shared.taken = index + 1;
     // No worker has started it (the loader skipped ahead): prepare it here.
-    if (index >= m_next) {
-        m_next = index + 1;
+    if (index >= shared.next) {
+        shared.next = index + 1;
         lock.unlock();
-        m_changed.notify_all();
-        return Prepare(bytes);
+        shared.changed.notify_all();
+        return shared.Prepare(bytes);
     }
-    m_changed.notify_all();
-    Entry& entry = m_entries[index];
-    if (!entry.done && !BringForwardWorkerOf(entry)) {
+    shared.changed.notify_all();
+    Shared::Entry& entry = shared.entries[index];
+    if (!entry.done && !shared.BringForwardWorkerOf(entry)) {
         // Its worker runs behind everything else the machine runs and stays
         // there: waiting for it could take many times as long as preparing
         // the picture here, at this thread's priority.
         entry.dropped = true;
         lock.unlock();
-        return Prepare(bytes);
+        return shared.Prepare(bytes);
     }
-    m_changed.wait(lock, [&] { return entry.done; });
+    shared.changed.wait(lock, [&] { return entry.done; });
     if (!entry.finished)
         return std::nullopt;
     return std::exchange(entry.prepared, {});
@@ -249,9 +348,9 @@ std::optional<PreparedPictures::Prepared> PreparedPictures::Take(std::span<const
 std::optional<PreparedPictures::Prepared> PreparedPictures::TryTake(std::span<const std::uint8_t> bytes)
 {
     {
-        std::lock_guard lock(m_mutex);
-        const std::size_t index = Find(bytes);
-        if (index == m_entries.size() || index >= m_next || !m_entries[index].done)
+        std::lock_guard lock(m_shared->mutex);
+        const std::size_t index = m_shared->Find(bytes);
+        if (index == m_shared->entries.size() || index >= m_shared->next || !m_shared->entries[index].done)
             return std::nullopt;
     }
     // Finished: Take returns at once.

@@ -16,22 +16,26 @@
 // pictures loaded ahead of their slide). A thread that then asks for a
 // picture such a worker is still preparing never waits behind the machine's
 // other work: the worker is brought back to the priority it started at
-// while it is waited for, or, where the system refuses that (an ordinary user may not
-// raise a thread's priority again), the asking thread prepares the picture
-// itself and the worker's copy is dropped. Afterwards the worker goes on
-// behind.
+// while it is waited for, or, where the system refuses that (an ordinary
+// user may not raise a thread's priority again), the asking thread prepares
+// the picture itself and the worker's copy is dropped. Afterwards the worker
+// goes on behind.
+//
+// Nor does the thread that lets such workers go wait for them: they hold
+// shares in the pictures' bytes and in what they write to, finish (or drop)
+// the picture in hand at their own pace and end by themselves.
 
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/crt/ThreadPriority.h"
+#include "platform/crt/SharedBytes.h"
 #include "platform/picture/TextureLoader.h"
 
 // How many threads decode a document's pictures: 1 decodes them on the
@@ -56,6 +60,10 @@ void SetPictureWorkerStarterForTesting(PictureWorkerStarter starter);
 using PictureWorkerHook = std::function<void(std::span<const std::uint8_t> bytes)>;
 void SetPictureWorkerHookForTesting(PictureWorkerHook hook);
 
+// Picture workers whose thread has not ended yet, those let go included: a
+// test waits for none to run before what they read or call goes.
+std::size_t PictureWorkersRunning();
+
 class PreparedPictures {
 public:
     // What a worker makes of a block-compressed picture: its levels as
@@ -66,16 +74,17 @@ public:
     // behind every other thread (crt::RunThisThreadInBackground).
     enum class WorkerPriority { Normal, Background };
 
-    // Starts `threads` workers on `pictures` (the bytes must outlive this
-    // object), each prepared with `options`. Workers the system cannot start
-    // are done without: those that started share the pictures, and with none
-    // the loading thread prepares each itself when it asks for it.
-    PreparedPictures(std::vector<std::span<const std::uint8_t>> pictures, gfx::TextureLoadOptions options,
-                     unsigned threads, BlockLevels blocks = BlockLevels::AsStored,
-                     WorkerPriority priority = WorkerPriority::Normal,
+    // Starts `threads` workers on `pictures`, each prepared with `options`.
+    // Workers the system cannot start are done without: those that started
+    // share the pictures, and with none the loading thread prepares each
+    // itself when it asks for it.
+    PreparedPictures(std::vector<crt::SharedBytes> pictures, gfx::TextureLoadOptions options, unsigned threads,
+                     BlockLevels blocks = BlockLevels::AsStored, WorkerPriority priority = WorkerPriority::Normal,
                      const PictureWorkerStarter& start = CurrentPictureWorkerStarter());
-    // Waits for each worker to finish the picture it is preparing, taken or
-    // not: where that worker runs behind, destroy this where no frame waits.
+    // Tells the workers to stop: none begins another picture, and one that
+    // has not begun decoding the picture in hand drops it. Workers at the
+    // caller's priority are waited for. Workers behind it are not: they end
+    // by themselves, holding their shares in the bytes until then.
     ~PreparedPictures();
     PreparedPictures(const PreparedPictures&) = delete;
     PreparedPictures& operator=(const PreparedPictures&) = delete;
@@ -105,46 +114,15 @@ public:
     std::optional<Prepared> TryTake(std::span<const std::uint8_t> bytes);
 
 private:
-    struct Entry {
-        std::span<const std::uint8_t> bytes;
-        Prepared prepared;
-        bool done = false;
-        bool finished = false;    // false when memory ran out on the worker
-        // The loader took a later picture first, or prepared this one itself:
-        // what a worker makes of it is not kept.
-        bool dropped = false;
-        std::size_t worker = 0;   // the worker that began it
-    };
-
-    struct Worker {
-        // Where it runs behind the other threads: the thread and the
-        // priority it came from.
-        std::optional<crt::BackgroundThread> background;
-        // Brought to the foreground while a taker waits for its picture.
-        bool broughtForward = false;
-    };
+    // What the workers share with this object and keep while they run.
+    struct Shared;
 
     void StartWorkers(std::size_t count, const PictureWorkerStarter& start);
-    void Stop();
-    void Work(std::size_t self);
-    // Makes the worker preparing `entry` run no longer behind the taker that
-    // waits for it; false when it runs behind and cannot be brought forward.
-    bool BringForwardWorkerOf(const Entry& entry);
-    Prepared Prepare(std::span<const std::uint8_t> bytes) const;
-    std::size_t Find(std::span<const std::uint8_t> bytes) const;
+    // Stops the workers; joins those at the caller's priority and lets the
+    // others end by themselves.
+    void LetWorkersGo();
 
-    gfx::TextureLoadOptions m_options;
-    BlockLevels m_blocks;
-    WorkerPriority m_priority;
-    std::size_t m_window;          // how far ahead of the taker workers may go
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<Entry> m_entries;
-    std::size_t m_next = 0;        // the next picture a worker starts
-    std::size_t m_taken = 0;       // pictures before this one are taken or dropped
-    bool m_stopping = false;
-    // One for each worker asked for, sized before any starts.
-    std::vector<Worker> m_workerStates;
+    std::shared_ptr<Shared> m_shared;
     std::vector<std::jthread> m_workers;
 };
 

@@ -49,17 +49,8 @@ void ReleaseQueue::Work()
         if (m_waiting.empty())
             return; // stopping, with nothing left
         std::vector<std::shared_ptr<void>> batch = std::exchange(m_waiting, {});
-        m_releasing = true;
         lock.unlock();
         batch.clear();
         lock.lock();
-        m_releasing = false;
-        m_changed.notify_all();
     }
-}
-
-void ReleaseQueue::WaitUntilEmpty()
-{
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_waiting.empty() && !m_releasing; });
 }

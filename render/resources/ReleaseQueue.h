@@ -2,8 +2,9 @@
 // Objects whose memory is given back on a thread of their own. Freeing a
 // decoded 4096 x 4096 picture returns 64 MiB of pages to the system, which
 // takes about 10 ms here: longer than a frame may wait for what loads ahead
-// of its slide. Picture workers done with are stopped here too: one may
-// still be decoding a picture no one takes, behind every other thread.
+// of its slide. Prepared pictures done with go here too, with what their
+// workers prepared and no one took; workers at the priority of the thread
+// that let them go are joined here.
 //
 // The thread starts with the first object handed over and waits for more
 // until the queue goes, which releases whatever is still waiting first.
@@ -35,9 +36,6 @@ public:
         Push(std::make_shared<std::decay_t<T>>(std::move(object)));
     }
 
-    // Returns once everything handed over before the call is destroyed.
-    void WaitUntilEmpty();
-
 private:
     void Push(std::shared_ptr<void> object);
     bool StartThread();
@@ -47,7 +45,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::shared_ptr<void>> m_waiting;
-    bool m_releasing = false;
     bool m_stopping = false;
     bool m_threadFailed = false;
     std::jthread m_thread;

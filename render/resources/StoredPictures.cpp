@@ -96,7 +96,7 @@ public:
         return image && CopyLevel(texture, *image, index, out);
     }
 
-    std::span<const std::uint8_t> Bytes() const { return m_bytes.Span(); }
+    const crt::SharedBytes& Bytes() const { return m_bytes; }
 
     void PrepareWith(const std::shared_ptr<PreparedPictures>& preparing) { m_preparing = preparing; }
     // The bytes go with the document: a texture kept beyond it fills with nothing.
@@ -247,9 +247,9 @@ StoredPictures::~StoredPictures()
     m_ahead.clear();
     for (Entry& entry : m_pictures)
         entry.storage = {};
+    // Workers still preparing a picture hold their own share of its bytes:
+    // nothing here waits for them.
     LetPreparingGo();
-    // Workers still preparing read the pictures' bytes until they stop.
-    m_releases->WaitUntilEmpty();
     for (Entry& entry : m_pictures)
         entry.picture->Forget();
 }
@@ -361,9 +361,9 @@ void StoredPictures::LetPreparingGo()
 {
     for (Entry& entry : m_pictures)
         entry.picture->PrepareWith({});
-    // Its workers are stopped and joined on the release thread: one may
-    // still be preparing a picture that was passed over or prepared here
-    // instead, behind every other thread, and no frame waits for that.
+    // Its workers are told to stop and waited for only where they run at
+    // this thread's priority; the pictures they prepared and no one took
+    // are freed on the release thread.
     if (m_preparing)
         m_releases->Release(std::move(m_preparing));
     m_preparing.reset();
@@ -379,7 +379,7 @@ void StoredPictures::StartPreparing(const std::vector<Entry*>& entries, Preparin
     // worker, so that no frame waits for one to be decoded.
     if (entries.empty() || (threads <= 1 && preparing == Preparing::Now))
         return;
-    std::vector<std::span<const std::uint8_t>> bytes;
+    std::vector<crt::SharedBytes> bytes;
     bytes.reserve(entries.size());
     for (const Entry* entry : entries)
         bytes.push_back(entry->picture->Bytes());

@@ -160,7 +160,7 @@ private:
     // taken is dropped.
     static void LeaveLoadingAhead(Entry& entry);
     // Stops preparing: the pictures no longer take from the workers, which
-    // are stopped and joined on the release thread.
+    // are told to stop; nothing waits for those behind this thread.
     void LetPreparingGo();
     // Gives the entry the storage ordered for it, waiting for it with
     // `wait`, otherwise only when it is made; false when it is still to come.

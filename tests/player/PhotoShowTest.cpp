@@ -570,7 +570,7 @@ public:
         return m_state->niceness.size();
     }
     // The niceness of threads started `first` to `end`, once they finished
-    // (workers are stopped on the release thread, after the caller goes on),
+    // (workers let go end by themselves, after the caller goes on),
     // or as far as they did within a long wait.
     std::vector<std::optional<int>> Niceness(std::size_t first, std::size_t end)
     {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -85,6 +86,10 @@ Outcome ReadDocument(std::span<const std::uint8_t> bytes)
     InstallReaders();
     g_document = bytes;
     const Outcome fromMemory = OpenDocument([] { return OpenDocumentResource(kEmbeddedDocumentId); });
+    // The document took the input as the program's own lasting bytes: no
+    // picture worker let go may still read them once the input is gone.
+    while (PictureWorkersRunning() != 0)
+        std::this_thread::yield();
     g_document = {};
     if (bytes.size() <= kMaxFileInput) {
         {

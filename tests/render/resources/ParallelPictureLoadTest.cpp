@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -50,13 +51,14 @@ public:
 };
 
 // Starts the first `started` picture workers as threads and refuses the rest
-// as a system out of threads does, for the guard's lifetime.
+// as a system out of threads does, for the guard's lifetime. A release queue
+// made meanwhile keeps the starter: what it counts is shared with it.
 class FailingWorkerStarterGuard {
 public:
     explicit FailingWorkerStarterGuard(unsigned started)
     {
-        SetPictureWorkerStarterForTesting([this, started](std::function<void()> work) {
-            if (m_asked++ >= started)
+        SetPictureWorkerStarterForTesting([asked = m_asked, started](std::function<void()> work) {
+            if ((*asked)++ >= started)
                 throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
             return std::jthread(std::move(work));
         });
@@ -65,10 +67,10 @@ public:
     FailingWorkerStarterGuard(const FailingWorkerStarterGuard&) = delete;
     FailingWorkerStarterGuard& operator=(const FailingWorkerStarterGuard&) = delete;
 
-    unsigned Asked() const { return m_asked; }
+    unsigned Asked() const { return *m_asked; }
 
 private:
-    unsigned m_asked = 0;
+    std::shared_ptr<std::atomic<unsigned>> m_asked = std::make_shared<std::atomic<unsigned>>(0);
 };
 
 std::uint8_t Channel(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
@@ -265,7 +267,10 @@ TEST(PreparedPicturesTest, TakesListedPicturesAndPassesOverTheRest)
 {
     const std::vector<std::vector<std::uint8_t>> files = {PatternPng(10, 10, 4, 1), PatternPng(20, 5, 3, 2),
                                                           PatternPng(3, 9, 4, 3), PatternPng(8, 8, 3, 4)};
-    std::vector<std::span<const std::uint8_t>> listed(files.begin(), files.end());
+    // The files outlive the prepared pictures, whose workers are joined.
+    std::vector<crt::SharedBytes> listed;
+    for (const std::vector<std::uint8_t>& file : files)
+        listed.push_back(crt::SharedBytes::Lasting(file));
     const std::vector<std::uint8_t> other = PatternPng(4, 4, 4, 5);
     PreparedPictures prepared(listed, StandardTextureOptions(), 2);
 
@@ -309,7 +314,7 @@ TEST(PreparedPicturesTest, BlockLevelsAreDecodedWhereAsked)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PreparedPictures prepared({c.bytes}, options, 1, c.blocks);
+        PreparedPictures prepared({crt::SharedBytes::Lasting(c.bytes)}, options, 1, c.blocks);
         const auto taken = prepared.Take(c.bytes);
         ASSERT_TRUE(taken && taken->image);
         const std::vector<gfx::Image>& levels = taken->image->levels;
@@ -332,10 +337,43 @@ TEST(PreparedPicturesTest, BlockLevelsAreDecodedWhereAsked)
 
 // ---------------------------------------------------------------- pictures that follow the slide
 
+// Long enough for any machine the tests run on, however loaded; a wait that
+// reaches it fails, saying what it waited for.
+constexpr std::chrono::seconds kLongWait{60};
+
+// Polls `done` until it holds; false, with a failure naming `what`, when it
+// does not within a long wait.
+template <class Done>
+[[nodiscard]] bool WaitUntil(const Done& done, const char* what)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + kLongWait;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            ADD_FAILURE() << "waited " << kLongWait.count() << " s for " << what;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Uploads what loads ahead, `budget` a step, until all of it is resident.
+[[nodiscard]] bool LoadAheadUntilDone(StoredPictures& pictures, std::chrono::microseconds budget)
+{
+    return WaitUntil([&] { return pictures.LoadAhead(budget); }, "every picture loading ahead to be resident");
+}
+
 // Three "slides" (any identities serve) and the pictures each uses, one of
 // them shared by the first two and one used outside any slide.
 class StoredPicturesTest : public DeviceTest {
 protected:
+    // Workers let go end by themselves: none may reach the next test's hook.
+    void TearDown() override
+    {
+        EXPECT_TRUE(WaitUntil([] { return PictureWorkersRunning() == 0; }, "the picture workers to end"));
+        DeviceTest::TearDown();
+    }
+
     static constexpr int kSlides[3] = {0, 1, 2};
     static const void* Slide(int i) { return &kSlides[i]; }
 
@@ -376,6 +414,23 @@ protected:
         return show;
     }
 
+    // Opens `record` into `show` and makes slide 0 resident, decoding its
+    // pictures on this thread (one picture thread) and handing their images
+    // to the release queue. Without `releaseThread` the queue is refused its
+    // thread, as a process at its thread limit is; workers start afterwards.
+    void OpenWithReleaseThreadOrNot(std::optional<Show>& show, const DocResManagerRecord& record,
+                                    bool releaseThread)
+    {
+        std::optional<FailingWorkerStarterGuard> refused;
+        if (!releaseThread)
+            refused.emplace(0);
+        show.emplace(Open(record));
+        show->manager->Pictures().MakeResident(Slide(0));
+        if (refused) {
+            ASSERT_GT(refused->Asked(), 0u) << "the release queue never asked for its thread";
+        }
+    }
+
     static std::vector<bool> Resident(const Show& show)
     {
         std::vector<bool> resident;
@@ -414,8 +469,7 @@ TEST_F(StoredPicturesTest, PicturesAreResidentForTheirSlides)
     pictures.MakeResident(Slide(0));
     EXPECT_EQ(Resident(show), (std::vector<bool>{true, true, false, false, true}));
     pictures.BeginLoadingAhead(Slide(1));
-    while (!pictures.LoadAhead(std::chrono::microseconds(1))) {
-    }
+    ASSERT_TRUE(LoadAheadUntilDone(pictures, std::chrono::microseconds(1)));
     EXPECT_EQ(Resident(show), (std::vector<bool>{true, true, true, false, true}));
     // Slide 1 on screen, slide 2 next: slide 0's own picture goes.
     pictures.KeepResidentOnly(Slide(1), Slide(2));
@@ -507,8 +561,7 @@ TEST_F(StoredPicturesTest, ASwitchHandsTheLeftSlidesStorageToThePictureLoadedAhe
     StoredPictures& pictures = manager.Pictures();
     const auto loadAhead = [&](int slide) {
         pictures.BeginLoadingAhead(Slide(slide));
-        while (!pictures.LoadAhead(std::chrono::microseconds(100))) {
-        }
+        ASSERT_TRUE(LoadAheadUntilDone(pictures, std::chrono::microseconds(100)));
     };
     pictures.MakeResident(Slide(0));
     loadAhead(1);
@@ -642,8 +695,7 @@ TEST_F(StoredPicturesTest, EveryFormatCountsWhatItsTextureHolds)
         EXPECT_EQ(pictures.BytesUsedBy(Slide(0)), c.held);
         EXPECT_EQ(pictures.MissingBytesFor(Slide(0)), c.held);
         pictures.BeginLoadingAhead(Slide(0));
-        while (!pictures.LoadAhead(std::chrono::microseconds(100))) {
-        }
+        ASSERT_TRUE(LoadAheadUntilDone(pictures, std::chrono::microseconds(100)));
         EXPECT_EQ(pictures.ResidentBytes(), c.held);
         EXPECT_EQ(pictures.MissingBytesFor(Slide(0)), 0u);
         if (texture) {
@@ -774,8 +826,7 @@ TEST_F(StoredPicturesTest, ADamagedPictureIsDecodedOnceAndLogsItsDecodersReason)
         pictures.MakeResident(Slide(0));
         const std::uint64_t decodedForSlide0 = pictures.DecodeCount();
         pictures.BeginLoadingAhead(Slide(1));
-        while (!pictures.LoadAhead(std::chrono::microseconds(100))) {
-        }
+        ASSERT_TRUE(LoadAheadUntilDone(pictures, std::chrono::microseconds(100)));
         const std::uint64_t decodedForSlide1 = pictures.DecodeCount() - decodedForSlide0;
         pictures.MakeResident(Slide(1));
         const std::string log = testing::internal::GetCapturedStderr();
@@ -960,37 +1011,84 @@ TEST_F(StoredPicturesTest, AWorkerWaitedForRunsNoLongerBehindTheDrawingThread)
     EXPECT_EQ(next, worker);
     EXPECT_EQ(crt::NicenessOf(*worker), BehindTheDrawingThread());
     held.LetAllGo();
-    while (!pictures.LoadAhead(std::chrono::microseconds(100))) {
-    }
+    ASSERT_TRUE(LoadAheadUntilDone(pictures, std::chrono::microseconds(100)));
     EXPECT_TRUE(show.textures[2]->HasStorage());
 }
 
 // Where the drawing thread may not raise a worker's priority (an ordinary
 // user may not), a switch that comes while a worker behind it still
 // prepares the next slide's picture decodes the picture itself: it waits
-// neither for that worker nor for its end, and the picture is what a full
-// load makes. The worker, which nothing waits for, stays behind.
+// neither for that worker nor for its end, also where the release thread
+// could not be started, and the picture is what a full load makes. The
+// worker, which nothing waits for, stays behind.
 TEST_F(StoredPicturesTest, ASwitchWaitsForNoWorkerItCannotBringForward)
 {
-    PictureLoadThreadsGuard threads(1);
     const DocResManagerRecord record = Record(PatternPng(40, 40, 4, 4));
     const LoadedPictures full = Load(record, 1);
-    Show show = Open(record);
-    StoredPictures& pictures = show.manager->Pictures();
-    pictures.MakeResident(Slide(0));
-    HeldWorkers held;
-    pictures.BeginLoadingAhead(Slide(1));
-    const std::optional<crt::ThreadId> worker = held.WaitForArrival(0);
-    ASSERT_TRUE(worker);
-    {
-        const testsupport::NoRightToRaisePriority none;
-        WaitLimit limit(held);
-        pictures.MakeResident(Slide(1));
-        EXPECT_FALSE(limit.End()) << "the switch waited for the worker behind it";
+    PictureLoadThreadsGuard threads(1);
+    for (const bool releaseThread : {true, false}) {
+        SCOPED_TRACE(releaseThread ? "with a release thread" : "without a release thread");
+        ASSERT_TRUE(WaitUntil([] { return PictureWorkersRunning() == 0; }, "the last case's worker to end"));
+        std::optional<Show> show;
+        OpenWithReleaseThreadOrNot(show, record, releaseThread);
+        StoredPictures& pictures = show->manager->Pictures();
+        HeldWorkers held;
+        pictures.BeginLoadingAhead(Slide(1));
+        const std::optional<crt::ThreadId> worker = held.WaitForArrival(0);
+        ASSERT_TRUE(worker);
+        {
+            const testsupport::NoRightToRaisePriority none;
+            WaitLimit limit(held);
+            pictures.MakeResident(Slide(1));
+            EXPECT_FALSE(limit.End()) << "the switch waited for the worker behind it";
+        }
+        EXPECT_TRUE(show->textures[2]->HasStorage());
+        EXPECT_EQ(TextureBytes(show->textures[2]), full.sets.at({u"p2", 3}).textures[0]);
+        EXPECT_EQ(crt::NicenessOf(*worker), BehindTheDrawingThread());
     }
-    EXPECT_TRUE(show.textures[2]->HasStorage());
-    EXPECT_EQ(TextureBytes(show.textures[2]), full.sets.at({u"p2", 3}).textures[0]);
-    EXPECT_EQ(crt::NicenessOf(*worker), BehindTheDrawingThread());
+}
+
+// The scene goes (a hide, a display change, a device loss, exit) while a
+// worker behind the drawing thread is still on the next slide's picture:
+// the document is deleted without waiting for that worker, whether the
+// drawing thread may raise its priority or not, and where the release
+// thread could not be started. The worker, let go afterwards, ends by itself.
+TEST_F(StoredPicturesTest, TheSceneGoesWithoutWaitingForAWorkerBehindIt)
+{
+    struct Case {
+        const char* name;
+        bool mayRaise;
+        bool releaseThread;
+    };
+    const Case cases[] = {
+        {"may raise a thread's priority", true, true},
+        {"may not raise a thread's priority", false, true},
+        {"without a release thread", true, false},
+        {"may not raise, without a release thread", false, false},
+    };
+    PictureLoadThreadsGuard threads(1);
+    const DocResManagerRecord record = Record(PatternPng(40, 40, 4, 4));
+    const bool mayRaise = MayRaisePriority();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mayRaise && !mayRaise)
+            continue; // this user may not: the cases without the right cover it
+        std::optional<Show> show;
+        OpenWithReleaseThreadOrNot(show, record, c.releaseThread);
+        HeldWorkers held;
+        show->manager->Pictures().BeginLoadingAhead(Slide(1));
+        ASSERT_TRUE(held.WaitForArrival(0));
+        {
+            std::optional<testsupport::NoRightToRaisePriority> none;
+            if (!c.mayRaise)
+                none.emplace();
+            WaitLimit limit(held);
+            show.reset();
+            EXPECT_FALSE(limit.End()) << "the scene waited for the worker behind it";
+        }
+        held.LetAllGo();
+        EXPECT_TRUE(WaitUntil([] { return PictureWorkersRunning() == 0; }, "the worker let go to end"));
+    }
 }
 
 // The slide on screen first takes the picture the next slide loads ahead,
@@ -1014,20 +1112,17 @@ TEST_F(StoredPicturesTest, AnOrderWhosePictureGotStorageAnotherWayIsNotKept)
     pictures.BeginLoadingAhead(Slide(1));
     if (pictures.StorageOrdersHeld() == 0)
         GTEST_SKIP() << "no storage thread on this device";
-    while (pictures.MakingStorageAhead())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitUntil([&] { return !pictures.MakingStorageAhead(); }, "the storage ordered ahead to be made"));
     TakeAndDraw(*device, *show.manager, {u"q1", 2}, Slide(0));
     ASSERT_TRUE(large->HasStorage());
-    while (!pictures.LoadAhead(std::chrono::microseconds(100))) {
-    }
+    ASSERT_TRUE(LoadAheadUntilDone(pictures, std::chrono::microseconds(100)));
     EXPECT_EQ(pictures.StorageOrdersHeld(), 0u);
 
     // Slide 2 entered, slide 3 next: the large picture gives its storage back.
     pictures.KeepResidentOnly(Slide(2), Slide(3));
     pictures.MakeResident(Slide(2));
     pictures.BeginLoadingAhead(Slide(3));
-    while (!pictures.LoadAhead(std::chrono::microseconds(100))) {
-    }
+    ASSERT_TRUE(LoadAheadUntilDone(pictures, std::chrono::microseconds(100)));
     EXPECT_FALSE(large->HasStorage());
     EXPECT_TRUE(show.textures[fourth]->HasStorage());
     EXPECT_EQ(pictures.StorageOrdersHeld(), 0u);

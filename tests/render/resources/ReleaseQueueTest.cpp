@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -44,6 +45,16 @@ std::vector<std::thread::id> ThreadsOf(Destructions& destructions)
     return destructions.threads;
 }
 
+// The threads of the first `count` destructions once there are as many, or
+// those there are after a long wait.
+std::vector<std::thread::id> ThreadsOfFirst(Destructions& destructions, std::size_t count)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ThreadsOf(destructions).size() < count && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ThreadsOf(destructions);
+}
+
 TEST(ReleaseQueueTest, ObjectsAreDestroyedOnTheQueuesThread)
 {
     auto destructions = std::make_shared<Destructions>();
@@ -52,9 +63,8 @@ TEST(ReleaseQueueTest, ObjectsAreDestroyedOnTheQueuesThread)
         ReleaseQueue queue;
         queue.Release(Tracked{destructions});
         queue.Release(Tracked{destructions});
-        queue.WaitUntilEmpty();
-        const std::vector<std::thread::id> threads = ThreadsOf(*destructions);
-        ASSERT_EQ(threads.size(), 2u);
+        const std::vector<std::thread::id> threads = ThreadsOfFirst(*destructions, 2);
+        ASSERT_EQ(threads.size(), 2u) << "the queue destroyed " << threads.size() << " of 2 within 60 s";
         EXPECT_NE(threads[0], caller);
         EXPECT_EQ(threads[1], threads[0]) << "one thread for the queue";
         // Those still waiting when the queue goes are destroyed with it.
@@ -83,7 +93,6 @@ TEST(ReleaseQueueTest, WithoutAThreadTheCallerDestroysEachAtOnce)
     EXPECT_EQ(threads[0], std::this_thread::get_id());
     EXPECT_EQ(threads[1], std::this_thread::get_id());
     EXPECT_EQ(asked, 1) << "a thread refused once is not asked for again";
-    queue.WaitUntilEmpty();
 }
 
 } // namespace
