@@ -104,11 +104,7 @@ TEST_F(ProgramProcessTest, DamagedEmbeddedSceneEndsWithTheMessageAndCodeOne)
 Window FindViewable(xtest::XClient& client, const char* title)
 {
     for (const Window window : client.Stack()) {
-        char* name = nullptr;
-        const bool match = XFetchName(client.Get(), window, &name) && name && std::string_view(name) == title;
-        if (name)
-            XFree(name);
-        if (match)
+        if (xtest::HasTitle(client.Get(), window, title))
             return window;
     }
     return 0;
@@ -127,27 +123,10 @@ xtest::Rect Geometry(xtest::XClient& client, Window window)
 // `interval`.
 std::size_t ChangedPixels(xtest::XClient& client, int left, int right, std::chrono::milliseconds interval)
 {
-    const auto grab = [&] {
-        std::vector<unsigned long> pixels;
-        XImage* image =
-            XGetImage(client.Get(), client.Root(), left, 0, unsigned(right - left), 200, AllPlanes, ZPixmap);
-        if (!image)
-            return pixels;
-        for (int y = 0; y < image->height; ++y)
-            for (int x = 0; x < image->width; ++x)
-                pixels.push_back(XGetPixel(image, x, y));
-        XDestroyImage(image);
-        return pixels;
-    };
+    const auto grab = [&] { return xtest::ScreenPixels(client.Get(), left, 0, unsigned(right - left), 200); };
     const std::vector<unsigned long> before = grab();
     std::this_thread::sleep_for(interval);
-    const std::vector<unsigned long> after = grab();
-    if (before.size() != after.size())
-        return 0;
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i < before.size(); ++i)
-        changed += before[i] != after[i];
-    return changed;
+    return xtest::DifferingPixels(before, grab());
 }
 
 bool SameRect(const xtest::Rect& a, const xtest::Rect& b)

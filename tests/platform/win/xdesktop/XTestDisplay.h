@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/platform/win/xdesktop/XWindowQueries.h"
 #include "tests/support/ServerProcess.h"
 
 namespace xtest {
@@ -141,24 +142,7 @@ public:
     }
 
     // The root window's viewable children, lowest first.
-    std::vector<Window> Stack()
-    {
-        std::vector<Window> stack;
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        XSync(display_, False);
-        if (!XQueryTree(display_, Root(), &root, &parent, &children, &count))
-            return stack;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
-                stack.push_back(children[i]);
-        }
-        if (children)
-            XFree(children);
-        return stack;
-    }
+    std::vector<Window> Stack() { return ViewableTopLevels(display_); }
 
     // A mapped top-level window of another program; typed as a desktop
     // window when `desktop`.
