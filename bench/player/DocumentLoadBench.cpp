@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/player/PeakResidentSize.h"
+#include "bench/support/PeakResidentSize.h"
 #include "objectmodel/SceneDocument.h"
 #include "platform/crt/WideString.h"
 #include "platform/gfx/HeadlessContext.h"

@@ -60,7 +60,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/player/PeakResidentSize.h"
+#include "bench/support/PeakResidentSize.h"
 #include "objectmodel/SceneDocument.h"
 #include "platform/crt/WideString.h"
 #include "platform/gfx/HeadlessContext.h"

@@ -1,9 +1,13 @@
 #include "platform/crt/ThreadStart.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace crt {
 
@@ -18,6 +22,15 @@ void ReportThreadNotStarted(const char* role, const std::system_error& error)
     }
     std::fprintf(stderr, "orvanta: no thread could be started for %s (%s); its work goes on without it\n", role,
                  error.code().message().c_str());
+}
+
+unsigned ProcessorsThisProcessMayUse()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace crt

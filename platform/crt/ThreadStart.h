@@ -29,4 +29,10 @@ bool StartThreadOrGoOnWithout(const char* role, Start&& start)
     }
 }
 
+// How many processors this process may run on (its affinity, as taskset or
+// a container's CPU set narrow it), at least 1: what work split over
+// threads can use at once. The machine's count where the affinity cannot be
+// read.
+unsigned ProcessorsThisProcessMayUse();
+
 } // namespace crt

@@ -55,6 +55,12 @@ const Image& AppendLevel(std::vector<Image>& levels, Image level, Format format,
     return argb;
 }
 
+bool Stopped(const std::atomic<bool>* stop, std::string& error) {
+    if (!stop || !stop->load()) return false;
+    error = "stopped";
+    return true;
+}
+
 }  // namespace
 
 std::uint32_t NextPowerOfTwo(std::uint32_t n) {
@@ -80,14 +86,14 @@ TextureExtent TextureExtentFor(PictureSize picture, const TextureLoadOptions& op
 }
 
 std::optional<TextureImage> PrepareTextureImage(std::span<const std::uint8_t> bytes, const TextureLoadOptions& options,
-                                                std::string& error) {
+                                                std::string& error, const std::atomic<bool>* stop) {
     auto picture = DecodeImage(bytes, error);
-    if (!picture) return std::nullopt;
-    return PrepareTextureImage(std::move(*picture), options, error);
+    if (!picture || Stopped(stop, error)) return std::nullopt;
+    return PrepareTextureImage(std::move(*picture), options, error, stop);
 }
 
 std::optional<TextureImage> PrepareTextureImage(DecodedImage picture, const TextureLoadOptions& options,
-                                                std::string& error) {
+                                                std::string& error, const std::atomic<bool>* stop) {
     const auto filter = FilterFromD3dx(options.filter, ImageFilter::Triangle);
     const auto mipFilter = FilterFromD3dx(options.mipFilter, ImageFilter::Box);
     if (!filter || !mipFilter) {
@@ -122,8 +128,11 @@ std::optional<TextureImage> PrepareTextureImage(DecodedImage picture, const Text
     }
     // Each level is made before it is appended: the source it reads (maybe
     // the last level) stays in place until then.
-    while (texture.levels.size() < levelCount)
+    while (texture.levels.size() < levelCount) {
+        if (Stopped(stop, error)) return std::nullopt;
         mipSource = &AppendLevel(texture.levels, NextMipLevel(*mipSource, *mipFilter), format, argb);
+    }
+    if (Stopped(stop, error)) return std::nullopt;
     if (std::any_of(texture.levels.begin(), texture.levels.end(), [](const Image& level) { return level.Empty(); })) {
         error = "texture could not be made";
         return std::nullopt;

@@ -14,6 +14,7 @@
 // stretches it over the whole texture. Mip levels are made with the mip
 // filter (BOX by default) from the level above.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -58,14 +59,16 @@ struct TextureExtent {
 TextureExtent TextureExtentFor(PictureSize picture, const TextureLoadOptions& options);
 
 // Nothing, with the reason in error, when the picture cannot be decoded or
-// an option is one D3DX refuses.
+// an option is one D3DX refuses. With `stop`, nothing either once it is set:
+// it is looked at between the steps (decoding, sizing, each level made), so
+// that work no one will take ends without making the rest.
 std::optional<TextureImage> PrepareTextureImage(std::span<const std::uint8_t> bytes, const TextureLoadOptions& options,
-                                                std::string& error);
+                                                std::string& error, const std::atomic<bool>* stop = nullptr);
 
 // The same from an already decoded picture. Its levels that the texture
 // takes as they are (the size and format asked for) are moved into it, not
 // copied: pass a picture no longer needed as an rvalue.
 std::optional<TextureImage> PrepareTextureImage(DecodedImage picture, const TextureLoadOptions& options,
-                                                std::string& error);
+                                                std::string& error, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace gfx

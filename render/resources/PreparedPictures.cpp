@@ -35,6 +35,93 @@ TestHooks& Hooks()
     return *hooks;
 }
 
+// Pictures being prepared behind the drawing thread, in every scene at once.
+// A scene that goes lets its workers go without waiting for them, and one
+// that has begun a picture finishes its current step at nice +10 first: a
+// display that comes and goes, or hides and shows in a row, would otherwise
+// leave a scene's worth of workers, each holding a picture's decoded
+// image, behind every scene. A background worker takes a place here before
+// it begins a picture and gives it back when the picture is done, so that
+// however many scenes came and went, the pictures in preparation and the
+// memory they hold stay within one scene's loading ahead. A worker waiting
+// for a place holds no picture; told to stop, it ends at once. Never
+// destroyed, as the test hooks.
+class BackgroundPlaces {
+public:
+    // Waits for a place; false when `stopping` was set first.
+    bool Take(const std::atomic<bool>& stopping)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return stopping.load() || m_taken < PictureLoadThreads(); });
+        if (stopping.load())
+            return false;
+        ++m_taken;
+        return true;
+    }
+    void Give()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            --m_taken;
+        }
+        m_changed.notify_all();
+    }
+    // Wakes the workers waiting for a place, so that those told to stop end.
+    void WakeWaiting()
+    {
+        // Taking the lock orders this after a waiter's look at its flag.
+        { std::lock_guard lock(m_mutex); }
+        m_changed.notify_all();
+    }
+    unsigned Taken()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_taken;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    unsigned m_taken = 0;
+};
+
+BackgroundPlaces& Places()
+{
+    static BackgroundPlaces* const places = new BackgroundPlaces;
+    return *places;
+}
+
+// A place taken, given back when it goes.
+class BackgroundPlace {
+public:
+    BackgroundPlace() = default;
+    static BackgroundPlace Take(const std::atomic<bool>& stopping)
+    {
+        BackgroundPlace place;
+        place.m_held = Places().Take(stopping);
+        return place;
+    }
+    BackgroundPlace(BackgroundPlace&& other) noexcept : m_held(std::exchange(other.m_held, false)) {}
+    BackgroundPlace& operator=(BackgroundPlace&& other) noexcept
+    {
+        if (this != &other) {
+            Release();
+            m_held = std::exchange(other.m_held, false);
+        }
+        return *this;
+    }
+    ~BackgroundPlace() { Release(); }
+    explicit operator bool() const { return m_held; }
+    void Release()
+    {
+        if (std::exchange(m_held, false))
+            Places().Give();
+    }
+
+private:
+    bool m_held = false;
+};
+
 // Pictures each worker may have prepared ahead of the one the loader waits
 // for: one keeps every worker busy while the loader uploads (measured: two
 // were no faster), and waiting pictures do not pile up in memory.
@@ -76,7 +163,7 @@ unsigned PictureLoadThreads()
 {
     if (const unsigned chosen = g_pictureLoadThreads.load())
         return std::min(chosen, kMaxPictureLoadThreads);
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxPictureLoadThreads);
+    return std::clamp(crt::ProcessorsThisProcessMayUse(), 1u, kMaxPictureLoadThreads);
 }
 
 void SetPictureLoadThreads(unsigned threads)
@@ -112,6 +199,11 @@ std::size_t PictureWorkersRunning()
     return g_workersRunning.load();
 }
 
+unsigned PicturesInPreparationBehind()
+{
+    return Places().Taken();
+}
+
 struct PreparedPictures::Shared {
     struct Entry {
         crt::SharedBytes bytes;
@@ -141,21 +233,32 @@ struct PreparedPictures::Shared {
             entries.push_back(Entry{std::move(bytes), {}, false, false, false, 0});
     }
 
-    void Stop()
+    // Tells the workers to stop; the pictures they prepared and no one took
+    // are handed back, to be freed by the caller.
+    std::vector<Prepared> Stop()
     {
+        std::vector<Prepared> untaken;
         {
             std::lock_guard lock(mutex);
             stopping = true;
+            for (Entry& entry : entries)
+                if (entry.done && entry.prepared.image)
+                    untaken.push_back(std::exchange(entry.prepared, {}));
         }
         changed.notify_all();
+        if (priority == WorkerPriority::Background)
+            Places().WakeWaiting();
+        return untaken;
     }
 
-    // Prepares `bytes`; nothing when told to stop first.
-    std::optional<Prepared> Prepare(std::span<const std::uint8_t> bytes) const
+    // Prepares `bytes`; nothing when told to stop first. Workers stop between
+    // the picture's steps (decoding, sizing, each level): one let go holds
+    // what it made only until its current step ends.
+    std::optional<Prepared> Prepare(std::span<const std::uint8_t> bytes, const std::atomic<bool>* stop) const
     {
         Prepared prepared;
-        prepared.image = gfx::PrepareTextureImage(bytes, options, prepared.error);
-        if (stopping.load())
+        prepared.image = gfx::PrepareTextureImage(bytes, options, prepared.error, stop);
+        if (stop && stop->load())
             return std::nullopt;
         if (prepared.image && blocks == BlockLevels::AlsoDecoded)
             prepared.decodedLevels = DecodedBlockLevels(*prepared.image);
@@ -238,7 +341,8 @@ void PreparedPictures::StartWorkers(std::size_t count, const PictureWorkerStarte
 
 void PreparedPictures::LetWorkersGo()
 {
-    m_shared->Stop();
+    // Freed here, on the caller's thread, not kept until the last worker ends.
+    const std::vector<Prepared> untaken = m_shared->Stop();
     // A worker behind the caller may take many times as long as the caller
     // would to finish the picture in hand: nothing waits for it. It holds
     // its share of the bytes and of the entries until it ends.
@@ -256,10 +360,25 @@ void PreparedPictures::Shared::Work(std::size_t self)
     std::unique_lock lock(mutex);
     Worker& worker = workerStates[self];
     worker.background = background;
+    BackgroundPlace place;
     for (;;) {
         changed.wait(lock, [this] { return stopping || next >= entries.size() || next < taken + window; });
         if (stopping || next >= entries.size())
             return;
+        if (priority == WorkerPriority::Background && !place) {
+            // Waits for let-go workers of earlier scenes to end their
+            // pictures; then looks at the list again, which may have moved on.
+            lock.unlock();
+            place = BackgroundPlace::Take(stopping);
+            lock.lock();
+            if (!place)
+                return;
+            // The list moved on meanwhile and has nothing for it yet: the
+            // place is not held while it waits.
+            if (!stopping && next < entries.size() && next >= taken + window)
+                place.Release();
+            continue;
+        }
         const std::size_t index = next++;
         entries[index].worker = self;
         const std::span<const std::uint8_t> bytes = entries[index].bytes.Span();
@@ -270,14 +389,18 @@ void PreparedPictures::Shared::Work(std::size_t self)
         try {
             // A picture no one will take is not begun.
             if (!stopping.load())
-                prepared = Prepare(bytes);
+                prepared = Prepare(bytes, &stopping);
         } catch (const std::bad_alloc&) {
             // The loader prepares it again itself, and fails as it would alone.
             finished = false;
         }
+        place.Release();
+        // Stopped meanwhile: no one takes it; it is freed here, unlocked.
+        if (stopping.load())
+            return;
         lock.lock();
         if (!prepared && finished)
-            return; // stopped: no one takes it
+            return;
         Entry& entry = entries[index];
         if (!entry.dropped && prepared)
             entry.prepared = std::move(*prepared);
@@ -327,7 +450,7 @@ std::optional<PreparedPictures::Prepared> PreparedPictures::Take(std::span<const
         shared.next = index + 1;
         lock.unlock();
         shared.changed.notify_all();
-        return shared.Prepare(bytes);
+        return shared.Prepare(bytes, nullptr);
     }
     shared.changed.notify_all();
     Shared::Entry& entry = shared.entries[index];
@@ -337,7 +460,7 @@ std::optional<PreparedPictures::Prepared> PreparedPictures::Take(std::span<const
         // the picture here, at this thread's priority.
         entry.dropped = true;
         lock.unlock();
-        return shared.Prepare(bytes);
+        return shared.Prepare(bytes, nullptr);
     }
     shared.changed.wait(lock, [&] { return entry.done; });
     if (!entry.finished)

@@ -22,8 +22,13 @@
 // goes on behind.
 //
 // Nor does the thread that lets such workers go wait for them: they hold
-// shares in the pictures' bytes and in what they write to, finish (or drop)
-// the picture in hand at their own pace and end by themselves.
+// shares in the pictures' bytes and in what they write to, end the step of
+// the picture in hand (decoding, sizing, a level) at their own pace, drop
+// it and end by themselves. Pictures prepared and not taken are freed by
+// the thread that lets the workers go. However often scenes come and go,
+// background workers of all of them together prepare no more pictures at
+// once than one scene's loading ahead does (PictureLoadThreads): a worker
+// of a new scene waits, holding no picture, until let-go ones end theirs.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +46,8 @@
 // How many threads decode a document's pictures: 1 decodes them on the
 // loading thread, one after another (pictures loaded ahead of their slide
 // still have one worker, so that no frame waits for a decode); 0 (the
-// default) one per hardware thread, at most kMaxPictureLoadThreads.
+// default) one per processor the process may run on, at most
+// kMaxPictureLoadThreads.
 unsigned PictureLoadThreads();
 void SetPictureLoadThreads(unsigned threads);
 inline constexpr unsigned kMaxPictureLoadThreads = 16;
@@ -64,6 +70,10 @@ void SetPictureWorkerHookForTesting(PictureWorkerHook hook);
 // test waits for none to run before what they read or call goes.
 std::size_t PictureWorkersRunning();
 
+// Pictures that background workers (WorkerPriority::Background), those let
+// go included, are preparing now, in every scene at once.
+unsigned PicturesInPreparationBehind();
+
 class PreparedPictures {
 public:
     // What a worker makes of a block-compressed picture: its levels as
@@ -82,7 +92,8 @@ public:
                      BlockLevels blocks = BlockLevels::AsStored, WorkerPriority priority = WorkerPriority::Normal,
                      const PictureWorkerStarter& start = CurrentPictureWorkerStarter());
     // Tells the workers to stop: none begins another picture, and one that
-    // has not begun decoding the picture in hand drops it. Workers at the
+    // has begun the picture in hand drops it at the end of its current step.
+    // Pictures prepared and not taken are freed here. Workers at the
     // caller's priority are waited for. Workers behind it are not: they end
     // by themselves, holding their shares in the bytes until then.
     ~PreparedPictures();

@@ -166,8 +166,10 @@ private:
         if (levels.size() != texture.GetLevelCount())
             return false;
         // A slice is not begun when one as long as the last would end past
-        // the deadline.
-        std::chrono::steady_clock::duration lastSlice{};
+        // the deadline; the first always is, so that every call makes some
+        // progress however small the budget and however late the thread
+        // got here.
+        std::optional<std::chrono::steady_clock::duration> lastSlice;
         for (; m_level < levels.size(); ++m_level, m_row = 0) {
             const gfx::Image& level = levels[m_level];
             gfx::SurfaceDesc desc;
@@ -176,7 +178,7 @@ private:
                 return false;
             while (m_row < level.Height()) {
                 const auto sliceStart = std::chrono::steady_clock::now();
-                if (deadline && sliceStart + lastSlice >= *deadline)
+                if (deadline && lastSlice && sliceStart + *lastSlice >= *deadline)
                     return false;
                 const std::uint32_t end = std::min(level.Height(), m_row + kRowsPerSlice);
                 const auto rows = level.Bytes().subspan(StoredRows(level, m_row) * level.Pitch(),

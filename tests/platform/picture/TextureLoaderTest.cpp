@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <string>
+
 #include "tests/platform/picture/ImageTestSupport.h"
 
 namespace gfx {
@@ -217,6 +221,23 @@ TEST(TextureLoaderTest, BadInputGivesNoTexture) {
     const std::vector<std::uint8_t> truncated(png.begin(), png.begin() + long(png.size() / 2));
     EXPECT_FALSE(PrepareTextureImage(truncated, TextureLoadOptions{}, error));
     EXPECT_FALSE(error.empty());
+}
+
+// Work told to stop ends without a texture, saying so; a flag never set
+// changes nothing.
+TEST(TextureLoaderTest, StopsWhenToldTo) {
+    const auto png = EncodePicture(PictureKind::Png, testing::TwoHalves(40, 24, kTextureLoaderRed, kTextureLoaderBlue), 40, 24);
+    const TextureImage unstopped = Prepare(png, TextureLoadOptions{});
+    std::atomic<bool> stop{false};
+    std::string error;
+    const auto notStopped = PrepareTextureImage(png, TextureLoadOptions{}, error, &stop);
+    ASSERT_TRUE(notStopped) << error;
+    ASSERT_EQ(notStopped->levels.size(), unstopped.levels.size());
+    for (std::size_t i = 0; i < unstopped.levels.size(); ++i)
+        EXPECT_TRUE(std::ranges::equal(notStopped->levels[i].Bytes(), unstopped.levels[i].Bytes())) << "level " << i;
+    stop = true;
+    EXPECT_FALSE(PrepareTextureImage(png, TextureLoadOptions{}, error, &stop));
+    EXPECT_EQ(error, "stopped");
 }
 
 }  // namespace

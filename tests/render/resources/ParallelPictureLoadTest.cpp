@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -466,6 +467,23 @@ TEST_F(StoredPicturesTest, PicturesAreResidentForTheirSlides)
     EXPECT_EQ(pictures.DecodeCount(), 6u);
 }
 
+// Every upload between frames makes progress, however small its budget and
+// however late the drawing thread comes to its first slice: with a budget
+// spent before it begins, each call still uploads a slice, and the slide
+// ahead becomes resident, holding what a full load makes.
+TEST_F(StoredPicturesTest, EveryUploadBetweenFramesMakesProgress)
+{
+    const DocResManagerRecord record = Record(PatternPng(40, 40, 4, 4));
+    const LoadedPictures full = Load(record, 1);
+    Show show = Open(record);
+    StoredPictures& pictures = show.manager->Pictures();
+    pictures.MakeResident(Slide(0));
+    pictures.BeginLoadingAhead(Slide(1));
+    ASSERT_TRUE(LoadAheadUntilDone(pictures, std::chrono::microseconds(0)));
+    EXPECT_EQ(Resident(show), (std::vector<bool>{true, true, true, false, true}));
+    EXPECT_EQ(TextureBytes(show.textures[2]), full.sets.at({u"p2", 3}).textures[0]);
+}
+
 // A switch that comes before the next slide's pictures are ready finishes
 // them then, each decoded once, with the pictures the workers had begun.
 TEST_F(StoredPicturesTest, ASwitchBeforeTheNextSlideIsReadyFinishesIt)
@@ -847,11 +865,12 @@ public:
     HeldWorkers& operator=(const HeldWorkers&) = delete;
 
     // The thread of arrival `n` (0 the first) once it has come; nothing when
-    // it does not come within a long wait.
-    std::optional<crt::ThreadId> WaitForArrival(std::size_t n)
+    // it does not come within `limit`.
+    std::optional<crt::ThreadId> WaitForArrival(std::size_t n,
+                                                std::chrono::milliseconds limit = std::chrono::seconds(30))
     {
         std::unique_lock lock(m_state->mutex);
-        if (!m_state->changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_state->threads.size() > n; }))
+        if (!m_state->changed.wait_for(lock, limit, [&] { return m_state->threads.size() > n; }))
             return std::nullopt;
         return m_state->threads[n];
     }
@@ -1072,6 +1091,58 @@ TEST_F(StoredPicturesTest, TheSceneGoesWithoutWaitingForAWorkerBehindIt)
         held.LetAllGo();
         EXPECT_TRUE(testsupport::WaitUntil([] { return PictureWorkersRunning() == 0; }, "the worker let go to end"));
     }
+}
+
+// Scenes made and deleted in a row (a display that comes and goes, hides
+// and shows) while the workers of the first are held inside its pictures:
+// the workers of the later ones begin no picture until those let go end
+// theirs, so the workers alive and the pictures in preparation stay at one
+// scene's, however many rounds go by. The drawing thread waits for none of
+// them: a picture it takes meanwhile it prepares itself. Once the held
+// workers end, a new scene's workers prepare its pictures ahead again.
+TEST(PreparedPicturesTest, WorkersLetGoDoNotPileUpAsScenesComeAndGo)
+{
+    constexpr unsigned kThreads = 2;
+    constexpr int kRounds = 12;
+    PictureLoadThreadsGuard threads(kThreads);
+    std::vector<std::vector<std::uint8_t>> files;
+    for (std::uint32_t i = 0; i < 6; ++i)
+        files.push_back(PatternPng(24 + i, 16, 3, i));
+    std::vector<crt::SharedBytes> listed;
+    for (const std::vector<std::uint8_t>& file : files)
+        listed.push_back(crt::SharedBytes::Lasting(file));
+    const auto scene = [&] {
+        return std::make_unique<PreparedPictures>(listed, StandardTextureOptions(), kThreads,
+                                                  PreparedPictures::BlockLevels::AlsoDecoded,
+                                                  PreparedPictures::WorkerPriority::Background);
+    };
+    {
+        HeldWorkers held;
+        auto first = scene();
+        for (unsigned i = 0; i < kThreads; ++i)
+            ASSERT_TRUE(held.WaitForArrival(i)) << "worker " << i << " never began a picture";
+        first.reset();
+        for (int round = 1; round <= kRounds; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            auto later = scene();
+            // Not begun by any worker: prepared here, without waiting.
+            const auto taken = later->Take(files.back());
+            ASSERT_TRUE(taken && taken->image);
+            EXPECT_EQ(taken->image->info.width, 24u + 5);
+            later.reset();
+            EXPECT_LE(PicturesInPreparationBehind(), kThreads);
+            ASSERT_TRUE(testsupport::WaitUntil([] { return PictureWorkersRunning() <= kThreads; },
+                                               "the later scenes' workers to end, leaving only those held"));
+        }
+        EXPECT_FALSE(held.WaitForArrival(kThreads, std::chrono::milliseconds(100)))
+            << "a later scene's worker began a picture while the held ones prepared theirs";
+    }
+    ASSERT_TRUE(testsupport::WaitUntil([] { return PictureWorkersRunning() == 0; }, "the held workers to end"));
+    EXPECT_EQ(PicturesInPreparationBehind(), 0u);
+
+    auto next = scene();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return next->TryTake(files.front()).has_value(); },
+                                       "a new scene's worker to prepare its first picture"));
 }
 
 // The slide on screen first takes the picture the next slide loads ahead,

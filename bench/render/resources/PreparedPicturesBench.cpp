@@ -1,0 +1,120 @@
+// Scenes that come and go while their pictures load ahead, as a display
+// that comes and goes or a script that hides and shows makes them: each
+// round makes the pictures of a scene loading ahead (eight pictures on
+// eight workers behind the calling thread), waits 0.2-1 s (seeded), deletes
+// them without waiting for the workers, and waits 0.2-1 s again. Counters:
+// the peak resident size beyond the start (MiB), the most workers alive at
+// once, and how many pictures at most were in preparation behind the
+// caller at once (sampled every 10 ms). The figures of 20 rounds set
+// against those of one show whether workers let go pile up. Run it beside
+// busy processes on the same cores to see it on a loaded machine, e.g.
+//   taskset -c 0,1 sh -c 'while :; do :; done' &   (twice)
+//   taskset -c 0,1 bench_render_resources --benchmark_filter=BM_ScenesComeAndGoWhileLoadingAhead
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "bench/support/PeakResidentSize.h"
+#include "platform/crt/SharedBytes.h"
+#include "render/resources/PreparedPictures.h"
+#include "render/resources/ResourceLoading.h"
+#include "tests/support/PngWriter.h"
+
+namespace {
+
+constexpr unsigned kPictures = 8;
+
+// Samples the workers alive and the pictures in preparation until it goes.
+class WorkerSampler {
+public:
+    WorkerSampler()
+        : m_thread([this] {
+              while (!m_stop.load()) {
+                  m_workers = std::max(m_workers.load(), PictureWorkersRunning());
+                  m_preparing = std::max(m_preparing.load(), PicturesInPreparationBehind());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          })
+    {
+    }
+    ~WorkerSampler() { Stop(); }
+    WorkerSampler(const WorkerSampler&) = delete;
+    WorkerSampler& operator=(const WorkerSampler&) = delete;
+
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::size_t MostWorkers() const { return m_workers.load(); }
+    unsigned MostPreparing() const { return m_preparing.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::size_t> m_workers{0};
+    std::atomic<unsigned> m_preparing{0};
+    std::thread m_thread;
+};
+
+void WaitForWorkersToEnd()
+{
+    while (PictureWorkersRunning() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// Arguments: rounds, and the pictures' side in pixels.
+void BM_ScenesComeAndGoWhileLoadingAhead(benchmark::State& state)
+{
+    const int rounds = int(state.range(0));
+    const auto side = std::uint32_t(state.range(1));
+    std::vector<std::vector<std::uint8_t>> files;
+    for (unsigned i = 0; i < kPictures; ++i)
+        files.push_back(png_writer::WritePng({"RGB", 2, 8, false, false}, side + i, side));
+    std::vector<crt::SharedBytes> pictures;
+    for (const std::vector<std::uint8_t>& file : files)
+        pictures.push_back(crt::SharedBytes::Lasting(file));
+    SetPictureLoadThreads(kPictures);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> gapMs(200, 1000);
+    for (auto _ : state) {
+        WaitForWorkersToEnd();
+        const bool peakKnown = bench_memory::ResetPeakResidentSize();
+        const auto start = bench_memory::PeakResidentMegabytes();
+        WorkerSampler sampler;
+        for (int round = 0; round < rounds; ++round) {
+            {
+                PreparedPictures scene(pictures, StandardTextureOptions(), kPictures,
+                                       PreparedPictures::BlockLevels::AlsoDecoded,
+                                       PreparedPictures::WorkerPriority::Background);
+                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
+        }
+        WaitForWorkersToEnd();
+        sampler.Stop();
+        const auto peak = bench_memory::PeakResidentMegabytes();
+        if (peakKnown && start && peak)
+            state.counters["peak_mib"] = *peak - *start;
+        state.counters["most_workers"] = double(sampler.MostWorkers());
+        state.counters["most_preparing"] = sampler.MostPreparing();
+    }
+    state.counters["threads"] = kPictures;
+    SetPictureLoadThreads(0);
+}
+BENCHMARK(BM_ScenesComeAndGoWhileLoadingAhead)
+    ->ArgNames({"rounds", "side"})
+    ->Args({1, 3000})
+    ->Args({20, 3000})
+    ->Args({2, 256})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
