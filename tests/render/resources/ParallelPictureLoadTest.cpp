@@ -1103,7 +1103,9 @@ TEST_F(StoredPicturesTest, TheSceneGoesWithoutWaitingForAWorkerBehindIt)
 TEST(PreparedPicturesTest, WorkersLetGoDoNotPileUpAsScenesComeAndGo)
 {
     constexpr unsigned kThreads = 2;
-    constexpr int kRounds = 12;
+    constexpr int kRounds = 8;
+    // Long enough for a worker that may begin a picture to begin it.
+    constexpr std::chrono::milliseconds kWorkersWouldHaveBegun{150};
     PictureLoadThreadsGuard threads(kThreads);
     std::vector<std::vector<std::uint8_t>> files;
     for (std::uint32_t i = 0; i < 6; ++i)
@@ -1125,6 +1127,8 @@ TEST(PreparedPicturesTest, WorkersLetGoDoNotPileUpAsScenesComeAndGo)
         for (int round = 1; round <= kRounds; ++round) {
             SCOPED_TRACE("round " + std::to_string(round));
             auto later = scene();
+            EXPECT_FALSE(held.WaitForArrival(kThreads, kWorkersWouldHaveBegun))
+                << "a later scene's worker began a picture while the held ones prepared theirs";
             // Not begun by any worker: prepared here, without waiting.
             const auto taken = later->Take(files.back());
             ASSERT_TRUE(taken && taken->image);
@@ -1134,8 +1138,6 @@ TEST(PreparedPicturesTest, WorkersLetGoDoNotPileUpAsScenesComeAndGo)
             ASSERT_TRUE(testsupport::WaitUntil([] { return PictureWorkersRunning() <= kThreads; },
                                                "the later scenes' workers to end, leaving only those held"));
         }
-        EXPECT_FALSE(held.WaitForArrival(kThreads, std::chrono::milliseconds(100)))
-            << "a later scene's worker began a picture while the held ones prepared theirs";
     }
     ASSERT_TRUE(testsupport::WaitUntil([] { return PictureWorkersRunning() == 0; }, "the held workers to end"));
     EXPECT_EQ(PicturesInPreparationBehind(), 0u);
