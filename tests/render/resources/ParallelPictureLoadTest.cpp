@@ -1113,6 +1113,13 @@ TEST(PreparedPicturesTest, WorkersLetGoDoNotPileUpAsScenesComeAndGo)
     std::vector<crt::SharedBytes> listed;
     for (const std::vector<std::uint8_t>& file : files)
         listed.push_back(crt::SharedBytes::Lasting(file));
+    // Workers let go read the files until they end, however the test ends.
+    struct WorkersEndBeforeTheFiles {
+        ~WorkersEndBeforeTheFiles()
+        {
+            EXPECT_TRUE(testsupport::WaitUntil([] { return PictureWorkersRunning() == 0; }, "the last workers to end"));
+        }
+    } workersEnd;
     const auto scene = [&] {
         return std::make_unique<PreparedPictures>(listed, StandardTextureOptions(), kThreads,
                                                   PreparedPictures::BlockLevels::AlsoDecoded,
@@ -1143,7 +1150,7 @@ TEST(PreparedPicturesTest, WorkersLetGoDoNotPileUpAsScenesComeAndGo)
     EXPECT_EQ(PicturesInPreparationBehind(), 0u);
 
     auto next = scene();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return next->TryTake(files.front()).has_value(); },
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return next->TryTake(files.front()).has_value(); },
                                        "a new scene's worker to prepare its first picture"));
 }
 
