@@ -210,9 +210,11 @@ struct PreparedPictures::Shared {
         Prepared prepared;
         bool done = false;
         bool finished = false; // false when memory ran out on the worker
-        // The loader took a later picture first, or prepared this one itself:
-        // what a worker makes of it is not kept.
-        bool dropped = false;
+        // The loader took a later picture first, or prepared this one itself,
+        // or the workers were told to stop: a worker does not begin it, or
+        // stops at the end of its current step, and keeps nothing of it.
+        // Set under the lock; also read without it between a worker's steps.
+        std::atomic<bool> dropped{false};
         std::size_t worker = 0; // the worker that began it
     };
 
@@ -228,9 +230,10 @@ struct PreparedPictures::Shared {
            WorkerPriority priority)
         : options(options), blocks(blocks), priority(priority)
     {
-        entries.reserve(pictures.size());
-        for (crt::SharedBytes& bytes : pictures)
-            entries.push_back(Entry{std::move(bytes), {}, false, false, false, 0});
+        // Made in place: an entry's flag never moves while workers read it.
+        entries = std::vector<Entry>(pictures.size());
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            entries[i].bytes = std::move(pictures[i]);
     }
 
     // Tells the workers to stop; the pictures they prepared and no one took
@@ -241,9 +244,11 @@ struct PreparedPictures::Shared {
         {
             std::lock_guard lock(mutex);
             stopping = true;
-            for (Entry& entry : entries)
+            for (Entry& entry : entries) {
+                entry.dropped = true;
                 if (entry.done && entry.prepared.image)
                     untaken.push_back(std::exchange(entry.prepared, {}));
+            }
         }
         changed.notify_all();
         if (priority == WorkerPriority::Background)
@@ -380,29 +385,31 @@ void PreparedPictures::Shared::Work(std::size_t self)
             continue;
         }
         const std::size_t index = next++;
-        entries[index].worker = self;
-        const std::span<const std::uint8_t> bytes = entries[index].bytes.Span();
+        Entry& entry = entries[index];
+        entry.worker = self;
+        const std::span<const std::uint8_t> bytes = entry.bytes.Span();
         lock.unlock();
         RunWorkerHook(bytes);
         std::optional<Prepared> prepared;
         bool finished = true;
         try {
-            // A picture no one will take is not begun.
-            if (!stopping.load())
-                prepared = Prepare(bytes, &stopping);
+            // A picture no one will take is not begun, nor gone on with: the
+            // loader that prepares it itself meanwhile does not share the
+            // processor with a copy of its own work.
+            if (!entry.dropped.load())
+                prepared = Prepare(bytes, &entry.dropped);
         } catch (const std::bad_alloc&) {
             // The loader prepares it again itself, and fails as it would alone.
             finished = false;
         }
         place.Release();
-        // Stopped meanwhile: no one takes it; it is freed here, unlocked.
         if (stopping.load())
             return;
+        // What no one takes is freed here, unlocked.
+        if (entry.dropped.load())
+            prepared.reset();
         lock.lock();
-        if (!prepared && finished)
-            return;
-        Entry& entry = entries[index];
-        if (!entry.dropped && prepared)
+        if (prepared && !entry.dropped)
             entry.prepared = std::move(*prepared);
         entry.finished = finished;
         entry.done = true;
