@@ -66,7 +66,8 @@ endfunction()
 # the program includes: parsed once per program instead of once per source
 # in the builds that make the programs. The check does without them: a
 # precompiled header comes ahead of the source's own lines and would hide
-# both faults.
+# both faults (but where it is the source's first line:
+# orvanta_precompile_leading_header).
 #
 # With ORVANTA_UNITY_TESTS (the sanitizer builds of scripts/test) the
 # program's SOURCES are compiled in batches of ORVANTA_UNITY_BATCH, each batch
@@ -83,6 +84,9 @@ function(orvanta_test_program target)
     add_library(${target} OBJECT ${ARG_SOURCES})
     set_target_properties(${target} PROPERTIES ORVANTA_CHECK_ONLY ON)
     set_property(GLOBAL APPEND PROPERTY ORVANTA_CHECKED_PROGRAMS ${target})
+    if(ARG_PRECOMPILE)
+      orvanta_precompile_leading_header(${target} ${ARG_PRECOMPILE} SOURCES ${ARG_SOURCES})
+    endif()
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
@@ -91,6 +95,33 @@ function(orvanta_test_program target)
     orvanta_unity_batches(${target} ${ARG_SOURCES})
   elseif(ARG_PRECOMPILE AND count GREATER 2)
     target_precompile_headers(${target} PRIVATE ${ARG_PRECOMPILE})
+  endif()
+endfunction()
+
+# The check's precompiled header: the framework's own header (HEADER, the
+# first that the program's builds precompile) and nothing else, for those of
+# SOURCES whose first line is its include. For them it stands for that very
+# line, so it hides nothing; the other sources are compiled without it.
+# Parsing the framework's header is about a third of what a source costs
+# the check.
+function(orvanta_precompile_leading_header target header)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  set(leading "")
+  foreach(source IN LISTS ARG_SOURCES)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE path)
+    # The first line that is neither blank nor a comment.
+    file(STRINGS ${path} first REGEX "^[^/ \t]" LIMIT_COUNT 1)
+    if(first STREQUAL "#include ${header}")
+      list(APPEND leading ${source})
+      # An edit of that line configures the build again.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    else()
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+  list(LENGTH leading count)
+  if(count GREATER 1)
+    target_precompile_headers(${target} PRIVATE ${header})
   endif()
 endfunction()
 
