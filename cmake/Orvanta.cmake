@@ -58,9 +58,16 @@ endfunction()
 
 # The program of a test or benchmark, from SOURCES. A build that runs none of
 # them (the clang pass: ORVANTA_TESTS_CHECK_ONLY) compiles their sources for
-# the compiler's diagnostics alone: no code, no link. PRECOMPILE names the
-# framework's headers, which every source of the program includes: parsed
-# once per program instead of once per source.
+# the compiler's diagnostics alone: no code, no link, each source on its own
+# with nothing ahead of it, so that one which does not include what it uses,
+# or includes it in an order that breaks a later header (Xlib's macros before
+# the test framework), fails there; the target orvanta_test_sources checks
+# them all. PRECOMPILE names the framework's headers, which every source of
+# the program includes: parsed once per program instead of once per source
+# in the builds that make the programs. The check does without them: a
+# precompiled header comes ahead of the source's own lines and would hide
+# both faults (but where it is the source's first line:
+# orvanta_precompile_leading_header).
 #
 # With ORVANTA_UNITY_TESTS (the sanitizer builds of scripts/test) the
 # program's SOURCES are compiled in batches of ORVANTA_UNITY_BATCH, each batch
@@ -69,22 +76,82 @@ endfunction()
 # source, which halves the sanitizer build's largest share. Sources added to
 # the program later (generated or borrowed from tools) are compiled alone.
 # The sources of one program therefore keep their file-local names apart;
-# every other build, the clang pass among them, still compiles each source
-# on its own, so none relies on what an earlier one included.
+# the clang pass's check (scripts/test runs it) still compiles each source on
+# its own, so none relies on what an earlier one included.
 function(orvanta_test_program target)
   cmake_parse_arguments(ARG "" "" "SOURCES;PRECOMPILE" ${ARGN})
   if(ORVANTA_TESTS_CHECK_ONLY)
     add_library(${target} OBJECT ${ARG_SOURCES})
-    # On the sources only: the precompiled header itself must still be made.
-    set_source_files_properties(${ARG_SOURCES} PROPERTIES COMPILE_OPTIONS -fsyntax-only)
-  else()
-    add_executable(${target} ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES ORVANTA_CHECK_ONLY ON)
+    set_property(GLOBAL APPEND PROPERTY ORVANTA_CHECKED_PROGRAMS ${target})
+    if(ARG_PRECOMPILE)
+      orvanta_precompile_leading_header(${target} ${ARG_PRECOMPILE} SOURCES ${ARG_SOURCES})
+    endif()
+    return()
   endif()
+  add_executable(${target} ${ARG_SOURCES})
   list(LENGTH ARG_SOURCES count)
-  if(ORVANTA_UNITY_TESTS AND NOT ORVANTA_TESTS_CHECK_ONLY)
+  if(ORVANTA_UNITY_TESTS)
     orvanta_unity_batches(${target} ${ARG_SOURCES})
   elseif(ARG_PRECOMPILE AND count GREATER 2)
     target_precompile_headers(${target} PRIVATE ${ARG_PRECOMPILE})
+  endif()
+endfunction()
+
+# The check's precompiled header: the framework's own header (HEADER, the
+# first that the program's builds precompile) and nothing else, for those of
+# SOURCES whose first line is its include. For them it stands for that very
+# line, so it hides nothing; the other sources are compiled without it.
+# Parsing the framework's header is about a third of what a source costs
+# the check.
+function(orvanta_precompile_leading_header target header)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  set(leading "")
+  foreach(source IN LISTS ARG_SOURCES)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE path)
+    # The first line that is neither blank nor a comment.
+    file(STRINGS ${path} first REGEX "^[^/ \t]" LIMIT_COUNT 1)
+    if(first STREQUAL "#include ${header}")
+      list(APPEND leading ${source})
+      # An edit of that line configures the build again.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    else()
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+  list(LENGTH leading count)
+  if(count GREATER 1)
+    target_precompile_headers(${target} PRIVATE ${header})
+  endif()
+endfunction()
+
+# orvanta_test_sources: every test and benchmark source checked (with
+# ORVANTA_TESTS_CHECK_ONLY), without the tools and programs that the tests
+# start. Called once every program is declared, so that the sources a
+# program borrows from tools are checked with its own.
+function(orvanta_add_test_source_check)
+  if(NOT ORVANTA_TESTS_CHECK_ONLY)
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY ORVANTA_CHECKED_PROGRAMS)
+  foreach(program IN LISTS programs)
+    get_target_property(dir ${program} SOURCE_DIR)
+    get_target_property(sources ${program} SOURCES)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
+      set_source_files_properties(${source} TARGET_DIRECTORY ${program} PROPERTIES COMPILE_OPTIONS -fsyntax-only)
+    endforeach()
+  endforeach()
+  add_custom_target(orvanta_test_sources)
+  add_dependencies(orvanta_test_sources ${programs})
+endfunction()
+
+# What a test or benchmark program needs when it runs (programs it starts,
+# the demo scene it reads), built before it. A build that only checks its
+# sources runs nothing, and its check waits for none of them.
+function(orvanta_run_dependencies target)
+  if(NOT ORVANTA_TESTS_CHECK_ONLY)
+    add_dependencies(${target} ${ARGN})
   endif()
 endfunction()
 

@@ -13,6 +13,12 @@ include_guard(GLOBAL)
 # library would drop the registration unless something else pulls it in.
 function(orvanta_embed_resource target)
   cmake_parse_arguments(ARG "" "TYPE;ID;FILE" "DEPENDS" ${ARGN})
+  get_target_property(check_only ${target} ORVANTA_CHECK_ONLY)
+  if(check_only)
+    # A test program whose sources are only checked (ORVANTA_TESTS_CHECK_ONLY)
+    # never runs.
+    return()
+  endif()
   if(NOT ARG_TYPE OR NOT ARG_ID OR NOT ARG_FILE)
     message(FATAL_ERROR "orvanta_embed_resource(${target}): TYPE, ID and FILE are required")
   endif()
@@ -66,6 +72,11 @@ endfunction()
 # orvanta_use_common_res(<target>): puts common_res.dll next to the target's
 # executable, where win::LoadResourceModule looks first.
 function(orvanta_use_common_res target)
+  get_target_property(check_only ${target} ORVANTA_CHECK_ONLY)
+  if(check_only)
+    # As above: a program that never runs needs no module.
+    return()
+  endif()
   add_dependencies(${target} common_res)
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "EXECUTABLE")

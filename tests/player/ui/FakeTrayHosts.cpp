@@ -1,12 +1,14 @@
 #include "FakeTrayHosts.h"
 
-#include <X11/Xlib.h>
 #include <gio/gio.h>
 
 #include <cstdlib>
 #include <future>
 
 #include "tests/support/BoundedWait.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace traytest {
 
