@@ -17,6 +17,7 @@ function(orvanta_library target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    orvanta_unity_sources(${target})
   endif()
   if(ARG_LAYERED_UNDER)
     orvanta_check_layer_includes(${target} ${ARG_LAYERED_UNDER} ${ARG_DEPS})
@@ -155,7 +156,54 @@ function(orvanta_run_dependencies target)
   endif()
 endfunction()
 
-set(ORVANTA_UNITY_BATCH 16 CACHE STRING "Sources per translation unit of a test program with ORVANTA_UNITY_TESTS")
+set(ORVANTA_UNITY_BATCH 16 CACHE STRING "Sources per translation unit with ORVANTA_UNITY_TESTS or ORVANTA_UNITY_LIBRARIES")
+
+# With ORVANTA_UNITY_LIBRARIES (the sanitizer builds of scripts/test) the
+# sources of a library (or of a tool program that writes documents) are
+# compiled in batches of ORVANTA_UNITY_BATCH, each batch as one translation
+# unit: the standard headers and the templates every source instantiates are
+# then parsed and compiled once per batch, which takes about 60% off what
+# the libraries cost those builds. What the batches must not change:
+#  - a source that brings names or macros into every later line of its
+#    batch (a using-directive, a #define or #undef, X's headers) is
+#    compiled alone;
+#  - the file-local names of one folder's sources are kept apart, and
+#    scripts/unity-names refuses one that another source of the folder
+#    names, where the batch would silently resolve that name to it.
+# The build by hand and the clang pass compile every source on its own, so
+# none relies on what an earlier source of its batch included. Generated
+# sources are compiled alone.
+function(orvanta_unity_sources target)
+  if(NOT ORVANTA_UNITY_LIBRARIES)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVANTA_UNITY_BATCH})
+  # gcc takes a class that a source defines for one that a header defines
+  # once the source is included into a batch, and then warns of each of its
+  # members whose type is file-local: a warning about headers that the
+  # build by hand would never give here.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} OUTPUT_VARIABLE path)
+    get_source_file_property(generated ${path} TARGET_DIRECTORY ${target} GENERATED)
+    set(alone ${generated})
+    if(NOT generated)
+      # The same lines that scripts/unity-names leaves out of its check.
+      file(STRINGS ${path} leaking REGEX "^[ \t]*(using[ \t]+namespace[ \t]|#[ \t]*(define|undef)[ \t]|#[ \t]*include[ \t]*<X11/)"
+           LIMIT_COUNT 1)
+      if(leaking)
+        set(alone ON)
+      endif()
+    endif()
+    if(alone)
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
 
 # Puts the given sources of target into unity groups of ORVANTA_UNITY_BATCH,
 # in their listed order; the target's other sources stay out of them.
