@@ -49,7 +49,6 @@ constexpr int kFirstLightingVersionWithIntervals = 2;
 constexpr std::int32_t kGrassCategory = 6;
 constexpr int kGrassClockMode = 2;
 constexpr float kQuarterTurn = 1.5707964f;
-constexpr float kUprightDegrees = 90.0f;
 
 float Rnd()
 {

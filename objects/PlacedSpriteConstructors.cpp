@@ -21,7 +21,6 @@ namespace {
 constexpr std::int32_t kFlowerTimingFlag = 1;
 constexpr std::int32_t kFlowerCategory = 6;
 constexpr int kFlowerClockMode = 2;
-constexpr float kUprightDegrees = 90.0f;
 
 } // namespace
 

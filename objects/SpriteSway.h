@@ -13,6 +13,8 @@
 class DS_BaseSpriteProp;
 
 inline constexpr float kMaxSpriteShear = 1000.0f;
+// The sway angle, in degrees, of a sprite standing upright.
+inline constexpr float kUprightDegrees = 90.0f;
 
 // The horizontal shear c of a sprite leaning at `theta` radians.
 float ShearOfAngle(float theta);

@@ -14,7 +14,7 @@ struct AudioGraphState {
     std::shared_ptr<audio::FilterGraph> graph;
 };
 
-AudioGraphState& State()
+AudioGraphState& PlaylistAudioState()
 {
     static AudioGraphState state;
     return state;
@@ -29,7 +29,7 @@ bool IsRefusedFileName(std::u16string_view name)
 
 bool InitAudioGraph(std::function<void()> notify)
 {
-    AudioGraphState& state = State();
+    AudioGraphState& state = PlaylistAudioState();
     if (!state.graph) {
         std::shared_ptr<audio::Mixer> mixer = audio::ProcessMixer();
         std::shared_ptr<audio::FilterGraph> graph;
@@ -49,7 +49,7 @@ void PollAudioEvents()
 {
     // The playlist and the sound device normally share the process's mixer;
     // both are drained when they differ (a test may set one up alone).
-    const std::shared_ptr<audio::Mixer>& playlistMixer = State().mixer;
+    const std::shared_ptr<audio::Mixer>& playlistMixer = PlaylistAudioState().mixer;
     const std::shared_ptr<audio::Mixer> deviceMixer = DirectSoundMixer();
     if (playlistMixer)
         playlistMixer->PollEvents();
@@ -103,7 +103,7 @@ void StopAudioGraph()
 
 void ReleaseAudioGraph()
 {
-    AudioGraphState& state = State();
+    AudioGraphState& state = PlaylistAudioState();
     if (state.graph) {
         state.graph->Stop();
         state.graph->SetNotifyCallback({});
@@ -114,7 +114,7 @@ void ReleaseAudioGraph()
 
 audio::FilterGraph* AudioGraph()
 {
-    return State().graph.get();
+    return PlaylistAudioState().graph.get();
 }
 
 std::u16string GetFileNameAfterBackslash(std::u16string_view path)

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/crt/WideString.h"
 #include "platform/win/ProgramResources.h"
 
 namespace {
 
 constexpr std::array<LANGID, 4> kLanguages{1033, 1031, 1034, 1036};
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 std::optional<std::string> ProgramStringTable(LANGID language)
 {
@@ -48,7 +47,7 @@ std::u16string LocalisedStrings::LoadLocalisedWideString(std::uint16_t id)
     if (!text)
         return {};
     std::size_t length = std::min(text->size(), kLocalisedStringBuffer - 1);
-    if (length < text->size() && length > 0 && IsHighSurrogate((*text)[length - 1]))
+    if (length < text->size() && length > 0 && crt::IsHighSurrogate((*text)[length - 1]))
         --length;
     return text->substr(0, length);
 }

@@ -17,7 +17,7 @@ const FamilyClassRegistry<DS_SlideContainer>& SlideRegistry()
     return GetSlideContainerClassRegistry();
 }
 
-const bool registeredAtStart = (SlideRegistry(), true);
+const bool slideClassRegisteredAtStart = (SlideRegistry(), true);
 
 float ReadLegacySeconds(ArchiveReader ar)
 {

@@ -13,14 +13,13 @@
 #include "platform/crt/WideString.h"
 #include "platform/gfx/Device.h"
 #include "platform/gfx/Texture.h"
+#include "platform/picture/Image.h"
 #include "player/SoundObjects.h"
 #include "render/resources/DocResManager.h"
 #include "render/resources/PictureBudget.h"
 #include "render/resources/ResourceLoading.h"
 
 namespace {
-
-constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
 std::unique_ptr<DS_SlideShowBase> MakeSlideShow()
 {
@@ -308,7 +307,7 @@ void DS_SlideShow_Light::Render(bool perMonitor)
     if (!light) {
         // Nothing to show: a black frame rather than whatever the target held.
         if (gfx::Device* device = GetResourceDevice())
-            device->Clear(0, nullptr, gfx::ClearFlags::Target, kOpaqueBlack, 1.0f, 0);
+            device->Clear(0, nullptr, gfx::ClearFlags::Target, gfx::kOpaqueBlack, 1.0f, 0);
         return;
     }
     m_currentSlide->RenderScene(perMonitor);

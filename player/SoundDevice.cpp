@@ -7,7 +7,7 @@ struct DirectSoundState {
     std::shared_ptr<audio::SoundBuffer> primary;
 };
 
-DirectSoundState& State()
+DirectSoundState& SoundDeviceState()
 {
     static DirectSoundState state;
     return state;
@@ -17,7 +17,7 @@ DirectSoundState& State()
 
 bool InitDirectSound(win::HWND)
 {
-    DirectSoundState& state = State();
+    DirectSoundState& state = SoundDeviceState();
     if (state.device)
         return true;
     std::shared_ptr<audio::SoundDevice> device;
@@ -46,23 +46,23 @@ void StopPrimarySoundBuffer()
 
 void ReleaseDirectSound()
 {
-    DirectSoundState& state = State();
+    DirectSoundState& state = SoundDeviceState();
     state.primary.reset();
     state.device.reset();
 }
 
 audio::SoundDevice* DirectSoundDevice()
 {
-    return State().device.get();
+    return SoundDeviceState().device.get();
 }
 
 audio::SoundBuffer* PrimarySoundBuffer()
 {
-    return State().primary.get();
+    return SoundDeviceState().primary.get();
 }
 
 std::shared_ptr<audio::Mixer> DirectSoundMixer()
 {
-    const auto& device = State().device;
+    const auto& device = SoundDeviceState().device;
     return device ? device->GetMixer() : nullptr;
 }

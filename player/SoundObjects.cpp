@@ -454,6 +454,6 @@ namespace {
 // Also at static initialisation, for every program that links the player's
 // slides (InstallPlayerDocumentClasses pulls this file in) but opens
 // documents without installing the player's classes, like the inspector.
-const bool registeredAtStart = (RegisterSoundClasses(), true);
+const bool soundClassesRegisteredAtStart = (RegisterSoundClasses(), true);
 
 } // namespace

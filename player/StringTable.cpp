@@ -8,7 +8,7 @@ namespace {
 
 std::uint16_t BlockOf(std::uint16_t id) { return static_cast<std::uint16_t>(id / 16 + 1); }
 
-bool Fail(std::string* error, std::size_t line, std::string_view what)
+bool FailAtLine(std::string* error, std::size_t line, std::string_view what)
 {
     if (error)
         *error = "line " + std::to_string(line) + ": " + std::string(what);
@@ -55,16 +55,16 @@ std::optional<StringTable> StringTable::Parse(std::string_view text, std::string
         const char* idEnd = line.data() + (tab == std::string_view::npos ? line.size() : tab);
         const auto [stop, parseError] = std::from_chars(line.data(), idEnd, id);
         if (tab == std::string_view::npos || parseError != std::errc() || stop != idEnd || stop == line.data()) {
-            Fail(error, lineNumber, "expected an id 0..65535, a tab and the text");
+            FailAtLine(error, lineNumber, "expected an id 0..65535, a tab and the text");
             return std::nullopt;
         }
         const auto value = Unescape(line.substr(tab + 1));
         if (!value) {
-            Fail(error, lineNumber, "unknown escape");
+            FailAtLine(error, lineNumber, "unknown escape");
             return std::nullopt;
         }
         if (!table.texts_.emplace(id, crt::FromUtf8(*value)).second) {
-            Fail(error, lineNumber, "id " + std::to_string(id) + " appears twice");
+            FailAtLine(error, lineNumber, "id " + std::to_string(id) + " appears twice");
             return std::nullopt;
         }
     }

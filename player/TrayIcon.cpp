@@ -2,13 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/crt/WideString.h"
+
 namespace player {
-
-namespace {
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-
-} // namespace
 
 std::u16string FitTrayText(std::u16string_view text, std::size_t size)
 {
@@ -16,7 +12,7 @@ std::u16string FitTrayText(std::u16string_view text, std::size_t size)
         return {};
     std::size_t length = std::min(text.size(), size - 1);
     // Cutting between the two halves of a pair would leave half a character.
-    if (length < text.size() && length > 0 && IsHighSurrogate(text[length - 1]))
+    if (length < text.size() && length > 0 && crt::IsHighSurrogate(text[length - 1]))
         --length;
     return std::u16string(text.substr(0, length));
 }

@@ -5,6 +5,7 @@
 #include "objectmodel/DocumentError.h"
 #include "platform/crt/HeapTuning.h"
 #include "platform/gfx/States.h"
+#include "platform/picture/Image.h"
 #include "player/AudioPlaylist.h"
 #include "player/SettingsVolume.h"
 #include "player/SoundDevice.h"
@@ -17,7 +18,6 @@ namespace player {
 
 namespace {
 
-constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 // Red, green and blue: alpha is never written to the back buffer.
 constexpr std::uint32_t kColourWriteRgb = 7;
 constexpr std::uint32_t kLargestSleepTime = 3;
@@ -218,7 +218,7 @@ namespace {
 void ClearToBlack(gfx::Device& device)
 {
     if (device.BeginScene() == gfx::kOk)
-        device.Clear(0, nullptr, gfx::ClearFlags::Target, kOpaqueBlack, 1.0f, 0);
+        device.Clear(0, nullptr, gfx::ClearFlags::Target, gfx::kOpaqueBlack, 1.0f, 0);
     device.EndScene();
 }
 
@@ -237,7 +237,7 @@ HRESULT WallpaperPlayer::FrameRender(gfx::Device& device)
     }
     ResourceDeviceScope resourceDevice(&device);
     if (device.BeginScene() == gfx::kOk) {
-        device.Clear(0, nullptr, gfx::ClearFlags::Target, kOpaqueBlack, 1.0f, 0);
+        device.Clear(0, nullptr, gfx::ClearFlags::Target, gfx::kOpaqueBlack, 1.0f, 0);
         if (m_monitors.size() >= 2 && m_picturePosition != PicturePosition::kStretch)
             RenderPerMonitor(device, *show);
         else

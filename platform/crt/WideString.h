@@ -9,6 +9,11 @@ using kxi_string = std::u16string;
 
 namespace crt {
 
+// Whether a UTF-16 code unit, or a code point, is the first or the second
+// half of a surrogate pair.
+inline bool IsHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+inline bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
 // UTF-16 to UTF-8. An unpaired surrogate becomes U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 

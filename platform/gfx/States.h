@@ -203,4 +203,10 @@ inline constexpr std::uint32_t kMaxLights = 8;
 
 inline constexpr std::uint32_t kTrue = 1, kFalse = 0;
 
+// An enumerator of these states as the number the device's setters take.
+constexpr std::uint32_t StateValue(auto enumerator)
+{
+    return static_cast<std::uint32_t>(enumerator);
+}
+
 } // namespace gfx

@@ -40,7 +40,7 @@ constexpr std::array kMaskedFormats{
 constexpr std::array kFourCCFormats{Format::A8R8G8B8, Format::X8R8G8B8, Format::A8, Format::V8U8,
                                     Format::V16U16,   Format::DXT1,     Format::DXT3, Format::DXT5};
 
-std::uint32_t U32(std::span<const std::uint8_t> bytes, std::size_t at) {
+std::uint32_t Dword(std::span<const std::uint8_t> bytes, std::size_t at) {
     std::uint32_t value;
     std::memcpy(&value, bytes.data() + at, 4);
     return value;
@@ -65,19 +65,19 @@ void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value)
 
 }  // namespace
 
-bool IsDds(std::span<const std::uint8_t> bytes) { return bytes.size() >= 4 && U32(bytes, 0) == kMagic; }
+bool IsDds(std::span<const std::uint8_t> bytes) { return bytes.size() >= 4 && Dword(bytes, 0) == kMagic; }
 
 namespace {
 
 bool HasDdsHeader(std::span<const std::uint8_t> bytes) {
-    return IsDds(bytes) && bytes.size() >= 4 + kHeaderSize && U32(bytes, 4) == kHeaderSize && U32(bytes, kPixelFormatAt) == 32;
+    return IsDds(bytes) && bytes.size() >= 4 + kHeaderSize && Dword(bytes, 4) == kHeaderSize && Dword(bytes, kPixelFormatAt) == 32;
 }
 
 }  // namespace
 
 std::optional<PictureSize> ReadDdsSize(std::span<const std::uint8_t> bytes) {
     if (!HasDdsHeader(bytes)) return std::nullopt;
-    return PictureSize{U32(bytes, 16), U32(bytes, 12)};
+    return PictureSize{Dword(bytes, 16), Dword(bytes, 12)};
 }
 
 std::optional<DdsLayout> ReadDdsLayout(std::span<const std::uint8_t> bytes, std::string& error) {
@@ -85,9 +85,9 @@ std::optional<DdsLayout> ReadDdsLayout(std::span<const std::uint8_t> bytes, std:
         error = "not a DDS file";
         return std::nullopt;
     }
-    const std::uint32_t flags = U32(bytes, 8), height = U32(bytes, 12), width = U32(bytes, 16);
-    const std::uint32_t caps2 = U32(bytes, 4 + 108);
-    if ((caps2 & (kCaps2CubeMap | kCaps2Volume)) || ((flags & kFlagDepth) && U32(bytes, 24) > 1)) {
+    const std::uint32_t flags = Dword(bytes, 8), height = Dword(bytes, 12), width = Dword(bytes, 16);
+    const std::uint32_t caps2 = Dword(bytes, 4 + 108);
+    if ((caps2 & (kCaps2CubeMap | kCaps2Volume)) || ((flags & kFlagDepth) && Dword(bytes, 24) > 1)) {
         error = "DDS cube maps and volumes are not supported";
         return std::nullopt;
     }
@@ -95,17 +95,17 @@ std::optional<DdsLayout> ReadDdsLayout(std::span<const std::uint8_t> bytes, std:
         error = "DDS size " + std::to_string(width) + "x" + std::to_string(height) + " is not supported";
         return std::nullopt;
     }
-    const PixelFormatFields pf{U32(bytes, kPixelFormatAt + 4),  U32(bytes, kPixelFormatAt + 8),
-                               U32(bytes, kPixelFormatAt + 12), U32(bytes, kPixelFormatAt + 16),
-                               U32(bytes, kPixelFormatAt + 20), U32(bytes, kPixelFormatAt + 24),
-                               U32(bytes, kPixelFormatAt + 28)};
+    const PixelFormatFields pf{Dword(bytes, kPixelFormatAt + 4),  Dword(bytes, kPixelFormatAt + 8),
+                               Dword(bytes, kPixelFormatAt + 12), Dword(bytes, kPixelFormatAt + 16),
+                               Dword(bytes, kPixelFormatAt + 20), Dword(bytes, kPixelFormatAt + 24),
+                               Dword(bytes, kPixelFormatAt + 28)};
     const auto format = FormatOf(pf);
     if (!format) {
         error = "DDS pixel format is not supported";
         return std::nullopt;
     }
     const std::uint32_t stated =
-        std::clamp((flags & kFlagMipMapCount) ? U32(bytes, 28) : 1u, 1u, FullMipCount(width, height));
+        std::clamp((flags & kFlagMipMapCount) ? Dword(bytes, 28) : 1u, 1u, FullMipCount(width, height));
     DdsLayout layout{width, height, 0, *format};
     // The levels that are whole in the file: a file that claims more keeps
     // those; one without a whole first level is refused.

@@ -26,6 +26,9 @@ namespace gfx {
 // refused rather than allocated.
 inline constexpr std::uint32_t kMaxImageDimension = 8192;
 
+// The 0xAARRGGBB pixel of opaque black.
+inline constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+
 // A picture's size as a file's header states it.
 struct PictureSize {
     std::uint32_t width = 0, height = 0;

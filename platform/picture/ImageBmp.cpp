@@ -8,7 +8,6 @@ namespace gfx {
 namespace {
 
 constexpr std::size_t kFileHeaderBytes = 14;
-constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
 // Info header sizes: OS/2 core, OS/2 2.x short and full, Windows V1-V5.
 constexpr std::uint32_t kCoreHeader = 12, kOs2ShortHeader = 16, kV1Header = 40, kV2Header = 52, kV3Header = 56,
@@ -71,13 +70,13 @@ std::optional<Dimensions> ReadDimensions(std::span<const std::uint8_t> bytes, st
 }
 
 // One colour channel of a bit-field pixel, scaled to 0..255.
-struct Channel {
+struct BitFieldChannel {
     std::uint32_t mask = 0;
     int shift = 0;
     std::uint32_t maximum = 0;  // the mask's value shifted down
 
-    static Channel Of(std::uint32_t mask) {
-        Channel c;
+    static BitFieldChannel Of(std::uint32_t mask) {
+        BitFieldChannel c;
         c.mask = mask;
         if (mask == 0) return c;
         c.shift = std::countr_zero(mask);
@@ -104,27 +103,27 @@ struct Layout {
     std::uint32_t ImageRow(std::uint32_t storedRow) const { return topDown ? storedRow : height - 1 - storedRow; }
 };
 
-bool Refuse(std::string& error, std::string message) {
+bool RefuseBmp(std::string& error, std::string message) {
     error = std::move(message);
     return false;
 }
 
 bool CheckCompression(const Dimensions& d, std::uint32_t compression, std::string& error) {
     if (d.infoBytes == kOs2Header && compression > kRle4)
-        return Refuse(error, "OS/2 BMP compression " + std::to_string(compression) + " is not supported");
+        return RefuseBmp(error, "OS/2 BMP compression " + std::to_string(compression) + " is not supported");
     switch (compression) {
     case kRgb: return true;
     case kRle8:
-        return d.bitCount == 8 || Refuse(error, "damaged BMP: RLE8 with " + std::to_string(d.bitCount) + " bits a pixel");
+        return d.bitCount == 8 || RefuseBmp(error, "damaged BMP: RLE8 with " + std::to_string(d.bitCount) + " bits a pixel");
     case kRle4:
-        return d.bitCount == 4 || Refuse(error, "damaged BMP: RLE4 with " + std::to_string(d.bitCount) + " bits a pixel");
+        return d.bitCount == 4 || RefuseBmp(error, "damaged BMP: RLE4 with " + std::to_string(d.bitCount) + " bits a pixel");
     case kBitFields:
     case kAlphaBitFields:
         return d.bitCount == 16 || d.bitCount == 32 ||
-               Refuse(error, "damaged BMP: bit fields with " + std::to_string(d.bitCount) + " bits a pixel");
+               RefuseBmp(error, "damaged BMP: bit fields with " + std::to_string(d.bitCount) + " bits a pixel");
     case kJpeg:
-    case kPng: return Refuse(error, "BMP holding a JPEG or PNG picture is not supported");
-    default: return Refuse(error, "BMP compression " + std::to_string(compression) + " is not supported");
+    case kPng: return RefuseBmp(error, "BMP holding a JPEG or PNG picture is not supported");
+    default: return RefuseBmp(error, "BMP compression " + std::to_string(compression) + " is not supported");
     }
 }
 
@@ -148,7 +147,7 @@ std::optional<std::size_t> ReadMasks(std::span<const std::uint8_t> bytes, const 
     const std::size_t count = std::max(inHeader, wanted);
     const std::size_t after = (count - inHeader) * 4;
     if (after > bytes.size() - headerEnd) {
-        Refuse(error, "damaged BMP: its bit-field masks run past the end of the file");
+        RefuseBmp(error, "damaged BMP: its bit-field masks run past the end of the file");
         return std::nullopt;
     }
     for (std::size_t i = 0; i < count; ++i) layout.masks[i] = U32(bytes, kFileHeaderBytes + kV1Header + 4 * i);
@@ -179,7 +178,7 @@ bool ReadLayout(std::span<const std::uint8_t> bytes, Layout& layout, std::string
     if (!d) return false;
     const std::int64_t height = d->height < 0 ? -d->height : d->height;
     if (d->width <= 0 || height == 0 || d->width > kMaxImageDimension || height > kMaxImageDimension)
-        return Refuse(error, "picture size " + std::to_string(d->width) + "x" + std::to_string(height) +
+        return RefuseBmp(error, "picture size " + std::to_string(d->width) + "x" + std::to_string(height) +
                                  " is not supported");
     // The compression goes first: a BMP holding a JPEG or PNG states a bit
     // count of 0, and its own message says more.
@@ -189,7 +188,7 @@ bool ReadLayout(std::span<const std::uint8_t> bytes, Layout& layout, std::string
     if (!CheckCompression(*d, layout.compression, error)) return false;
     switch (d->bitCount) {
     case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-    default: return Refuse(error, "BMP of " + std::to_string(d->bitCount) + " bits a pixel is not supported");
+    default: return RefuseBmp(error, "BMP of " + std::to_string(d->bitCount) + " bits a pixel is not supported");
     }
     layout.width = static_cast<std::uint32_t>(d->width);
     layout.height = static_cast<std::uint32_t>(height);
@@ -203,8 +202,8 @@ bool ReadLayout(std::span<const std::uint8_t> bytes, Layout& layout, std::string
     // headers cannot be right.
     const std::size_t paletteStart = kFileHeaderBytes + d->infoBytes + *maskBytes;
     const std::uint32_t offset = U32(bytes, 10);
-    if (offset < paletteStart) return Refuse(error, "damaged BMP: its pixel data offset points into its header");
-    if (offset > bytes.size()) return Refuse(error, "damaged BMP: its pixel data offset lies past the end of the file");
+    if (offset < paletteStart) return RefuseBmp(error, "damaged BMP: its pixel data offset points into its header");
+    if (offset > bytes.size()) return RefuseBmp(error, "damaged BMP: its pixel data offset lies past the end of the file");
     layout.pixelStart = offset;
     ReadPalette(bytes, *d, paletteStart, longHeader ? U32(bytes, info + 28) : 0, layout);
     return true;
@@ -215,8 +214,8 @@ bool ReadLayout(std::span<const std::uint8_t> bytes, Layout& layout, std::string
 class PixelReader {
 public:
     explicit PixelReader(const Layout& layout)
-        : layout_(layout), red_(Channel::Of(layout.masks[0])), green_(Channel::Of(layout.masks[1])),
-          blue_(Channel::Of(layout.masks[2])), alpha_(Channel::Of(layout.masks[3])) {}
+        : layout_(layout), red_(BitFieldChannel::Of(layout.masks[0])), green_(BitFieldChannel::Of(layout.masks[1])),
+          blue_(BitFieldChannel::Of(layout.masks[2])), alpha_(BitFieldChannel::Of(layout.masks[3])) {}
 
     // Pixel x of a stored row, as 0xAARRGGBB; alpha as the file states it
     // (the caller decides what a picture without alpha reads).
@@ -243,7 +242,7 @@ private:
     }
 
     const Layout& layout_;
-    Channel red_, green_, blue_, alpha_;
+    BitFieldChannel red_, green_, blue_, alpha_;
 };
 
 // Bytes from one stored row to the next: rows are padded to 4 bytes.
@@ -255,7 +254,7 @@ bool RowsInFile(std::span<const std::uint8_t> bytes, const Layout& layout, std::
     // The last row's padding may be missing: some writers leave it out.
     const std::uint64_t needed = Stride(layout) * (layout.height - 1) + (rowBits + 7) / 8;
     return needed <= bytes.size() - layout.pixelStart ||
-           Refuse(error, "damaged BMP: its pixel data runs past the end of the file");
+           RefuseBmp(error, "damaged BMP: its pixel data runs past the end of the file");
 }
 
 // Alpha from the file: an alpha mask, or the fourth byte of an uncompressed
@@ -379,7 +378,7 @@ Format RleFormat(std::span<const std::uint8_t> bytes, const Layout& layout) {
 
 bool IsRle(const Layout& layout) { return layout.compression == kRle8 || layout.compression == kRle4; }
 
-std::optional<Image> DecodeRle(std::span<const std::uint8_t> bytes, const Layout& layout, std::string& error) {
+std::optional<Image> DecodeRleBmp(std::span<const std::uint8_t> bytes, const Layout& layout, std::string& error) {
     // Zero-filled, what the runs do not write stays transparent black.
     Image image(layout.width, layout.height, RleFormat(bytes, layout));
     if (image.Empty()) {
@@ -410,7 +409,7 @@ std::optional<BmpInfo> ReadBmpInfo(std::span<const std::uint8_t> bytes, std::str
 std::optional<Image> DecodeBmp(std::span<const std::uint8_t> bytes, std::string& error) {
     Layout layout;
     if (!ReadLayout(bytes, layout, error)) return std::nullopt;
-    if (IsRle(layout)) return DecodeRle(bytes, layout, error);
+    if (IsRle(layout)) return DecodeRleBmp(bytes, layout, error);
     return DecodeRows(bytes, layout, error);
 }
 

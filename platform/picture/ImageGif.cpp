@@ -85,7 +85,7 @@ std::string DamagedGif(int code) {
     return std::string("damaged GIF picture: ") + (reason ? reason : "unreadable data");
 }
 
-constexpr std::uint32_t kTransparent = 0, kOpaqueBlack = 0xFF000000u;
+constexpr std::uint32_t kTransparent = 0;
 
 // Stores 0xAARRGGBB as the bytes B, G, R, A of an A8R8G8B8 pixel.
 void StorePixel(std::uint8_t* at, std::uint32_t argb) {

@@ -30,7 +30,7 @@ struct HdrHeader {
     std::uint32_t ScanlineLength() const { return scanlinesAreColumns ? height : width; }
 };
 
-bool Refuse(std::string& error, std::string_view message) {
+bool RefuseHdr(std::string& error, std::string_view message) {
     error = message;
     return false;
 }
@@ -89,16 +89,16 @@ bool ParseHdrHeader(std::span<const std::uint8_t> bytes, HdrHeader& h, std::stri
     std::size_t at = 0;
     std::string_view line;
     if (!NextLine(bytes, at, line) || (line != "#?RADIANCE" && line != "#?RGBE"))
-        return Refuse(error, "unreadable HDR picture: not a Radiance picture");
+        return RefuseHdr(error, "unreadable HDR picture: not a Radiance picture");
     // Variables up to an empty line; only the pixel format matters here.
     for (;;) {
-        if (!NextLine(bytes, at, line)) return Refuse(error, "unreadable HDR picture: its header is cut short");
+        if (!NextLine(bytes, at, line)) return RefuseHdr(error, "unreadable HDR picture: its header is cut short");
         if (line.empty()) break;
         if (StartsWith(line, "FORMAT=") && line.substr(7) != kRgbeFormat)
-            return Refuse(error, "HDR picture format " + std::string(line.substr(7)) + " is not supported");
+            return RefuseHdr(error, "HDR picture format " + std::string(line.substr(7)) + " is not supported");
     }
     if (!NextLine(bytes, at, line) || !ParseResolution(line, h))
-        return Refuse(error, "unreadable HDR picture: its resolution line cannot be read");
+        return RefuseHdr(error, "unreadable HDR picture: its resolution line cannot be read");
     h.dataStart = at;
     return true;
 }
@@ -107,11 +107,11 @@ bool ParseHdrHeader(std::span<const std::uint8_t> bytes, HdrHeader& h, std::stri
 bool CheckHdr(std::span<const std::uint8_t> bytes, HdrHeader& h, std::string& error) {
     if (!ParseHdrHeader(bytes, h, error)) return false;
     if (h.width == 0 || h.height == 0 || h.width > kMaxImageDimension || h.height > kMaxImageDimension)
-        return Refuse(error, "picture size " + std::to_string(h.width) + "x" + std::to_string(h.height) +
+        return RefuseHdr(error, "picture size " + std::to_string(h.width) + "x" + std::to_string(h.height) +
                                  " is not supported");
     // Every scanline takes a 4-byte pixel or row header at the least.
     if (std::uint64_t{h.Scanlines()} * 4 > bytes.size() - h.dataStart)
-        return Refuse(error, "damaged HDR picture: its pixel data runs past the end of the file");
+        return RefuseHdr(error, "damaged HDR picture: its pixel data runs past the end of the file");
     return true;
 }
 
@@ -142,18 +142,18 @@ bool ReadRunLengthRow(HdrCursor& cursor, std::span<Rgbe> scan, std::string& erro
     const std::uint32_t length = static_cast<std::uint32_t>(scan.size());
     const std::uint32_t stated = std::uint32_t(cursor.Peek(2)) << 8 | cursor.Peek(3);
     if (stated != length)
-        return Refuse(error, "damaged HDR picture: a row states " + std::to_string(stated) + " pixels of " +
+        return RefuseHdr(error, "damaged HDR picture: a row states " + std::to_string(stated) + " pixels of " +
                                  std::to_string(length));
     for (int i = 0; i < 4; ++i) cursor.Next();
     for (std::size_t component = 0; component < 4; ++component) {
         for (std::uint32_t x = 0; x < length;) {
-            if (!cursor.Has(1)) return Refuse(error, kPixelsEnded);
+            if (!cursor.Has(1)) return RefuseHdr(error, kPixelsEnded);
             const std::uint32_t count = cursor.Next();
             const bool run = count > 128;
             const std::uint32_t pixels = run ? count - 128 : count;
             if (pixels == 0 || pixels > length - x)
-                return Refuse(error, "damaged HDR picture: a run does not fit its row");
-            if (!cursor.Has(run ? 1 : pixels)) return Refuse(error, kPixelsEnded);
+                return RefuseHdr(error, "damaged HDR picture: a run does not fit its row");
+            if (!cursor.Has(run ? 1 : pixels)) return RefuseHdr(error, kPixelsEnded);
             if (run) {
                 const std::uint8_t value = cursor.Next();
                 for (std::uint32_t end = x + pixels; x < end; ++x) scan[x][component] = value;
@@ -172,12 +172,12 @@ bool ReadFlatRow(HdrCursor& cursor, std::span<Rgbe> scan, std::optional<Rgbe>& l
     const std::size_t length = scan.size();
     std::uint32_t shift = 0;
     for (std::size_t x = 0; x < length;) {
-        if (!cursor.Has(4)) return Refuse(error, kPixelsEnded);
+        if (!cursor.Has(4)) return RefuseHdr(error, kPixelsEnded);
         const Rgbe pixel = cursor.NextPixel();
         if (pixel[0] == 1 && pixel[1] == 1 && pixel[2] == 1) {
             const std::uint64_t count = std::uint64_t{pixel[3]} << shift;
             if (!last || count > length - x || shift > kLargestOldRunShift)
-                return Refuse(error, "damaged HDR picture: a run does not fit its row");
+                return RefuseHdr(error, "damaged HDR picture: a run does not fit its row");
             for (std::uint64_t i = 0; i < count; ++i) scan[x++] = *last;
             shift += 8;
             continue;

@@ -84,7 +84,7 @@ struct PngShape {
 };
 
 // Reads the header and sets the transforms that give 8-bit B, G, R, A.
-bool ReadHeader(PngReader& reader, PngShape& shape) {
+bool ReadPngHeader(PngReader& reader, PngShape& shape) {
     if (setjmp(png_jmpbuf(reader.png))) return false;
     png_set_read_fn(reader.png, &reader.source, &ReadBytes);
     png_set_user_limits(reader.png, kMaxImageDimension, kMaxImageDimension);
@@ -126,7 +126,7 @@ bool StartReading(std::span<const std::uint8_t> bytes, PngReader& reader, PngSha
         error = "out of memory";
         return false;
     }
-    if (!ReadHeader(reader, shape)) {
+    if (!ReadPngHeader(reader, shape)) {
         error = reader.message;
         return false;
     }

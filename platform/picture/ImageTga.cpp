@@ -217,7 +217,7 @@ void DecodePlain(const std::uint8_t* data, std::size_t pixels, std::size_t strid
 // 1 to 128 of them; a packet may run on into the next row. False when the
 // data ends before the picture does.
 template <class Read>
-bool DecodeRle(std::span<const std::uint8_t> data, std::size_t pixels, std::size_t stride, const Read& read,
+bool DecodeRleTga(std::span<const std::uint8_t> data, std::size_t pixels, std::size_t stride, const Read& read,
                PixelPlacer& out) {
     std::size_t at = 0;
     for (std::size_t done = 0; done < pixels;) {
@@ -308,7 +308,7 @@ std::optional<Image> DecodeTga(std::span<const std::uint8_t> bytes, std::string&
     const std::size_t pixels = std::size_t{h.width} * h.height, stride = SampleBytes(sample);
     PixelPlacer out(image, h, alpha);
     const bool whole = WithPixelReader(sample, map ? &*map : nullptr, [&](const auto& read) {
-        if (h.Rle()) return DecodeRle(data, pixels, stride, read, out);
+        if (h.Rle()) return DecodeRleTga(data, pixels, stride, read, out);
         DecodePlain(data.data(), pixels, stride, read, out);
         return true;
     });

@@ -703,7 +703,7 @@ struct Header {
     std::size_t floatBytes;
 };
 
-std::optional<Header> ReadHeader(std::span<const std::uint8_t> bytes, std::string& error) {
+std::optional<Header> ReadXFileHeader(std::span<const std::uint8_t> bytes, std::string& error) {
     if (bytes.size() < kHeaderBytes || std::memcmp(bytes.data(), "xof ", 4) != 0) {
         error = "not a .X file";
         return std::nullopt;
@@ -728,7 +728,7 @@ std::optional<std::vector<XMesh>> ReadXFile(std::span<const std::uint8_t> bytes,
         error = ".X file too large";
         return std::nullopt;
     }
-    const auto header = ReadHeader(bytes, error);
+    const auto header = ReadXFileHeader(bytes, error);
     if (!header) return std::nullopt;
     const std::span<const std::uint8_t> stored = bytes.subspan(kHeaderBytes);
     const bool compressed = header->format == "tzip" || header->format == "bzip";

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/ErrnoMessage.h"
 #include "platform/win/Message.h"
 
 namespace win {
@@ -44,8 +45,6 @@ const CommandEntry& EntryOf(InstanceCommand command)
     }
     return kCommands.front();
 }
-
-std::string Errno(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
 
 } // namespace
 
@@ -85,12 +84,12 @@ bool SameUser(int fd)
 bool PrivateFolder(const std::filesystem::path& folder, std::string* error)
 {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        *error = Errno("cannot create " + folder.string());
+        *error = ErrnoMessage("cannot create " + folder.string());
         return false;
     }
     struct stat info {};
     if (lstat(folder.c_str(), &info) != 0) {
-        *error = Errno("cannot inspect " + folder.string());
+        *error = ErrnoMessage("cannot inspect " + folder.string());
         return false;
     }
     if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 0077) != 0) {

@@ -8,9 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <thread>
 #include <utility>
+
+#include "platform/win/ErrnoMessage.h"
 
 namespace win {
 
@@ -23,8 +24,6 @@ constexpr std::chrono::milliseconds kLockRetry{10};
 // for this very holder to end (its connection still queued at the listener,
 // which closes only after the removal): that wait is a claim's close wait.
 constexpr std::chrono::milliseconds kRemoveLockWait = kCloseWait;
-
-std::string Errno(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
 
 // Holds the claim lock while it lives; holds nothing when the lock file
 // cannot be opened or the lock was not had in time.
@@ -70,7 +69,7 @@ bool BindReplacingHolder(const UniqueFd& listener, const std::filesystem::path& 
     if (bind(listener.Get(), raw, sizeof(address)) == 0)
         return true;
     if (errno != EADDRINUSE) {
-        message = Errno("cannot bind " + path.string());
+        message = ErrnoMessage("cannot bind " + path.string());
         return false;
     }
     struct stat info {};
@@ -82,7 +81,7 @@ bool BindReplacingHolder(const UniqueFd& listener, const std::filesystem::path& 
     // command waits in its connection until it reads it.
     SendInstanceCommand(path, InstanceCommand::Close, closeWait);
     if ((unlink(path.c_str()) != 0 && errno != ENOENT) || bind(listener.Get(), raw, sizeof(address)) != 0) {
-        message = Errno("cannot replace " + path.string());
+        message = ErrnoMessage("cannot replace " + path.string());
         return false;
     }
     return true;
@@ -140,7 +139,7 @@ std::optional<InstanceSocket> ClaimInstanceSocket(const std::filesystem::path& p
     }
     UniqueFd listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!listener) {
-        message = Errno("cannot create a socket");
+        message = ErrnoMessage("cannot create a socket");
         return std::nullopt;
     }
     const ClaimLock lock(ClaimLockFile(path), kClaimLockWait);
@@ -148,13 +147,13 @@ std::optional<InstanceSocket> ClaimInstanceSocket(const std::filesystem::path& p
         return std::nullopt;
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) {
-        message = Errno("cannot inspect " + path.string());
+        message = ErrnoMessage("cannot inspect " + path.string());
         return std::nullopt;
     }
     InstanceSocket claimed(std::move(listener), path, info.st_dev, info.st_ino);
     // Listening before the lock goes: the next claim must find us.
     if (listen(claimed.Listener(), 8) != 0) {
-        message = Errno("cannot listen at " + path.string());
+        message = ErrnoMessage("cannot listen at " + path.string());
         return std::nullopt;
     }
     return claimed;

@@ -8,8 +8,9 @@
 
 #include "platform/crt/WideString.h"
 
-// Last: it brings Xlib's macros.
+// Last: they bring Xlib's macros (and so the build compiles this source alone).
 #include <gdk/gdkx.h>
+#include <X11/Xlib.h>
 
 namespace player {
 

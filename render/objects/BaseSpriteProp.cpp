@@ -22,7 +22,6 @@ constexpr float kTransparencyOffset = 255.0f;
 // Speed percent -> factor: value x 0.01.
 constexpr float kSpeedScale = 0.01f;
 constexpr std::uint32_t kDefaultSpeedPercent = 100;
-constexpr float kMaxClockStep = 0.2f;
 
 // A level as a factor in 0..1: a timeline never reports more, but a
 // product must not leave the alpha byte.
@@ -213,8 +212,8 @@ void DS_BaseSpriteProp::StepClocks(double time)
     if (time < lastObjectTime)
         lastObjectTime = time;
     auto step = static_cast<float>(time - lastObjectTime);
-    if (!(step <= kMaxClockStep)) // also an undefined step
-        step = kMaxClockStep;
+    if (!(step <= kLongestClockStep)) // also an undefined step
+        step = kLongestClockStep;
     lastObjectTime = time;
     step = SpeedFactor() * step;
     objectStep = step;

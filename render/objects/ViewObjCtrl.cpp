@@ -12,8 +12,6 @@ namespace {
 
 // Sections from this version on store the animation rate here.
 constexpr std::int32_t kFirstVersionWithRate = 2;
-// The longest step the animation clock takes at once.
-constexpr float kMaxClockStep = 0.2f;
 
 // The edge at `fraction` of a picture side of `size` pixels, truncated to
 // whole pixels. Stored fractions are untrusted: a negative or undefined
@@ -196,8 +194,8 @@ void DS_ViewObjCtrl::RandomPointInViewInset(math::Vec3& out, float halfWidth, fl
 void DS_ViewObjCtrl::StepAnimationClock(double time)
 {
     auto step = static_cast<float>(std::fabs(time - lastAnimationTime));
-    if (!(step <= kMaxClockStep)) // also an undefined step
-        step = kMaxClockStep;
+    if (!(step <= kLongestClockStep)) // also an undefined step
+        step = kLongestClockStep;
     lastAnimationTime = time;
     step = static_cast<float>(animationRate.value) * kRateFactor * step;
     animationStep = step;

@@ -35,6 +35,8 @@ public:
     static constexpr std::uint32_t kRealTimeRate = 50;
     // The animation clock runs at rate x this factor of real time.
     static constexpr float kRateFactor = 0.02f;
+    // The longest step, in seconds, a clock of the object takes at once.
+    static constexpr float kLongestClockStep = 0.2f;
 
     // The whole picture, edges computed at the current picture size.
     DS_ViewObjCtrl();

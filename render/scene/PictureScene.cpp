@@ -50,12 +50,8 @@ constexpr StateSetting Stage(std::uint32_t stage, gfx::TextureStageState state, 
     return {StateKind::Stage, stage, static_cast<std::uint32_t>(state), value};
 }
 
-constexpr std::uint32_t Value(auto enumerator)
-{
-    return static_cast<std::uint32_t>(enumerator);
-}
-
 using gfx::RenderState;
+using gfx::StateValue;
 using gfx::SamplerState;
 using gfx::TextureStageState;
 namespace TextureArg = gfx::TextureArg;
@@ -67,10 +63,10 @@ constexpr StateSetting kResetStates[] = {
     Render(RenderState::ZEnable, gfx::kFalse),
     Render(RenderState::ZWriteEnable, gfx::kFalse),
     Render(RenderState::Lighting, gfx::kFalse),
-    Sampler(0, SamplerState::MinFilter, Value(gfx::TextureFilter::Linear)),
-    Sampler(0, SamplerState::MagFilter, Value(gfx::TextureFilter::Linear)),
-    Sampler(0, SamplerState::AddressU, Value(gfx::TextureAddress::Mirror)),
-    Sampler(0, SamplerState::AddressV, Value(gfx::TextureAddress::Mirror)),
+    Sampler(0, SamplerState::MinFilter, StateValue(gfx::TextureFilter::Linear)),
+    Sampler(0, SamplerState::MagFilter, StateValue(gfx::TextureFilter::Linear)),
+    Sampler(0, SamplerState::AddressU, StateValue(gfx::TextureAddress::Mirror)),
+    Sampler(0, SamplerState::AddressV, StateValue(gfx::TextureAddress::Mirror)),
     Stage(1, TextureStageState::TexCoordIndex, 1),
     Stage(0, TextureStageState::TexCoordIndex, 0),
     Stage(0, TextureStageState::ColorArg1, TextureArg::Texture),
@@ -78,11 +74,11 @@ constexpr StateSetting kResetStates[] = {
     Stage(1, TextureStageState::ColorArg1, TextureArg::Texture),
     Stage(0, TextureStageState::ColorArg1, TextureArg::Texture),
     Stage(0, TextureStageState::ColorArg2, TextureArg::Diffuse),
-    Stage(0, TextureStageState::ColorOp, Value(gfx::TextureOp::Modulate)),
-    Stage(0, TextureStageState::ColorOp, Value(gfx::TextureOp::SelectArg1)),
-    Stage(1, TextureStageState::ColorOp, Value(gfx::TextureOp::Disable)),
-    Render(RenderState::SrcBlend, Value(gfx::Blend::SrcAlpha)),
-    Render(RenderState::DestBlend, Value(gfx::Blend::InvSrcAlpha)),
+    Stage(0, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Modulate)),
+    Stage(0, TextureStageState::ColorOp, StateValue(gfx::TextureOp::SelectArg1)),
+    Stage(1, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Disable)),
+    Render(RenderState::SrcBlend, StateValue(gfx::Blend::SrcAlpha)),
+    Render(RenderState::DestBlend, StateValue(gfx::Blend::InvSrcAlpha)),
 };
 
 void ApplyState(gfx::Device& device, const StateSetting& setting)

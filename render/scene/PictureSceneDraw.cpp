@@ -22,6 +22,7 @@
 namespace {
 
 using gfx::RenderState;
+using gfx::StateValue;
 using gfx::TextureStageState;
 
 constexpr std::uint32_t kTexturedStride = 20;  // XYZ | TEX1
@@ -43,11 +44,6 @@ DrawContext CurrentDrawContext()
     return {GetResourceDevice(), g_RenderContextTls};
 }
 
-std::uint32_t Value(auto enumerator)
-{
-    return static_cast<std::uint32_t>(enumerator);
-}
-
 void SetViewProjection(const DrawContext& draw)
 {
     draw.device->SetTransform(gfx::TransformState::View, draw.context->view);
@@ -56,8 +52,8 @@ void SetViewProjection(const DrawContext& draw)
 
 void SetBlend(gfx::Device& device, gfx::Blend source, gfx::Blend destination)
 {
-    device.SetRenderState(RenderState::SrcBlend, Value(source));
-    device.SetRenderState(RenderState::DestBlend, Value(destination));
+    device.SetRenderState(RenderState::SrcBlend, StateValue(source));
+    device.SetRenderState(RenderState::DestBlend, StateValue(destination));
 }
 
 void SetAlphaBlend(gfx::Device& device, bool on)
@@ -67,7 +63,7 @@ void SetAlphaBlend(gfx::Device& device, bool on)
 
 void SetCull(gfx::Device& device, gfx::Cull cull)
 {
-    device.SetRenderState(RenderState::CullMode, Value(cull));
+    device.SetRenderState(RenderState::CullMode, StateValue(cull));
 }
 
 gfx::Cull Opposite(gfx::Cull cull)
@@ -83,8 +79,8 @@ gfx::Cull NodeCull(const TransformNode& node)
 // Stage 0: texture x vertex colour, in colour and alpha.
 void ModulateTextureByDiffuse(gfx::Device& device)
 {
-    device.SetTextureStageState(0, TextureStageState::ColorOp, Value(gfx::TextureOp::Modulate));
-    device.SetTextureStageState(0, TextureStageState::AlphaOp, Value(gfx::TextureOp::Modulate));
+    device.SetTextureStageState(0, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Modulate));
+    device.SetTextureStageState(0, TextureStageState::AlphaOp, StateValue(gfx::TextureOp::Modulate));
     device.SetTextureStageState(0, TextureStageState::ColorArg1, gfx::TextureArg::Texture);
     device.SetTextureStageState(0, TextureStageState::ColorArg2, gfx::TextureArg::Diffuse);
 }
@@ -131,24 +127,24 @@ bool LeavesTargetUnchanged(const gfx::Device& device, const ScreenQuad& quad)
         return false;
     const auto zeroStage = [&](TextureStageState op) {
         const std::uint32_t value = StageStateOf(device, 0, op);
-        return value == Value(gfx::TextureOp::SelectArg1) || value == Value(gfx::TextureOp::Modulate);
+        return value == StateValue(gfx::TextureOp::SelectArg1) || value == StateValue(gfx::TextureOp::Modulate);
     };
     const std::uint32_t destination = RenderStateOf(device, RenderState::DestBlend);
     const std::uint32_t operation = RenderStateOf(device, RenderState::BlendOp);
     const bool keepsTarget =
         RenderStateOf(device, RenderState::AlphaBlendEnable) != gfx::kFalse &&
         RenderStateOf(device, RenderState::SeparateAlphaBlendEnable) == gfx::kFalse &&
-        (destination == Value(gfx::Blend::One) || destination == Value(gfx::Blend::InvSrcAlpha) ||
-         destination == Value(gfx::Blend::InvSrcColor)) &&
-        (operation == Value(gfx::BlendOp::Add) || operation == Value(gfx::BlendOp::RevSubtract) ||
-         operation == Value(gfx::BlendOp::Max));
+        (destination == StateValue(gfx::Blend::One) || destination == StateValue(gfx::Blend::InvSrcAlpha) ||
+         destination == StateValue(gfx::Blend::InvSrcColor)) &&
+        (operation == StateValue(gfx::BlendOp::Add) || operation == StateValue(gfx::BlendOp::RevSubtract) ||
+         operation == StateValue(gfx::BlendOp::Max));
     const bool writesNothingElse = (RenderStateOf(device, RenderState::ZEnable) == gfx::kFalse ||
                                     RenderStateOf(device, RenderState::ZWriteEnable) == gfx::kFalse) &&
                                    RenderStateOf(device, RenderState::StencilEnable) == gfx::kFalse &&
                                    RenderStateOf(device, RenderState::FogEnable) == gfx::kFalse;
     return keepsTarget && writesNothingElse && zeroStage(TextureStageState::ColorOp) &&
            zeroStage(TextureStageState::AlphaOp) &&
-           StageStateOf(device, 1, TextureStageState::ColorOp) == Value(gfx::TextureOp::Disable);
+           StageStateOf(device, 1, TextureStageState::ColorOp) == StateValue(gfx::TextureOp::Disable);
 }
 
 // An indexed batch's buffers bound as stream 0 and indices, with the
@@ -267,10 +263,10 @@ HRESULT DS_2D_Light::DrawTexturedQuad(TexturedQuad& texturedQuad)
     SetAlphaBlend(*device, true);
     SetBlend(*device, gfx::Blend::SrcAlpha, gfx::Blend::InvSrcAlpha);
     device->SetRenderState(RenderState::ZEnable, gfx::kFalse);
-    device->SetTextureStageState(0, TextureStageState::AlphaOp, Value(gfx::TextureOp::Modulate));
+    device->SetTextureStageState(0, TextureStageState::AlphaOp, StateValue(gfx::TextureOp::Modulate));
     texturedQuad.Bind(*device);
     const HRESULT result = texturedQuad.DrawStrip(*device);
-    device->SetTextureStageState(0, TextureStageState::AlphaOp, Value(gfx::TextureOp::SelectArg1));
+    device->SetTextureStageState(0, TextureStageState::AlphaOp, StateValue(gfx::TextureOp::SelectArg1));
     return result;
 }
 
@@ -381,8 +377,8 @@ void DS_2D_Light::DrawMeshList(TexturedBatch& list)
         return;
     SetViewProjection(draw);
     SetAlphaBlend(*draw.device, true);
-    draw.device->SetTextureStageState(0, TextureStageState::AlphaOp, Value(gfx::TextureOp::SelectArg1));
-    draw.device->SetTextureStageState(0, TextureStageState::ColorOp, Value(gfx::TextureOp::SelectArg1));
+    draw.device->SetTextureStageState(0, TextureStageState::AlphaOp, StateValue(gfx::TextureOp::SelectArg1));
+    draw.device->SetTextureStageState(0, TextureStageState::ColorOp, StateValue(gfx::TextureOp::SelectArg1));
     const BoundBatch bound = BindMesh(*draw.device, list);
     if (bound) {
         for (const TransformNode* node : list.header.Children()) {
@@ -419,22 +415,22 @@ void DS_2D_Light::DrawSpriteArray(const SpriteArrayDraw& array)
     ModulateTextureByDiffuse(*draw.device);
     const bool additive = !array.overlayTexture && array.blendMode != 0;
     draw.device->SetRenderState(RenderState::DestBlend,
-                                Value(additive ? gfx::Blend::One : gfx::Blend::InvSrcAlpha));
+                                StateValue(additive ? gfx::Blend::One : gfx::Blend::InvSrcAlpha));
     draw.device->SetTexture(0, array.frameTexture);
     const BoundBatch bound = BindQuadBatch(*draw.device, quads, kColouredFvf, kColouredStride);
     if (bound && quadCount > 0) {
         const std::uint32_t primitives = kTrianglesPerQuad * quadCount;
         DrawBound(*draw.device, bound, 0, primitives);
         if (array.overlayTexture) {
-            draw.device->SetTextureStageState(0, TextureStageState::ColorOp, Value(gfx::TextureOp::SelectArg1));
+            draw.device->SetTextureStageState(0, TextureStageState::ColorOp, StateValue(gfx::TextureOp::SelectArg1));
             draw.device->SetTexture(0, array.overlayTexture);
             if (array.blendMode == 1)
-                draw.device->SetRenderState(RenderState::DestBlend, Value(gfx::Blend::One));
+                draw.device->SetRenderState(RenderState::DestBlend, StateValue(gfx::Blend::One));
             DrawBound(*draw.device, bound, 0, primitives);
         }
     }
     SetAlphaBlend(*draw.device, false);
-    draw.device->SetRenderState(RenderState::DestBlend, Value(gfx::Blend::InvSrcAlpha));
+    draw.device->SetRenderState(RenderState::DestBlend, StateValue(gfx::Blend::InvSrcAlpha));
 }
 
 void DS_2D_Light::DrawMirrored(MirroredGrid& item, int arg)
@@ -444,8 +440,8 @@ void DS_2D_Light::DrawMirrored(MirroredGrid& item, int arg)
         return;
     SetViewProjection(draw);
     item.Prepare(arg);
-    draw.device->SetSamplerState(0, gfx::SamplerState::AddressU, Value(gfx::TextureAddress::Mirror));
-    draw.device->SetSamplerState(0, gfx::SamplerState::AddressV, Value(gfx::TextureAddress::Mirror));
+    draw.device->SetSamplerState(0, gfx::SamplerState::AddressU, StateValue(gfx::TextureAddress::Mirror));
+    draw.device->SetSamplerState(0, gfx::SamplerState::AddressV, StateValue(gfx::TextureAddress::Mirror));
     SetAlphaBlend(*draw.device, true);
     SetCull(*draw.device, gfx::Cull::None);
     draw.device->SetRenderState(RenderState::ZEnable, gfx::kFalse);

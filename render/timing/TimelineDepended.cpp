@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::int32_t kWrittenVersion = 2;
+constexpr std::int32_t kDependedTimeLineWrittenVersion = 2;
 // Records before this version hold only the link and always mirror.
 constexpr std::int32_t kFirstVersionWithWindow = 2;
 
@@ -59,7 +59,7 @@ KXI_DependedTimeLine::KXI_DependedTimeLine()
 
 void KXI_DependedTimeLine::Save(ArchiveWriter ar) const
 {
-    WriteTimingRecordHeader(ar, kClassName, kWrittenVersion);
+    WriteTimingRecordHeader(ar, kClassName, kDependedTimeLineWrittenVersion);
     WriteParamValue(ar, link);
     WriteParamValue(ar, mode);
     WriteParamValue(ar, delay.min);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::int32_t kWrittenVersion = 1;
+constexpr std::int32_t kTimeLineWrittenVersion = 1;
 
 void ReadStoredPair(ArchiveReader ar, PercentPair& pair)
 {
@@ -27,7 +27,7 @@ void WritePair(ArchiveWriter ar, const PercentPair& pair)
 
 void KXI_ContinuesTimeLine::Save(ArchiveWriter ar) const
 {
-    WriteTimingRecordHeader(ar, kClassName, kWrittenVersion);
+    WriteTimingRecordHeader(ar, kClassName, kTimeLineWrittenVersion);
     KXI_Timing::Save(ar);
 }
 
@@ -47,7 +47,7 @@ KXI_RandomTimeLine::KXI_RandomTimeLine()
 
 void KXI_RandomTimeLine::Save(ArchiveWriter ar) const
 {
-    WriteTimingRecordHeader(ar, kClassName, kWrittenVersion);
+    WriteTimingRecordHeader(ar, kClassName, kTimeLineWrittenVersion);
     WritePair(ar, offLength);
     WritePair(ar, onLength);
     WriteParamValue(ar, fadeIn);
@@ -166,7 +166,7 @@ KXI_ManualTimeLine::KXI_ManualTimeLine()
 
 void KXI_ManualTimeLine::Save(ArchiveWriter ar) const
 {
-    WriteTimingRecordHeader(ar, kClassName, kWrittenVersion);
+    WriteTimingRecordHeader(ar, kClassName, kTimeLineWrittenVersion);
     WriteParamValue(ar, period);
     WriteTimeIntervals(ar, intervals);
     KXI_Timing::Save(ar);

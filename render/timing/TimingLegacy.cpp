@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::int32_t kWrittenVersion = 2;
+constexpr std::int32_t kTimeLineControlWrittenVersion = 2;
 // Records before this version hold no period.
 constexpr std::int32_t kFirstVersionWithPeriod = 2;
 
@@ -23,7 +23,7 @@ DS_TimeLineControl::DS_TimeLineControl() : kind(kContinuous), clockMode(0)
 
 void DS_TimeLineControl::Save(ArchiveWriter ar) const
 {
-    WriteTimingRecordHeader(ar, kClassName, kWrittenVersion);
+    WriteTimingRecordHeader(ar, kClassName, kTimeLineControlWrittenVersion);
     WriteParamValue(ar, kind);
     WriteParamValue(ar, clockMode);
     WriteParamValue(ar, offLength.min);

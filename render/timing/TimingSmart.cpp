@@ -7,7 +7,7 @@
 namespace {
 
 constexpr std::u16string_view kRecordName = u"KXI_SmartTiming";
-constexpr std::int32_t kWrittenVersion = 1;
+constexpr std::int32_t kSmartTimingWrittenVersion = 1;
 
 // The timeline class of each kind, indexed by the selector.
 constexpr std::u16string_view kClassNameOfKind[KXI_SmartTiming::kKindCount] = {
@@ -101,7 +101,7 @@ void KXI_SmartTiming::SetTimeline(std::unique_ptr<KXI_Timing> timeline)
 
 void KXI_SmartTiming::Save(ArchiveWriter ar) const
 {
-    WriteTimingRecordHeader(ar, kRecordName, kWrittenVersion);
+    WriteTimingRecordHeader(ar, kRecordName, kSmartTimingWrittenVersion);
     ar->WriteLong(value);
     ar->WriteLong(clockMode.value);
     ar->WriteVersion(flags);

@@ -3,6 +3,7 @@
 #include "objectmodel/ShapeParams.h"
 #include "platform/gfx/Device.h"
 #include "platform/math/MathFunctions.h"
+#include "platform/picture/Image.h"
 
 thread_local RenderContext* g_RenderContextTls = nullptr;
 
@@ -21,7 +22,6 @@ bool CurrentCanvasTransforms(CanvasInverseTransforms& out)
 
 // How far the bars reach beyond the canvas, in canvas units.
 constexpr float kBarDepth = 1000.0f;
-constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
 // The inverse of `m`; a singular matrix (a view or zoom of scale 0) has
 // none and gives the identity, so no reader meets infinities.
@@ -177,7 +177,7 @@ void RenderContext::SetWorldTransform(gfx::Device& device, const math::Matrix& o
 void RenderContext::ResetBorderBars(gfx::Device& device)
 {
     for (ColorQuad& bar : m_bars)
-        bar.SetRectColor(device, FitRect{}, kOpaqueBlack);
+        bar.SetRectColor(device, FitRect{}, gfx::kOpaqueBlack);
 }
 
 void RenderContext::DrawBorderBars(gfx::Device& device) const

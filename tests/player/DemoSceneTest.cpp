@@ -23,11 +23,11 @@ namespace {
 
 constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
 
-int Green(std::uint32_t argb) { return int((argb >> 8) & 0xFF); }
-int Red(std::uint32_t argb) { return int((argb >> 16) & 0xFF); }
+int GreenOf(std::uint32_t argb) { return int((argb >> 8) & 0xFF); }
+int RedOf(std::uint32_t argb) { return int((argb >> 16) & 0xFF); }
 
 // The demo's green circle: green high, red low.
-bool IsCircleGreen(std::uint32_t argb) { return Green(argb) > 150 && Red(argb) < 120; }
+bool IsCircleGreen(std::uint32_t argb) { return GreenOf(argb) > 150 && RedOf(argb) < 120; }
 
 TEST(DemoScene, EdgesFollowTheirCurveAtFullHd)
 {
@@ -65,13 +65,13 @@ TEST(DemoScene, EdgesFollowTheirCurveAtFullHd)
     // height where green crosses half-way from the ground, to a fraction of
     // a pixel, must move on in nearly every column: a picture scaled up
     // keeps it level for several columns and then jumps.
-    const int ground = Green(at(std::uint32_t(centre), top - 6));
-    const int fill = Green(at(std::uint32_t(centre), top + 20));
+    const int ground = GreenOf(at(std::uint32_t(centre), top - 6));
+    const int fill = GreenOf(at(std::uint32_t(centre), top + 20));
     const double half = (ground + fill) / 2.0;
     std::vector<double> crossings;
     for (auto x = std::uint32_t(centre + 0.25 * radius); x <= std::uint32_t(centre + 0.5 * radius); ++x) {
         for (std::uint32_t y = top - 6; y + 1 < kHeight; ++y) {
-            const int a = Green(at(x, y)), b = Green(at(x, y + 1));
+            const int a = GreenOf(at(x, y)), b = GreenOf(at(x, y + 1));
             if (a < half && b >= half) {
                 crossings.push_back(y + (half - a) / double(b - a));
                 break;

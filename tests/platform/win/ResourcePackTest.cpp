@@ -9,7 +9,7 @@ namespace {
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-std::string Text(ResourceBytes bytes) { return {bytes.begin(), bytes.end()}; }
+std::string TextOf(ResourceBytes bytes) { return {bytes.begin(), bytes.end()}; }
 
 void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -46,8 +46,8 @@ TEST(ResourcePackTest, WrittenPackReadsBack) {
     auto pack = ResourcePack::Parse(SamplePack(), error);
     ASSERT_TRUE(pack) << error;
     EXPECT_EQ(pack->Count(), 3u);
-    EXPECT_EQ(Text(*pack->Find("DDS", 5)), "picture five");
-    EXPECT_EQ(Text(*pack->Find(RT_RCDATA, 202)), "effect");
+    EXPECT_EQ(TextOf(*pack->Find("DDS", 5)), "picture five");
+    EXPECT_EQ(TextOf(*pack->Find(RT_RCDATA, 202)), "effect");
     ASSERT_TRUE(pack->Find("Dds", 6));  // type names compare case-insensitively
     EXPECT_TRUE(pack->Find("DDS", 6)->empty());
     EXPECT_FALSE(pack->Find("DDS", 202));  // same id, other type
