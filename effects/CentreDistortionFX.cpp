@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "objectmodel/StoredParams.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
 #include "render/resources/ScreenInfo.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr std::int32_t kCentreCategory = 1;
 constexpr std::int32_t kRotationCategory = 6;
 // Records of these versions number the swinging kinds from 0.
@@ -20,9 +20,6 @@ constexpr std::int32_t kBendKindShiftBeforeVersion2 = 3;
 constexpr std::int32_t kFirstRadialWaveVersionWithFields = 2;
 // The timing mode in which the rotation's timeline level is its opacity.
 constexpr int kLevelAsOpacityClockMode = 1;
-
-// The kinds below the waveform's.
-constexpr std::int32_t kFirstSwingingKind = 2;
 
 } // namespace
 
@@ -179,7 +176,7 @@ std::array<float, 4> DS_RotationFX::CoordinateTransform() const
     math::MatrixRotationZ(&r, angle);
     r(0, 1) *= s;
     r(1, 0) /= s;
-    const float t = static_cast<float>(tilt.value) * kPi / 180.0f;
+    const float t = static_cast<float>(tilt.value) * floats::kPi / 180.0f;
     math::Matrix turn, back;
     math::MatrixRotationZ(&turn, t);
     math::MatrixRotationZ(&back, -t);

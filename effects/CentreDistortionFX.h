@@ -144,6 +144,10 @@ public:
     float angle = 0.0f;
 };
 
+// The first kind that swings with the waveform (the kinds below it hold an
+// amplitude).
+inline constexpr std::int32_t kFirstSwingingKind = 2;
+
 // The swing of kinds 2 and above between -b and a: w (a + b) / 2 + (a - b) / 2
 // for a waveform value w in -1..1.
 float SwingBetween(float a, float b, float w);

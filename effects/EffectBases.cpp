@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "objectmodel/StoredParams.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
 #include "render/view/RenderContext.h"
@@ -10,10 +11,8 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
-
 // (x, y) scaled to length 1; a zero vector stays zero.
-std::array<float, 2> Normalised(float x, float y)
+std::array<float, 2> NormalisedPlanar(float x, float y)
 {
     const float length = std::sqrt(x * x + y * y);
     if (length == 0.0f)
@@ -55,7 +54,7 @@ void DS_DirectionBased::UpdateDirection()
     // 360 - angle as a signed integer, as the angle is stored unsigned.
     const std::int32_t turn = 360 - static_cast<std::int32_t>(angle.value);
     math::Matrix rotation;
-    math::MatrixRotationZ(&rotation, static_cast<float>(turn) * kDegreesToRadians);
+    math::MatrixRotationZ(&rotation, static_cast<float>(turn) * floats::kDegreesToRadians);
     const math::Vec4 unit{1.0f, 0.0f, 0.0f, 0.0f};
     math::Vec4Transform(&direction, unit, rotation);
 }
@@ -181,8 +180,8 @@ void DS_LineBased::SetLineParams(DS_ABRender& host)
     effect->SetFloatArray("Lt", lt.data(), 3);
     const math::Vec4& d = lineDirection.Direction();
     const math::Vec4& n = lineDirection.Normal();
-    const auto t = Normalised(n.x / width, -n.y / height);
-    const auto along = Normalised(d.x / width, -d.y / height);
+    const auto t = NormalisedPlanar(n.x / width, -n.y / height);
+    const auto along = NormalisedPlanar(d.x / width, -d.y / height);
     effect->SetFloatArray("t", t.data(), 2);
     effect->SetFloatArray("n", along.data(), 2);
 }

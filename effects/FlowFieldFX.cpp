@@ -3,13 +3,12 @@
 #include <cmath>
 
 #include "objectmodel/StoredParams.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 constexpr float kFlowSpeedFactor = 0.1f;
 // Radial-flow records from this version on carry the outward flag.
 constexpr std::int32_t kFirstRadialFlowVersionWithFlag = 2;
@@ -20,7 +19,7 @@ constexpr std::int32_t kReversedVortex = 1;
 
 float FlowCycle(double phase)
 {
-    return FractionOf(phase / static_cast<double>(kTwoPi));
+    return FractionOf(phase / static_cast<double>(floats::kTwoPi));
 }
 
 // ---- DS_VarrowLinear
@@ -120,7 +119,7 @@ void DS_VarrowVortical::Apply(DS_ABRender& host)
         return;
     SetCommonParams(host);
     SetCentreInput();
-    const float turn = static_cast<float>(ellipseAngle.value) * kDegreesToRadians;
+    const float turn = static_cast<float>(ellipseAngle.value) * floats::kDegreesToRadians;
     math::Matrix forward, back;
     math::MatrixRotationZ(&forward, turn);
     math::MatrixRotationZ(&back, -turn);

@@ -47,7 +47,7 @@ bool FillLevel0(gfx::Texture& texture, std::uint32_t rows, WriteRow&& write)
     return true;
 }
 
-int Channel(COLORREF colour, int shift)
+int ChannelByte(COLORREF colour, int shift)
 {
     return static_cast<int>((colour >> shift) & 0xFFu);
 }
@@ -75,7 +75,7 @@ std::uint32_t GradientRow(COLORREF top, COLORREF bottom, std::uint32_t row)
     // COLORREF holds red in its low byte; the texel holds red in bits 16..23.
     const int shifts[3][2] = {{0, 16}, {8, 8}, {16, 0}};
     for (const auto& shift : shifts) {
-        const int from = Channel(top, shift[0]), to = Channel(bottom, shift[0]);
+        const int from = ChannelByte(top, shift[0]), to = ChannelByte(bottom, shift[0]);
         const auto value = static_cast<std::uint32_t>(static_cast<float>(from) + static_cast<float>(to - from) * t);
         rgb |= (value & 0xFFu) << shift[1];
     }

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::int32_t Draw()
+std::int32_t DrawRandom()
 {
     return crt::rand();
 }
@@ -60,8 +60,8 @@ void GlyphGrid::ScatterHighlights()
     for (std::int32_t& cell : cells)
         cell &= ~kHighlightBit;
     for (std::uint32_t i = 1; i < highlightCount; ++i) {
-        const std::int32_t column = Draw() % columns;
-        const std::int32_t row = Draw() % rows;
+        const std::int32_t column = DrawRandom() % columns;
+        const std::int32_t row = DrawRandom() % rows;
         Cell(column, row) |= kHighlightBit;
     }
 }
@@ -86,12 +86,12 @@ void GlyphGrid::PutGlyph(std::int32_t glyph, std::int32_t column, std::int32_t r
     std::int32_t& target = Cell(column, row);
     target = WithGlyph(target, glyph) | kDirtyBit;
     if (glyph != 0)
-        target = WithBrightness(target, scrolling ? 0 : Draw() % 2 + 1);
+        target = WithBrightness(target, scrolling ? 0 : DrawRandom() % 2 + 1);
 }
 
 std::int32_t GlyphGrid::RandomGlyph() const
 {
-    return Draw() % glyphCount + 1;
+    return DrawRandom() % glyphCount + 1;
 }
 
 void GlyphGrid::StepDrops(bool forbidNewGlyphs)
@@ -110,9 +110,9 @@ void GlyphGrid::StepDrops(bool forbidNewGlyphs)
             if (drop.row >= 0)
                 ++drop.row;
         }
-        if (Draw() % kNewDelayOdds == 0) {
-            const std::int32_t r1 = Draw();
-            const std::int32_t r2 = Draw();
+        if (DrawRandom() % kNewDelayOdds == 0) {
+            const std::int32_t r1 = DrawRandom();
+            const std::int32_t r2 = DrawRandom();
             drop.delay = r2 % kDelaySpread + r1 % kDelaySpread;
         }
     }
@@ -128,39 +128,39 @@ std::int32_t GlyphGrid::SpawnDivisor(std::uint32_t speed)
 
 void GlyphGrid::StartDrop(GlyphDrop& drop)
 {
-    drop.remaining = Draw() % rows + kExtraDropGlyphs;
-    const std::int32_t r1 = Draw();
-    const std::int32_t r2 = Draw();
+    drop.remaining = DrawRandom() % rows + kExtraDropGlyphs;
+    const std::int32_t r1 = DrawRandom();
+    const std::int32_t r2 = DrawRandom();
     drop.delay = r2 % kDelaySpread + r1 % kDelaySpread;
-    if (Draw() % kEraserOdds != 0)
+    if (DrawRandom() % kEraserOdds != 0)
         drop.remaining = 0;
-    const bool inside = startAtTop && startInside ? Draw() % 2 == 1 : startInside;
+    const bool inside = startAtTop && startInside ? DrawRandom() % 2 == 1 : startInside;
     if (!inside) {
         drop.row = -1;
         return;
     }
     const std::int32_t half = rows / 2;
-    drop.row = half > 0 ? Draw() % half : 0;
+    drop.row = half > 0 ? DrawRandom() % half : 0;
 }
 
 void GlyphGrid::SpawnDrops()
 {
     const std::int32_t flickerRange = (columns / 2) * flickerFactor;
     if (flicker && flickerRange > 0) {
-        const std::int32_t n = (Draw() % flickerRange) / flickerFactor - 1;
+        const std::int32_t n = (DrawRandom() % flickerRange) / flickerFactor - 1;
         for (std::int32_t i = 0; i < n; ++i) {
-            const std::int32_t column = Draw() % columns;
-            const std::int32_t row = Draw() % rows;
+            const std::int32_t column = DrawRandom() % columns;
+            const std::int32_t row = DrawRandom() % rows;
             std::int32_t& cell = Cell(column, row);
             if (GlyphOf(cell) != 0 && BrightnessOf(cell) == 0)
-                cell = WithBrightness(cell, Draw() % kFlickerBrightness) | kDirtyBit;
+                cell = WithBrightness(cell, DrawRandom() % kFlickerBrightness) | kDirtyBit;
         }
     }
     const std::int32_t divisor = SpawnDivisor(speed);
     for (GlyphDrop& drop : drops)
-        if (drop.remaining <= 0 && Draw() % divisor == 0)
+        if (drop.remaining <= 0 && DrawRandom() % divisor == 0)
             StartDrop(drop);
-    if (Draw() % kHighlightOdds == 0)
+    if (DrawRandom() % kHighlightOdds == 0)
         ScatterHighlights();
 }
 
@@ -188,7 +188,7 @@ void GlyphCursor::AgeCell(std::int32_t& cell) const
             cell = GlyphGrid::WithGlyph(cell, 0);
     }
     if ((cell & GlyphGrid::kHighlightBit) != 0 && GlyphGrid::GlyphOf(cell) != 0)
-        cell = GlyphGrid::WithGlyph(cell, Draw() % m_grid->glyphCount) | GlyphGrid::kDirtyBit;
+        cell = GlyphGrid::WithGlyph(cell, DrawRandom() % m_grid->glyphCount) | GlyphGrid::kDirtyBit;
 }
 
 bool GlyphCursor::Next(GlyphQuad& quad)

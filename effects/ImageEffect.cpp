@@ -4,6 +4,7 @@
 
 #include "effects/BrushObject.h"
 #include "objectmodel/StoredParams.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/engine/core/PerlinNoise.h"
 #include "platform/crt/Guid.h"
 #include "platform/math/MathFunctions.h"
@@ -27,16 +28,15 @@ constexpr std::int32_t kFirstVersionWithRegion = 3;
 constexpr std::int32_t kFirstVersionWithPhaseOffset = 4;
 
 // Cells of the grid that AttachWithGrid builds, along each axis.
-constexpr std::int32_t kGridCells = 2;
+constexpr std::int32_t kAttachGridCells = 2;
 
 // The waveform's constants. The phase itself is taken in double: a waveform
 // has no period in common with every kind (the noise never repeats), so the
 // clock keeps growing and each kind reduces it on its own.
-constexpr float kTwoPi = 6.2831855f;
-constexpr std::int32_t kNoiseOctaves = 3;
+constexpr std::int32_t kWaveformNoiseOctaves = 3;
 constexpr float kNoiseFrequency = 50.0f;
-constexpr double kNoisePeriod = 75.0;
-constexpr double kNoisePersistence = 0.5;
+constexpr double kWaveformNoisePeriod = 75.0;
+constexpr double kWaveformNoisePersistence = 0.5;
 
 enum WaveformKind { kTriangle = 2, kSine = 3, kNoise = 4 };
 
@@ -133,7 +133,7 @@ void DS_FX_Constructor::AttachWithGrid(gfx::Ref<gfx::Texture>* holder)
 void DS_FX_Constructor::BuildRegionGrid()
 {
     if (gfx::Device* device = GetResourceDevice())
-        grid.BuildGrid(*device, kGridCells, kGridCells);
+        grid.BuildGrid(*device, kAttachGridCells, kAttachGridCells);
     RebuildQuadMesh();
 }
 
@@ -256,9 +256,9 @@ float DS_FX_Constructor::Waveform(int kind) const
     const float o = phaseOffset.Scaled();
     switch (kind) {
     case kTriangle: {
-        // One cycle per kTwoPi of phase: its fraction is the same after any
+        // One cycle per 2 pi of phase: its fraction is the same after any
         // whole number of cycles.
-        float f = FractionOf(p / static_cast<double>(kTwoPi) + o);
+        float f = FractionOf(p / static_cast<double>(floats::kTwoPi) + o);
         if (f > 0.5f)
             f = 1.0f - f;
         return (f - 0.25f) * 4.0f;
@@ -268,8 +268,8 @@ float DS_FX_Constructor::Waveform(int kind) const
     case kNoise:
         // The noise reads its lattice at this position in double, as it
         // stands; it repeats only after 2^32 cells, so nothing is taken off.
-        return static_cast<float>(
-            SumPerlinOctaves(kNoiseOctaves, (o + p) * kNoiseFrequency, kNoisePeriod, kNoisePersistence));
+        return static_cast<float>(SumPerlinOctaves(kWaveformNoiseOctaves, (o + p) * kNoiseFrequency,
+                                                   kWaveformNoisePeriod, kWaveformNoisePersistence));
     default:
         return 0.0f;
     }

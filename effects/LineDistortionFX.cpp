@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::int32_t kFirstSwingingKind = 2;
 // A version 1 tilt swings as a sine.
 constexpr std::int32_t kSineKind = 3;
 // Perspective records from these versions on carry the kind and B.

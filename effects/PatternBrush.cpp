@@ -2,6 +2,7 @@
 
 #include "objectmodel/ParamRecords.h"
 #include "objectmodel/StoredParams.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
 #include "render/resources/DocResManager.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 // The timing mode in which the timeline's level is the effect's opacity.
 constexpr std::int32_t kTimingModeOpacity = 1;
 constexpr std::int32_t kPatternCategory = 6;
@@ -101,7 +101,7 @@ void DS_PatternBrush::Apply(DS_ABRender& host)
         ys = -ys;
     math::Matrix scaling, rotation, transform;
     math::MatrixScaling(&scaling, xs, ys, 1.0f);
-    math::MatrixRotationZ(&rotation, static_cast<float>(angle.value) * kDegreesToRadians);
+    math::MatrixRotationZ(&rotation, static_cast<float>(angle.value) * floats::kDegreesToRadians);
     math::MatrixMultiply(&transform, scaling, rotation);
     const float coords[4] = {transform.m[0][0], transform.m[0][1], transform.m[1][0], transform.m[1][1]};
     effect->SetFloatArray("coord_transf", coords, 4);

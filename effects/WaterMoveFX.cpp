@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "objectmodel/StoredParams.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
 #include "render/resources/DocResManager.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 // The bump transform turns by this many radians per unit of phase.
 constexpr float kBumpTurnRate = 4.5f;
 // "Time" per unit of phase.
@@ -22,7 +22,7 @@ constexpr std::int32_t kMoveCategory = 1;
 // Records before version 3 number the swinging kinds from 0.
 constexpr std::int32_t kKindShiftBeforeVersion3 = 3;
 
-float Channel(COLORREF colour, int shift)
+float ChannelFraction(COLORREF colour, int shift)
 {
     return static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
 }
@@ -58,7 +58,7 @@ std::unique_ptr<DS_FX_Constructor> DS_WaterFX::Clone() const
 void DS_WaterFX::UpdateDirection()
 {
     math::Matrix rotation;
-    math::MatrixRotationZ(&rotation, static_cast<float>(angle.value) * kDegreesToRadians);
+    math::MatrixRotationZ(&rotation, static_cast<float>(angle.value) * floats::kDegreesToRadians);
     math::Vec4Transform(&direction, math::Vec4{1.0f, 0.0f, 0.0f, 0.0f}, rotation);
 }
 
@@ -133,7 +133,7 @@ void DS_WaterFX::Apply(DS_ABRender& host)
     const float vhalf[3] = {light.x, light.y, light.z};
     effect->SetFloatArray("Vhalf", vhalf, 3);
     const COLORREF c = colour.value;
-    const float tint[3] = {Channel(c, 0), Channel(c, 8), Channel(c, 16)};
+    const float tint[3] = {ChannelFraction(c, 0), ChannelFraction(c, 8), ChannelFraction(c, 16)};
     effect->SetFloatArray("Color", tint, 3);
     SetCommonParamsAndDraw(host);
 }

@@ -43,7 +43,7 @@ std::array<RefractionEntry, WaterRippleGrid::kTableSize> MakeRefractionTable()
 
 float Dot(const math::Vec3& a, const math::Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-math::Vec3 Normalised(const math::Vec3& v)
+math::Vec3 NormalisedVec3(const math::Vec3& v)
 {
     const float length = std::sqrt(Dot(v, v));
     if (!(length > 0.0f))
@@ -248,9 +248,9 @@ WaterVertex WaterRippleGrid::MeshVertex(std::uint32_t row, std::uint32_t column,
 
     WaterVertex vertex;
     vertex.position = {x, h, z};
-    vertex.normal = Normalised({d1 - d3 + d4, 1.0f, d1 + d2 + d3});
+    vertex.normal = NormalisedVec3({d1 - d3 + d4, 1.0f, d1 + d2 + d3});
     const math::Vec3& n = vertex.normal;
-    const math::Vec3 e = Normalised({eye.x - x, eye.y - h, eye.z - z});
+    const math::Vec3 e = NormalisedVec3({eye.x - x, eye.y - h, eye.z - z});
     const RefractionEntry& entry = RefractionAt(static_cast<int>(std::lround(255.0f * Dot(e, n))));
     const math::Vec3 t{(entry.a * n.x + e.x) * entry.b, (entry.a * n.y + e.y) * entry.b,
                        (entry.a * n.z + e.z) * entry.b};

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "objectmodel/StoredParams.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/engine/core/PerlinNoise.h"
 #include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
@@ -10,9 +11,8 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 // The effect's "time" input per unit of phase.
-constexpr float kTimePerPhase = 0.08f;
+constexpr float kWaveTimePerPhase = 0.08f;
 constexpr std::int32_t kTimedCategory = 1;
 
 // The phase over which "time" grows by exactly 1, the period of the sines
@@ -22,15 +22,15 @@ constexpr std::int32_t kTimedCategory = 1;
 // picture after the wrap is the one it would have been.
 double TimeCyclePeriod()
 {
-    return 1.0 / static_cast<double>(kTimePerPhase);
+    return 1.0 / static_cast<double>(kWaveTimePerPhase);
 }
 
 // Flicker: the pulse runs at 0.2 of the phase; the noise at 10 x the phase.
 constexpr float kPulseRate = 0.2f;
 constexpr float kNoiseRate = 10.0f;
-constexpr std::int32_t kNoiseOctaves = 2;
-constexpr double kNoisePeriod = 75.0;
-constexpr double kNoisePersistence = 0.5;
+constexpr std::int32_t kFlickerNoiseOctaves = 2;
+constexpr double kFlickerNoisePeriod = 75.0;
+constexpr double kFlickerNoisePersistence = 0.5;
 
 // Blend techniques of light II by blend mode.
 constexpr std::string_view kBlendTechniques[DS_LightFX_II::kBlendModeCount] = {
@@ -53,7 +53,8 @@ float FlickerSwitch(double phase)
 
 float FlickerNoise(double phase)
 {
-    const double noise = SumPerlinOctaves(kNoiseOctaves, kNoiseRate * phase, kNoisePeriod, kNoisePersistence);
+    const double noise =
+        SumPerlinOctaves(kFlickerNoiseOctaves, kNoiseRate * phase, kFlickerNoisePeriod, kFlickerNoisePersistence);
     return (static_cast<float>(noise) + 1.0f) * 0.5f;
 }
 
@@ -85,7 +86,7 @@ void DS_WavesFX::UpdateDirections()
 {
     const std::int32_t turn = 360 - static_cast<std::int32_t>(angle.value);
     math::Matrix rotation;
-    math::MatrixRotationZ(&rotation, static_cast<float>(turn) * kDegreesToRadians);
+    math::MatrixRotationZ(&rotation, static_cast<float>(turn) * floats::kDegreesToRadians);
     math::Vec4Transform(&direction, math::Vec4{1.0f, 0.0f, 0.0f, 0.0f}, rotation);
     const math::Vec4 across = reverse.value == 0 ? math::Vec4{0.0f, 1.0f, 0.0f, 0.0f} : math::Vec4{-1.0f, 0.0f, 0.0f, 0.0f};
     math::Vec4Transform(&second, across, rotation);
@@ -107,7 +108,7 @@ void DS_WavesFX::Apply(DS_ABRender& host)
     const float length = wavelength.Scaled();
     effect->SetFloat("frequency", length == 0.0f ? 0.0f : 1.0f / length);
     effect->SetFloat("amplitude", amplitude.Scaled() * TimelineLevel());
-    effect->SetFloat("time", Phase() * kTimePerPhase);
+    effect->SetFloat("time", Phase() * kWaveTimePerPhase);
     SetCommonParamsAndDraw(host);
 }
 
@@ -284,7 +285,7 @@ void DS_UnderwaterFX::Apply(DS_ABRender& host)
     const float frequency[2] = {inverse * (width / height), inverse};
     effect->SetFloatArray("frequency", frequency, 2);
     effect->SetFloat("amplitude", amplitude.Scaled());
-    effect->SetFloat("time", Phase() * kTimePerPhase);
+    effect->SetFloat("time", Phase() * kWaveTimePerPhase);
     SetCommonParamsAndDraw(host);
 }
 

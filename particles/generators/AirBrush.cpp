@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "particles/engine/core/SpeedPercent.h"
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TimelineLevel.h"
 #include "render/resources/ResourceLoadingFrames.h"
 
 namespace {
 
-constexpr float kFrameSpeedScale = 0.01f;
 constexpr std::int32_t kFirstVersionWithChannels = 2;
 constexpr std::int32_t kFirstVersionWithPairs = 3;
 // x, y, z and the pair count.
@@ -136,7 +136,7 @@ void DS_AirBrush::Render(DS_ABRender& renderer, DS_ParticlesObj& target)
 
 DS_CustomAirBrush::DS_CustomAirBrush()
 {
-    frameSpeed.Rescale(kFrameSpeedScale, 0.0f);
+    frameSpeed.Rescale(kSpeedPercentScale, 0.0f);
 }
 
 void DS_CustomAirBrush::ReadBody(ArchiveReader ar, std::int32_t)

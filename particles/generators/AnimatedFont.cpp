@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "particles/engine/core/SpeedPercent.h"
 #include "particles/generators/ParticlesObj.h"
 #include "platform/gfx/Device.h"
 #include "platform/math/MathFunctions.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kFrameSpeedScale = 0.01f;
 // A character and an empty link.
 constexpr std::size_t kMinCharacterEntryBytes = 2 + kMinFileLinkBytes;
 
@@ -27,7 +27,7 @@ BoundingRect Union(const BoundingRect& a, const BoundingRect& b)
 
 DS_AnimatedFont::DS_AnimatedFont()
 {
-    frameSpeed.Rescale(kFrameSpeedScale, 0.0f);
+    frameSpeed.Rescale(kSpeedPercentScale, 0.0f);
 }
 
 void DS_AnimatedFont::ReadBody(ArchiveReader ar, std::int32_t)

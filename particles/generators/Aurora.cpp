@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/generators/ParticlesObj.h"
 #include "platform/math/MathFunctions.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 constexpr float kWaveSpeedScale = 0.03f;
 constexpr float kRelativeAmplitudeScale = 0.01f;
-constexpr float kDegrees = 3.1415927f / 180.0f;
 
 } // namespace
 
@@ -90,7 +90,7 @@ void DS_Aurora::BuildCurtain()
     const DS_ParticlesObj::LayerLock lock = LockDabLayer(count);
     if (!lock)
         return;
-    const float direction = static_cast<float>(swayDirection.value) * kDegrees;
+    const float direction = static_cast<float>(swayDirection.value) * floats::kDegreesToRadians;
     const math::Vec3 sway{std::cos(direction), std::sin(direction), 0.0f};
     const float width = static_cast<float>(brushSize.value);
     const float band = static_cast<float>(bandHeight.value);

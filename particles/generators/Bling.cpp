@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TimelineLevel.h"
 #include "platform/math/MathFunctions.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kBlingClockScale = 0.02f;
 constexpr float kTwinkleScale = 0.01f;
 constexpr float kTwinkleOffset = 1.0f;
@@ -20,13 +20,6 @@ constexpr int kAgeingSteps = 10;
 std::uint32_t SparkleColour(const ColorAndOpacity& colour, float alphaFactor)
 {
     return PackVertexColor(colour.colour.value, static_cast<float>(colour.opacity.Scaled()) * alphaFactor);
-}
-
-GenQuad Coloured(GenQuad quad, std::uint32_t argb)
-{
-    for (QuadBatchVertex& vertex : quad)
-        vertex.colour = argb;
-    return quad;
 }
 
 } // namespace
@@ -121,7 +114,7 @@ void DS_Bling::AddParticleAt(const math::Vec3& point, const DabStroke& stroke)
     dab.Init(point.x, point.y, point.z);
     const float cycle = StartSparkle(dab);
     dab.channels[kSizeFactorChannel] = stroke.size;
-    dab.channels[kStartAngleChannel] = stroke.turn * kTwoPi;
+    dab.channels[kStartAngleChannel] = stroke.turn * floats::kTwoPi;
     AgeRandomly(dab, cycle);
     dabs.push_back(std::move(dab));
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "objectmodel/ParamRecords.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/generators/GlowComposite.h"
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TimelineLevel.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr float kRandMax = 32767.0f;
-constexpr float kFullTurn = 6.2831855f;
 // Spin in radians per second per pixel-per-second of star speed.
 constexpr float kSpinPerSpeed = 0.002f;
 
@@ -153,12 +152,12 @@ void DS_FallingStars::SpawnStar()
     const math::Vec3 topLeft = region.corners[0].value;
     const math::Vec3 bottomRight = region.corners[3].value;
     // y is drawn first.
-    const float y = topLeft.y + static_cast<float>(crt::rand()) / kRandMax * (bottomRight.y - topLeft.y);
-    const float x = topLeft.x + static_cast<float>(crt::rand()) / kRandMax * (bottomRight.x - topLeft.x);
+    const float y = topLeft.y + static_cast<float>(crt::rand()) / floats::kRandMax * (bottomRight.y - topLeft.y);
+    const float x = topLeft.x + static_cast<float>(crt::rand()) / floats::kRandMax * (bottomRight.x - topLeft.x);
     GenParticle& star = emitters.emplace_back();
     star.Init(x, y, 0.0f);
     star.channels[GenParticle::kOpacity] = 0.0f;
-    star.channels[GenParticle::kAngle] = static_cast<float>(crt::rand()) / kRandMax * kFullTurn;
+    star.channels[GenParticle::kAngle] = static_cast<float>(crt::rand()) / floats::kRandMax * floats::kTwoPi;
 
     const float fadeIn = fadeInTime.Scaled();
     const float shown = holdTime.Scaled() + fadeIn;

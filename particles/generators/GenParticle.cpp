@@ -1,19 +1,19 @@
 #include "particles/generators/GenParticle.h"
 
 #include "objectmodel/ScaledParams.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"
 
 namespace {
 
-constexpr float kRandMax = 32767.0f;
 // The speed at which a particle that left its rectangle heads back, px/s.
 constexpr float kReturnSpeed = 100.0f;
 
 // 200 x r - 100: a velocity component of a wandering particle.
 float RandomComponent()
 {
-    return 200.0f * static_cast<float>(crt::rand()) / kRandMax - 100.0f;
+    return 200.0f * static_cast<float>(crt::rand()) / floats::kRandMax - 100.0f;
 }
 
 } // namespace
@@ -127,14 +127,14 @@ bool PTwinkle::Update(float dt, GenParticle& particle)
         return true;
     float& value = particle.ChannelAt(channel);
     if (crt::rand() % 3 == 0) {
-        value = base * (1.0f + 0.5f * static_cast<float>(crt::rand()) / kRandMax);
+        value = base * (1.0f + 0.5f * static_cast<float>(crt::rand()) / floats::kRandMax);
         period = 0.2f;
         elapsed = 0.0f;
         return true;
     }
     value = base;
     elapsed = 0.0f;
-    period = 0.2f + 2.3f * static_cast<float>(crt::rand()) / kRandMax;
+    period = 0.2f + 2.3f * static_cast<float>(crt::rand()) / floats::kRandMax;
     return true;
 }
 

@@ -13,13 +13,6 @@
 namespace {
 
 constexpr std::uint32_t kMaskClear = 0x00000000u; // transparent black: nothing lit yet
-constexpr int kMaskViewMode = 3;                  // canvas stretched over the mask
-
-void ClearMask()
-{
-    if (gfx::Device* device = GetResourceDevice())
-        device->Clear(0, nullptr, gfx::ClearFlags::Target, kMaskClear, 1.0f, 0);
-}
 
 void DrawMaskLayers(gfx::Effect& effect, DS_ABRender& renderer, DS_ParticlesObj& target,
                     std::initializer_list<GlowLayerDraw> draws)
@@ -46,11 +39,11 @@ void DrawGlowComposite(DS_TexParticleGenerator& generator, DS_ABRender& renderer
         return;
     }
     renderer.PushView(static_cast<std::uint32_t>(mask->Width()), static_cast<std::uint32_t>(mask->Height()),
-                      kMaskViewMode);
-    ClearMask();
+                      DS_TexParticleGenerator::kMaskViewMode);
+    DS_TexParticleGenerator::ClearMask(kMaskClear);
     DrawMaskLayers(*effect, renderer, target, cores);
     gfx::Texture* coreMask = mask->Swap();
-    ClearMask();
+    DS_TexParticleGenerator::ClearMask(kMaskClear);
     DrawMaskLayers(*effect, renderer, target, glows);
     mask->End();
     renderer.PopView();

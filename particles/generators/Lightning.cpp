@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "objectmodel/SmartColor.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/engine/core/PerlinNoise.h"
 #include "particles/generators/GlowComposite.h"
 #include "particles/generators/ParticlesObj.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr float kRandMax = 32767.0f;
 // Corner cutting keeps this much of each segment from its start.
 constexpr float kCornerCut = 0.67f;
 // The end piece reaches this many core widths past the last node.
@@ -62,7 +62,7 @@ float RandomSign()
 
 float RandomUnit()
 {
-    return static_cast<float>(crt::rand()) / kRandMax;
+    return static_cast<float>(crt::rand()) / floats::kRandMax;
 }
 
 // Repoints quad corners' positions to the midpoint of two corners.

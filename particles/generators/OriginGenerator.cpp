@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/generators/TimelineLevel.h"
 
 namespace {
 
 constexpr float kOriginSpeedScale = 0.02f;
-constexpr float kPi = 3.1415927f;
 
 } // namespace
 
@@ -50,7 +50,7 @@ void LaunchRecord::DimWhile(LaunchRecord& r, float dt, const float* p)
 
 void LaunchRecord::Turn(LaunchRecord& r, float dt, const float* p)
 {
-    const float radians = dt * kPi * p[0] / 180.0f;
+    const float radians = dt * floats::kPi * p[0] / 180.0f;
     r.edge1 = TurnedAboutZ(r.edge1, radians);
     r.edge2 = TurnedAboutZ(r.edge2, radians);
 }

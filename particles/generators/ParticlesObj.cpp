@@ -100,17 +100,6 @@ std::uint32_t ParticleQuadColour(const GenParticle& particle, float opacityFacto
     return PackVertexColor(colour.colour.value, alpha);
 }
 
-namespace {
-
-GenQuad Coloured(GenQuad quad, std::uint32_t colour)
-{
-    for (QuadBatchVertex& vertex : quad)
-        vertex.colour = colour;
-    return quad;
-}
-
-} // namespace
-
 void DS_ParticlesObj::SetParticleQuad(std::size_t layer, std::int32_t index, const GenParticle& particle, float size,
                                       float opacityFactor, const ColorAndOpacity& colour)
 {

@@ -65,6 +65,13 @@ GenQuad BuildSegmentQuad(const math::Vec3& s, const math::Vec3& d, float length,
     return quad;
 }
 
+GenQuad Coloured(GenQuad quad, std::uint32_t argb)
+{
+    for (QuadBatchVertex& vertex : quad)
+        vertex.colour = argb;
+    return quad;
+}
+
 BoundingRect QuadBounds(const GenQuad& quad)
 {
     float left = quad[0].x, right = quad[0].x, top = quad[0].y, bottom = quad[0].y;

@@ -33,5 +33,8 @@ GenQuad BuildQuadFromCorners(const MediaQuad& quad);
 GenQuad BuildSegmentQuad(const math::Vec3& start, const math::Vec3& segment, float length, float startWidth,
                          float endWidth);
 
+// The quad with every vertex in colour `argb`.
+GenQuad Coloured(GenQuad quad, std::uint32_t argb);
+
 // The axis-aligned bounding rectangle of a quad's positions.
 BoundingRect QuadBounds(const GenQuad& quad);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/QuadBuilders.h"
 #include "objectmodel/ScaledParams.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kRotationScale = 0.02f;
 // Texture corners of a ray, root to tip along u: kept off the edges.
 constexpr float kNear = 0.01f;
@@ -194,7 +194,7 @@ void DS_RadialRays::BuildRays(DS_ParticlesObj& target)
         const std::uint32_t rayColour = RayColour(colour.colour.value, alpha);
         math::Vec3 direction;
         math::Vec3TransformCoord(&direction, {L, 0.0f, 0.0f}, rotation);
-        const float step = rays > 0 ? kTwoPi / static_cast<float>(signedCount) : 0.0f;
+        const float step = rays > 0 ? floats::kTwoPi / static_cast<float>(signedCount) : 0.0f;
         math::Matrix turn;
         math::MatrixRotationZ(&turn, step);
         for (std::int32_t i = 0; i < rays; ++i) {

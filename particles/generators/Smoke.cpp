@@ -1,6 +1,7 @@
 #include "particles/generators/Smoke.h"
 
 #include "objectmodel/SmartColor.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/generators/ParticlesObj.h"
 #include "particles/generators/TimelineLevel.h"
 #include "platform/crt/Random.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr float kRandMax = 32767.0f;
-constexpr float kPi = 3.1415927f;
 // A puff brightens during the first fifth of its life at 5 x level per
 // second, and dims at 1 per second from its start (so 4 per second net).
 constexpr float kBrightenRate = 5.0f;
@@ -66,10 +65,11 @@ LaunchRecord DS_Smoke::MakeLaunch()
     puff.AddStep(&LaunchRecord::Grow, {life > 0.0f ? 1.0f / life : 0.0f});
     puff.AddStep(&LaunchRecord::BrightenWhile, {kBrightenRate * level, kBrightenUntil * life});
     puff.AddStep(&LaunchRecord::DimWhile, {1.0f, life});
-    puff.AddStep(&LaunchRecord::Turn, {static_cast<float>(crt::rand()) / kRandMax * kTurnRange - kTurnRange / 2.0f});
+    puff.AddStep(&LaunchRecord::Turn,
+                 {static_cast<float>(crt::rand()) / floats::kRandMax * kTurnRange - kTurnRange / 2.0f});
     puff.opacity = 0.0f;
     puff.sizeFactor = kStartSize;
-    const float turn = static_cast<float>(crt::rand()) / kRandMax * 360.0f * kPi / 180.0f;
+    const float turn = static_cast<float>(crt::rand()) / floats::kRandMax * 360.0f * floats::kPi / 180.0f;
     puff.edge1 = TurnedAboutZ({1.0f, 0.0f, 0.0f}, turn);
     puff.edge2 = TurnedAboutZ({0.0f, 1.0f, 0.0f}, turn);
     return puff;

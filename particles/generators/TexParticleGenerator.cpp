@@ -16,13 +16,6 @@ namespace {
 
 constexpr std::uint32_t kMaskedClear = 0x00000000u; // transparent black
 constexpr std::uint32_t kJoinedClear = 0x00FFFFFFu; // white, alpha 0
-constexpr int kMaskViewMode = 3;                    // canvas stretched over the mask
-
-void ClearMask(std::uint32_t colour)
-{
-    if (gfx::Device* device = GetResourceDevice())
-        device->Clear(0, nullptr, gfx::ClearFlags::Target, colour, 1.0f, 0);
-}
 
 void SetStageTexture(gfx::Texture* texture)
 {
@@ -134,6 +127,12 @@ void DS_TexParticleGenerator::DrawLayerStraight(DS_ABRender& renderer, DS_Partic
 {
     SetStageTexture(texture);
     target.DrawLayer(renderer, layer, nullptr);
+}
+
+void DS_TexParticleGenerator::ClearMask(std::uint32_t colour)
+{
+    if (gfx::Device* device = GetResourceDevice())
+        device->Clear(0, nullptr, gfx::ClearFlags::Target, colour, 1.0f, 0);
 }
 
 void DS_TexParticleGenerator::DrawMaskedLayer(DS_ABRender& renderer, DS_ParticlesObj& target, gfx::Texture* texture)

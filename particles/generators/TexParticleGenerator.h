@@ -65,6 +65,11 @@ public:
     // True for the blend modes that read the picture drawn so far.
     bool NeedsBackground() const override;
 
+    // The view mode of the mask passes: the canvas stretched over the mask.
+    static constexpr int kMaskViewMode = 3;
+    // Clears the current render target (the mask during a mask pass) to `colour`.
+    static void ClearMask(std::uint32_t colour);
+
     // Borrows the mask surface and sizes it to the back buffer.
     void PrepareMaskSurface();
     void DrawMaskedLayer(DS_ABRender& renderer, DS_ParticlesObj& target, gfx::Texture* texture);

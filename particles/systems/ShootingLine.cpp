@@ -4,16 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/engine/systems/PathParticleSystems.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
-
-namespace {
-
-constexpr float kFullTurn = 6.2831855f;
-
-} // namespace
 
 KXI_ShootingLine::KXI_ShootingLine() = default;
 
@@ -96,7 +91,7 @@ void KXI_ShootingLine::StartShot(float dt)
 {
     const math::Vec3 start = path.points.front()->value;
     ParticleHandle shot = particles.Create(start);
-    const float phase = crt::RandomUnit() * kFullTurn;
+    const float phase = crt::RandomUnit() * floats::kTwoPi;
     const float sideways = crt::RandomUnit() * 2.0f - 1.0f;
     params.SetupParticle(*shot, ParticleRoutineHandle(new IPR_ConstPath(&path, &shotSpeed)));
     shot->values[InnerParticle::kSidewaysFactor] = sideways;

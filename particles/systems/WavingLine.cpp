@@ -3,12 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "particles/engine/core/FloatConstants.h"
 #include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 // The second wave's speed relative to the first.
 constexpr float kSecondWaveRate = 1.7f;
 
@@ -100,8 +100,8 @@ math::Vec3 KXI_WavingLine::WavePoint(int i, double t) const
     const float g = static_cast<float>(i) / static_cast<float>(segments);
     const auto a = static_cast<float>(amplitude.value);
     const float k = secondWave.Scaled();
-    const float first = std::sin(g * kPi / 2.0f) * a * std::sin(math::AngleWithinTurn(t));
-    const float second = (std::cos(g * kPi) - std::cos(2.0f * g * kPi)) * 0.5f * a * k *
+    const float first = std::sin(g * floats::kPi / 2.0f) * a * std::sin(math::AngleWithinTurn(t));
+    const float second = (std::cos(g * floats::kPi) - std::cos(2.0f * g * floats::kPi)) * 0.5f * a * k *
                          std::cos(math::AngleWithinTurn(kSecondWaveRate * t));
     return start.value + axis * (length * g) + normal * (second + first);
 }
@@ -111,9 +111,11 @@ math::Vec3 KXI_WavingLine::WaveDirection(int i, double t) const
     const float g = static_cast<float>(i) / static_cast<float>(segments);
     const auto a = static_cast<float>(amplitude.value);
     const float k = secondWave.Scaled();
-    const float first = std::cos(g * kPi / 2.0f) * (a * 0.5f * kPi) * std::sin(math::AngleWithinTurn(t));
-    const float second = (std::sin(g * kPi) * kPi - std::sin(2.0f * g * kPi) * 2.0f * kPi) * 0.5f * a * k *
-                         std::cos(math::AngleWithinTurn(kSecondWaveRate * t));
+    const float first =
+        std::cos(g * floats::kPi / 2.0f) * (a * 0.5f * floats::kPi) * std::sin(math::AngleWithinTurn(t));
+    const float second =
+        (std::sin(g * floats::kPi) * floats::kPi - std::sin(2.0f * g * floats::kPi) * 2.0f * floats::kPi) * 0.5f * a *
+        k * std::cos(math::AngleWithinTurn(kSecondWaveRate * t));
     return UnitVector(axis * length + normal * first - normal * second);
 }
 
@@ -176,7 +178,7 @@ void KXI_WavingLine::BuildWave(double t)
 
 void KXI_WavingLine::PlaceHead(InnerParticle& head) const
 {
-    math::MatrixRotationZ(&head.matrix, -static_cast<float>(params.startAngle.value) * kPi / 180.0f);
+    math::MatrixRotationZ(&head.matrix, -static_cast<float>(params.startAngle.value) * floats::kPi / 180.0f);
     head.values[InnerParticle::kSpinFactor] = params.spinDirection.value != 0 ? -1.0f : 1.0f;
     const math::Vec3 d = head.velocity;
     const float side = headSideOffset.value;

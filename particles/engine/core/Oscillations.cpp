@@ -1,11 +1,8 @@
 #include "particles/engine/core/Oscillations.h"
 
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/engine/core/ParticleRoutines.h"
 #include "platform/crt/Random.h"
-
-namespace {
-constexpr float kTwoPi = 6.2831855f;
-}
 
 void OscillationParams::Attach(int index, InnerParticle& particle, float base) const
 {
@@ -13,7 +10,7 @@ void OscillationParams::Attach(int index, InnerParticle& particle, float base) c
     const float a = amplitude.Scaled();
     switch (kind.value) {
     case kHarmonic: {
-        const float phase = crt::RandomUnit() * kTwoPi;
+        const float phase = crt::RandomUnit() * floats::kTwoPi;
         // The harmonic applies itself once as it is made.
         particle.AddRoutine(ParticleRoutineHandle(new IPR_Harmonic(particle, index, a, phase, base, f)), false);
         break;

@@ -5,14 +5,12 @@
 #include <cmath>
 
 #include "particles/engine/core/ParticleRoutines.h"
+#include "particles/engine/core/SpeedPercent.h"
 #include "platform/crt/Random.h"
 #include "render/objects/ABRender.h"
 #include "render/resources/ResourceLoading.h"
 
 namespace {
-
-constexpr float kSpeedScale = 0.01f;
-constexpr std::uint32_t kRealTime = 100;
 
 // Texture names of the legacy shape indices 0 to 5.
 constexpr std::array<std::u16string_view, 6> kLegacyShapeNames = {
@@ -22,8 +20,8 @@ constexpr std::array<std::u16string_view, 6> kLegacyShapeNames = {
 
 KXI_ParticleSystemCtrl::KXI_ParticleSystemCtrl()
 {
-    speed.Rescale(kSpeedScale, 0.0f);
-    speed.QuietSet(kRealTime);
+    speed.Rescale(kSpeedPercentScale, 0.0f);
+    speed.QuietSet(kRealTimeSpeedPercent);
 }
 
 KXI_ParticleSystemCtrl::KXI_ParticleSystemCtrl(const KXI_ParticleSystemCtrl& other)

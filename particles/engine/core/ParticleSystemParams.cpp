@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "objectmodel/Geometry.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/engine/core/ParticleRoutines.h"
 #include "particles/engine/core/ParticleSystemCtrl.h"
 #include "platform/crt/Random.h"
@@ -17,8 +18,6 @@
 #include "render/resources/SharedResource.h"
 
 namespace {
-
-constexpr float kRandMax = 32767.0f;
 
 std::int32_t DrawBelow(std::uint32_t n)
 {
@@ -184,7 +183,7 @@ void ParticleSystemParams::SetupParticle(InnerParticle& particle, ParticleRoutin
     particle.values[InnerParticle::kSizeValue] = crt::RandomUnit();
     particle.values[InnerParticle::kOpacityValue] = crt::RandomUnit();
     const float j = spinJitter.Scaled();
-    const float f = a / kRandMax * (1.0f - j) + j;
+    const float f = a / floats::kRandMax * (1.0f - j) + j;
     switch (spinDirection.value) {
     case 0:
         particle.values[InnerParticle::kSpinFactor] = f;

@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "objectmodel/Geometry.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"
 
 namespace {
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kDegreesToNegativeRadians = -0.017453292f;
 constexpr COLORREF kWhite = 0x00FFFFFF;
 
@@ -203,7 +203,7 @@ PerlinNoiseParams NewOscillatorNoise()
 
 float DrawPhase()
 {
-    return crt::RandomUnit() * kTwoPi;
+    return crt::RandomUnit() * floats::kTwoPi;
 }
 } // namespace
 

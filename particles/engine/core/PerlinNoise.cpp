@@ -34,17 +34,17 @@ std::int32_t Wrap(std::uint32_t value)
     return static_cast<std::int32_t>(value);
 }
 
-std::int32_t Offset(std::int32_t n, std::int32_t by)
+std::int32_t LatticeOffset(std::int32_t n, std::int32_t by)
 {
     return Wrap(static_cast<std::uint32_t>(n) + static_cast<std::uint32_t>(by));
 }
 
 double Smoothed(std::int32_t k)
 {
-    const double corners = LatticeNoise(Offset(k, -58)) + LatticeNoise(Offset(k, -56)) +
-                           LatticeNoise(Offset(k, 56)) + LatticeNoise(Offset(k, 58));
-    const double sides = LatticeNoise(Offset(k, -57)) + LatticeNoise(Offset(k, -1)) +
-                         LatticeNoise(Offset(k, 1)) + LatticeNoise(Offset(k, 57));
+    const double corners = LatticeNoise(LatticeOffset(k, -58)) + LatticeNoise(LatticeOffset(k, -56)) +
+                           LatticeNoise(LatticeOffset(k, 56)) + LatticeNoise(LatticeOffset(k, 58));
+    const double sides = LatticeNoise(LatticeOffset(k, -57)) + LatticeNoise(LatticeOffset(k, -1)) +
+                         LatticeNoise(LatticeOffset(k, 1)) + LatticeNoise(LatticeOffset(k, 57));
     return corners / 16.0 + sides / 8.0 + LatticeNoise(k) / 4.0;
 }
 
@@ -58,7 +58,7 @@ double Octave2D(double x, double y)
     const auto [ix, fx] = ToLattice(x);
     const auto [iy, fy] = ToLattice(y);
     const std::int32_t n = Wrap(static_cast<std::uint32_t>(ix) + 57u * static_cast<std::uint32_t>(iy));
-    const auto cell = [n](std::int32_t dx, std::int32_t dy) { return Smoothed(Offset(n, dx + 57 * dy)); };
+    const auto cell = [n](std::int32_t dx, std::int32_t dy) { return Smoothed(LatticeOffset(n, dx + 57 * dy)); };
     const double left = SmoothStep(1.0 - fx);
     const double right = SmoothStep(fx);
     return (cell(0, 0) * left + cell(1, 0) * right) * SmoothStep(1.0 - fy) +
@@ -98,7 +98,7 @@ double SumPerlinOctaves(std::int32_t octaves, double x, double period, double pe
         // octave reads the start of the first cell.
         const auto [i0, t] = ToLattice(std::ldexp(x, i) / period);
         const double w = (1.0 - std::cos(t * 3.1415927)) * 0.5;
-        sum += std::pow(persistence, i) * (LatticeNoise(i0) * (1.0 - w) + LatticeNoise(Offset(i0, 1)) * w);
+        sum += std::pow(persistence, i) * (LatticeNoise(i0) * (1.0 - w) + LatticeNoise(LatticeOffset(i0, 1)) * w);
     }
     return sum;
 }

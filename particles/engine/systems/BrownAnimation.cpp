@@ -7,13 +7,11 @@
 #include "objectmodel/Geometry.h"
 #include "objectmodel/ParamRecords.h"
 #include "particles/engine/core/ParticleRoutines.h"
+#include "particles/engine/core/SpeedPercent.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"
 
 namespace {
-
-constexpr float kSpeedScale = 0.01f;
-constexpr std::uint32_t kRealTime = 100;
 
 // A wander velocity of 75 to 100 units per second in any direction (the
 // length is drawn before the angle).
@@ -106,8 +104,8 @@ bool IPR_Brownian::Step(float dt, InnerParticle& particle)
 
 KXI_BrownAnimation::KXI_BrownAnimation()
 {
-    wanderSpeed.Rescale(kSpeedScale, 0.0f);
-    wanderSpeed.QuietSet(kRealTime);
+    wanderSpeed.Rescale(kSpeedPercentScale, 0.0f);
+    wanderSpeed.QuietSet(kRealTimeSpeedPercent);
 }
 
 KXI_BrownAnimation::KXI_BrownAnimation(const KXI_BrownAnimation& other)

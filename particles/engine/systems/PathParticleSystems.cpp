@@ -4,18 +4,16 @@
 #include <cmath>
 
 #include "objectmodel/Geometry.h"
+#include "particles/engine/core/FloatConstants.h"
 #include "particles/engine/core/ParticleRoutines.h"
 #include "platform/crt/Random.h"
 #include "platform/math/MathFunctions.h"
 
 namespace {
 
-constexpr float kRandMax = 32767.0f;
-constexpr float kTwoPi = 6.2831855f;
-
 float DrawUnit()
 {
-    return static_cast<float>(crt::rand()) / kRandMax;
+    return static_cast<float>(crt::rand()) / floats::kRandMax;
 }
 
 void WriteVec3(ArchiveWriter ar, const math::Vec3& v)
@@ -26,7 +24,7 @@ void WriteVec3(ArchiveWriter ar, const math::Vec3& v)
 }
 
 // The level of the object's current timeline (1 without one).
-float TimelineLevel(const KXI_SmartTiming& timing)
+float TimelineLevelOf(const KXI_SmartTiming& timing)
 {
     const KXI_Timing* timeline = timing.CurrentTimeline();
     return timeline ? timeline->GetValue() : 1.0f;
@@ -89,7 +87,7 @@ InnerParticleList::Handles KXI_ParticlePath::Emit(float dt)
 {
     if (path.GetPointCount() < 2)
         return {};
-    const std::int32_t due = rate.CountDue(dt * TimelineLevel(timing));
+    const std::int32_t due = rate.CountDue(dt * TimelineLevelOf(timing));
     const std::int32_t n = std::min(due, particles.Room());
     if (n <= 0)
         return {};
@@ -110,7 +108,7 @@ void KXI_ParticlePath::AddSidewaysMotion(InnerParticle& particle) const
     const float frequency = waveFrequency.Scaled();
     if (wanderMode.value == 0) {
         particle.values[InnerParticle::kSidewaysFactor] = DrawUnit() - 0.5f;
-        const float phase = DrawUnit() * kTwoPi;
+        const float phase = DrawUnit() * floats::kTwoPi;
         const float signedFrequency = crt::rand() % 2 == 0 ? frequency : -frequency;
         particle.AddRoutine(ParticleRoutineHandle(new IPR_Harmonic(particle, InnerParticle::kSidewaysMultiplier,
                                                                    1.0f, phase, 0.0f, signedFrequency)),

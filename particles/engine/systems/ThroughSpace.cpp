@@ -5,13 +5,12 @@
 #include "objectmodel/Geometry.h"
 #include "objectmodel/ParamRecords.h"
 #include "particles/engine/core/ParticleRoutines.h"
+#include "particles/engine/core/SpeedPercent.h"
 #include "platform/math/MathFunctions.h"
 
 namespace {
 
 constexpr float kRotationScale = 0.4f;
-constexpr float kSpeedScale = 0.01f;
-constexpr std::uint32_t kRealTime = 100;
 
 // translate(-centre) x scale(1/z) x translate(centre).
 math::Matrix PerspectiveAbout(const math::Vec3& centre, float z)
@@ -24,7 +23,7 @@ math::Matrix PerspectiveAbout(const math::Vec3& centre, float z)
     return toOrigin * scale * back;
 }
 
-void WriteCorners(QuadBatchVertex* quad, const math::Vec3 (&corners)[4])
+void WriteCornerPositions(QuadBatchVertex* quad, const math::Vec3 (&corners)[4])
 {
     for (int k = 0; k < 4; ++k) {
         quad[k].x = corners[k].x;
@@ -38,7 +37,7 @@ void WriteCorners(QuadBatchVertex* quad, const math::Vec3 (&corners)[4])
 KXI_ThroughSpaceCtrl::KXI_ThroughSpaceCtrl()
 {
     rotationClock.Rescale(kRotationScale, 0.0f);
-    speedClock.Rescale(kSpeedScale, 0.0f);
+    speedClock.Rescale(kSpeedPercentScale, 0.0f);
 }
 
 KXI_ThroughSpaceCtrl::KXI_ThroughSpaceCtrl(const KXI_ThroughSpaceCtrl& other)
@@ -144,7 +143,7 @@ void KXI_ThroughSpaceCtrl::BuildDepthQuads()
         const float z = p.position.z;
         if (!(z >= kNearestDepth)) {
             const math::Vec3 atCentre[4] = {c, c, c, c};
-            WriteCorners(quad, atCentre);
+            WriteCornerPositions(quad, atCentre);
             mech->SetQuadColour(quad, 0.0f);
             continue;
         }
@@ -174,7 +173,7 @@ void KXI_ThroughSpaceCtrl::BuildDepthQuads()
         const math::Matrix perspective = PerspectiveAbout(c, z);
         for (math::Vec3& corner : corners)
             math::Vec3TransformCoord(&corner, corner, perspective);
-        WriteCorners(quad, corners);
+        WriteCornerPositions(quad, corners);
         mech->SetQuadColour(quad, params.OpacityFactor(p));
     }
     lock.Unlock();
@@ -211,7 +210,7 @@ void KXI_ThroughSpaceCtrl::ReadBody(ArchiveReader ar, std::int32_t version)
     if (version <= 1) {
         // The speed lived in the block's texture clock.
         speedClock = params.textureClock;
-        params.textureClock.SetChangedValue(kRealTime, nullptr);
+        params.textureClock.SetChangedValue(kRealTimeSpeedPercent, nullptr);
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::int32_t kVersion = 1;
 
-void WriteSectionStart(ArchiveWriter ar, std::u16string_view className)
+void WriteLeafSectionStart(ArchiveWriter ar, std::u16string_view className)
 {
     ar->WriteWideString(kxi_string(className));
     ar->WriteLong(kVersion);
@@ -323,7 +323,7 @@ void KXI_PSTree_Leaf::ReadLeafSection(ArchiveReader ar)
 
 void KXI_PSTree_Leaf::WriteLeafSection(ArchiveWriter ar) const
 {
-    WriteSectionStart(ar, kClassName);
+    WriteLeafSectionStart(ar, kClassName);
     WriteLeafFields(ar);
     KXI_PSTree_Node::Save(ar);
 }
@@ -350,7 +350,7 @@ KXI_PSTree_Trace::KXI_PSTree_Trace(DS_SafePtr<KXI_PtclSys_Geometry> nodeGeometry
 
 void KXI_PSTree_Trace::Save(ArchiveWriter ar) const
 {
-    WriteSectionStart(ar, kClassName);
+    WriteLeafSectionStart(ar, kClassName);
     ar->WriteFloat(lifetime.value);
     WritePercentParamGroup(ar, sizeEnvelope);
     WritePercentParamGroup(ar, opacityEnvelope);

@@ -36,7 +36,7 @@ std::unique_ptr<T> ReadTreeItem(ArchiveReader ar, std::u16string_view expected)
     throw DS_Error(kxi_string(u"the class ") + header.className + u" is not a " + kxi_string(expected));
 }
 
-void WriteSectionStart(ArchiveWriter ar, std::u16string_view className)
+void WriteNodeSectionStart(ArchiveWriter ar, std::u16string_view className)
 {
     ar->WriteWideString(kxi_string(className));
     ar->WriteLong(KXI_PSTree_Node::kStoredVersion);
@@ -51,7 +51,7 @@ KXI_PSTree_Node::KXI_PSTree_Node(DS_SafePtr<KXI_PtclSys_Geometry> nodeGeometry) 
 
 void KXI_PSTree_Node::Save(ArchiveWriter ar) const
 {
-    WriteSectionStart(ar, kSectionName);
+    WriteNodeSectionStart(ar, kSectionName);
     ar->WriteWideString(name);
     if (geometry)
         geometry->Save(ar);
@@ -103,7 +103,7 @@ void KXI_PSTree_Node::ForEachParticle(KXI_PSTree_Node& node)
 
 void KXI_PSTree_Stem::Save(ArchiveWriter ar) const
 {
-    WriteSectionStart(ar, kClassName);
+    WriteNodeSectionStart(ar, kClassName);
     KXI_PSTree_Node::Save(ar);
 }
 
