@@ -165,8 +165,8 @@ set(ORVANTA_UNITY_BATCH 16 CACHE STRING "Sources per translation unit with ORVAN
 # then parsed and compiled once per batch, which takes about 60% off what
 # the libraries cost those builds. What the batches must not change:
 #  - a source that brings names or macros into every later line of its
-#    batch (a using-directive, a #define or #undef, X's headers) is
-#    compiled alone;
+#    batch (a using-directive, a #define or #undef, X's headers directly
+#    or through GDK's) is compiled alone;
 #  - the file-local names of one folder's sources are kept apart, and
 #    scripts/unity-names refuses one that another source of the folder
 #    names, where the batch would silently resolve that name to it.
@@ -193,7 +193,7 @@ function(orvanta_unity_sources target)
     set(alone ${generated})
     if(NOT generated)
       # The same lines that scripts/unity-names leaves out of its check.
-      file(STRINGS ${path} leaking REGEX "^[ \t]*(using[ \t]+namespace[ \t]|#[ \t]*(define|undef)[ \t]|#[ \t]*include[ \t]*<X11/)"
+      file(STRINGS ${path} leaking REGEX "^[ \t]*(using[ \t]+namespace[ \t]|#[ \t]*(define|undef)[ \t]|#[ \t]*include[ \t]*<(X11/|gdk/gdkx\\.h))"
            LIMIT_COUNT 1)
       if(leaking)
         set(alone ON)
