@@ -25,7 +25,7 @@ using gfx::TextureStageState;
 namespace TextureArg = gfx::TextureArg;
 using light_states::FloatBits;
 using light_states::Stage;
-using light_states::Value;
+using gfx::StateValue;
 
 constexpr float kBumpStart = 0.01f;
 // The clock's span of one whole turn of the bump matrix.
@@ -41,15 +41,15 @@ std::uint32_t RgbOf(COLORREF colour)
 
 void SetClamp(gfx::Device& device, std::uint32_t sampler)
 {
-    device.SetSamplerState(sampler, SamplerState::AddressU, Value(gfx::TextureAddress::Clamp));
-    device.SetSamplerState(sampler, SamplerState::AddressV, Value(gfx::TextureAddress::Clamp));
+    device.SetSamplerState(sampler, SamplerState::AddressU, StateValue(gfx::TextureAddress::Clamp));
+    device.SetSamplerState(sampler, SamplerState::AddressV, StateValue(gfx::TextureAddress::Clamp));
 }
 
 void ModulateStage0ByDiffuse(gfx::Device& device)
 {
     Stage(device, 0, TextureStageState::ColorArg1, TextureArg::Texture);
     Stage(device, 0, TextureStageState::ColorArg2, TextureArg::Diffuse);
-    Stage(device, 0, TextureStageState::ColorOp, Value(gfx::TextureOp::Modulate));
+    Stage(device, 0, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Modulate));
 }
 
 } // namespace
@@ -263,7 +263,7 @@ void FakeLake2D::OnResetDevice()
     if (device) {
         device->SetRenderState(RenderState::ZEnable, gfx::kFalse);
         device->SetRenderState(RenderState::ZWriteEnable, gfx::kFalse);
-        device->SetRenderState(RenderState::CullMode, Value(gfx::Cull::None));
+        device->SetRenderState(RenderState::CullMode, StateValue(gfx::Cull::None));
         device->SetTransform(gfx::TransformState::World, math::Matrix{});
         device->SetRenderState(RenderState::Lighting, gfx::kFalse);
         device->SetRenderState(RenderState::Ambient, 0xFFFFFFFFu);
@@ -271,25 +271,25 @@ void FakeLake2D::OnResetDevice()
         device->SetRenderState(RenderState::SpecularEnable, gfx::kFalse);
         ModulateStage0ByDiffuse(*device);
         for (std::uint32_t sampler : {0u, 1u}) {
-            device->SetSamplerState(sampler, SamplerState::MinFilter, Value(gfx::TextureFilter::Linear));
-            device->SetSamplerState(sampler, SamplerState::MagFilter, Value(gfx::TextureFilter::Linear));
-            device->SetSamplerState(sampler, SamplerState::AddressU, Value(gfx::TextureAddress::Mirror));
-            device->SetSamplerState(sampler, SamplerState::AddressV, Value(gfx::TextureAddress::Mirror));
+            device->SetSamplerState(sampler, SamplerState::MinFilter, StateValue(gfx::TextureFilter::Linear));
+            device->SetSamplerState(sampler, SamplerState::MagFilter, StateValue(gfx::TextureFilter::Linear));
+            device->SetSamplerState(sampler, SamplerState::AddressU, StateValue(gfx::TextureAddress::Mirror));
+            device->SetSamplerState(sampler, SamplerState::AddressV, StateValue(gfx::TextureAddress::Mirror));
         }
         Stage(*device, 1, TextureStageState::TexCoordIndex, 1);
         Stage(*device, 0, TextureStageState::TexCoordIndex, 0);
         Stage(*device, 0, TextureStageState::ColorArg1, TextureArg::Texture);
         Stage(*device, 0, TextureStageState::ColorArg2, TextureArg::Current);
         Stage(*device, 1, TextureStageState::ColorArg1, TextureArg::Texture);
-        device->SetRenderState(RenderState::SrcBlend, Value(gfx::Blend::SrcAlpha));
-        device->SetRenderState(RenderState::DestBlend, Value(gfx::Blend::InvSrcAlpha));
+        device->SetRenderState(RenderState::SrcBlend, StateValue(gfx::Blend::SrcAlpha));
+        device->SetRenderState(RenderState::DestBlend, StateValue(gfx::Blend::InvSrcAlpha));
         SetLakeStates(*device);
         device->SetRenderState(RenderState::Ambient, 0xFFFFFFFFu);
         device->SetRenderState(RenderState::DitherEnable, gfx::kTrue);
         device->SetRenderState(RenderState::SpecularEnable, gfx::kFalse);
         ModulateStage0ByDiffuse(*device);
         Stage(*device, 1, TextureStageState::TextureTransformFlags, gfx::TextureTransform::Disable);
-        Stage(*device, 1, TextureStageState::ColorOp, Value(gfx::TextureOp::Disable));
+        Stage(*device, 1, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Disable));
         // The bump stage's textures stay bound for the lake; the next draws
         // of the scene bind their own.
         device->SetTexture(1, nullptr);
@@ -333,12 +333,12 @@ void FakeLake2D::SetLakeStates(gfx::Device& device) const
     Stage(device, 0, TextureStageState::BumpEnvMat01, FloatBits(m_bumpMatrix.m[0][1]));
     Stage(device, 0, TextureStageState::BumpEnvMat10, FloatBits(m_bumpMatrix.m[1][0]));
     Stage(device, 0, TextureStageState::BumpEnvMat11, FloatBits(m_bumpMatrix.m[1][1]));
-    Stage(device, 0, TextureStageState::ColorOp, Value(gfx::TextureOp::BumpEnvMap));
+    Stage(device, 0, TextureStageState::ColorOp, StateValue(gfx::TextureOp::BumpEnvMap));
     Stage(device, 0, TextureStageState::ColorArg1, TextureArg::Texture);
     Stage(device, 0, TextureStageState::ColorArg2, TextureArg::Current);
     device.SetTexture(1, MirrorTexture());
     Stage(device, 1, TextureStageState::ColorArg1, TextureArg::Texture);
-    Stage(device, 1, TextureStageState::ColorOp, Value(gfx::TextureOp::SelectArg1));
+    Stage(device, 1, TextureStageState::ColorOp, StateValue(gfx::TextureOp::SelectArg1));
 }
 
 void FakeLake2D::DrawLake(gfx::Device& device, RenderContext& context)
@@ -353,8 +353,8 @@ void FakeLake2D::DrawLake(gfx::Device& device, RenderContext& context)
     Stage(device, 1, TextureStageState::TexCoordIndex, 1);
     device.DrawPrimitive(gfx::PrimitiveType::TriangleList, 0, LakeMesh::kPrimitiveCount);
     device.SetTexture(1, nullptr);
-    Stage(device, 0, TextureStageState::ColorOp, Value(gfx::TextureOp::SelectArg1));
-    Stage(device, 1, TextureStageState::ColorOp, Value(gfx::TextureOp::Disable));
+    Stage(device, 0, TextureStageState::ColorOp, StateValue(gfx::TextureOp::SelectArg1));
+    Stage(device, 1, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Disable));
     context.SetWorldTransform(device, m_lakeTint.node.world);
     DrawDiffuseQuad(device, m_lakeTint);
     context.SetWorldTransform(device, m_bandTint.node.world);
@@ -421,9 +421,9 @@ void FakeLake2D::GenerateBumpMap()
     ScreenQuad gradient;
     if (picture.SetTextureFull(*device, heights.Get(), w, h)) {
         device->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
-        Stage(*device, 0, TextureStageState::ColorOp, Value(gfx::TextureOp::SelectArg1));
+        Stage(*device, 0, TextureStageState::ColorOp, StateValue(gfx::TextureOp::SelectArg1));
         Stage(*device, 0, TextureStageState::ColorArg1, TextureArg::Texture);
-        Stage(*device, 1, TextureStageState::ColorOp, Value(gfx::TextureOp::Disable));
+        Stage(*device, 1, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Disable));
         picture.Bind(*device);
         picture.DrawStrip(*device);
     }
@@ -432,17 +432,17 @@ void FakeLake2D::GenerateBumpMap()
         gradient.SetCornerAlphas(0.0f, 0.0f, level, level);
         device->SetTexture(0, nullptr);
         device->SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
-        device->SetRenderState(RenderState::SrcBlend, Value(gfx::Blend::SrcAlpha));
-        device->SetRenderState(RenderState::DestBlend, Value(gfx::Blend::InvSrcAlpha));
+        device->SetRenderState(RenderState::SrcBlend, StateValue(gfx::Blend::SrcAlpha));
+        device->SetRenderState(RenderState::DestBlend, StateValue(gfx::Blend::InvSrcAlpha));
         Stage(*device, 0, TextureStageState::ColorArg1, TextureArg::Diffuse);
         Stage(*device, 0, TextureStageState::AlphaArg1, TextureArg::Diffuse);
-        Stage(*device, 0, TextureStageState::AlphaOp, Value(gfx::TextureOp::Modulate));
+        Stage(*device, 0, TextureStageState::AlphaOp, StateValue(gfx::TextureOp::Modulate));
         gradient.BindStream(*device);
         gradient.DrawStrip(*device);
         device->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
         Stage(*device, 0, TextureStageState::ColorArg1, TextureArg::Texture);
         Stage(*device, 0, TextureStageState::AlphaArg1, TextureArg::Texture);
-        Stage(*device, 0, TextureStageState::AlphaOp, Value(gfx::TextureOp::SelectArg1));
+        Stage(*device, 0, TextureStageState::AlphaOp, StateValue(gfx::TextureOp::SelectArg1));
     }
     device->EndScene();
     device->SetRenderTarget(0, savedTarget.Get());

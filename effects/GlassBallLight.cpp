@@ -8,6 +8,7 @@
 #include "objectmodel/StoredParams.h"
 #include "platform/gfx/Device.h"
 #include "platform/math/MathFunctions.h"
+#include "platform/picture/Image.h"
 #include "render/objects/ABObjConstructor.h"
 #include "render/resources/DocResManager.h"
 #include "render/quads/QuadBase.h"
@@ -24,14 +25,13 @@ namespace TextureArg = gfx::TextureArg;
 using light_states::FloatBits;
 using light_states::Stage;
 using light_states::StageOps;
-using light_states::Value;
+using gfx::StateValue;
 
 constexpr float kFieldOfView = 0.7853982f;
 constexpr float kNear = 1.0f;
 constexpr float kFar = 3000.0f;
 constexpr float kBaseCameraZ = -600.0f;
 constexpr float kEyeZ = -2001.0f;
-constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 // Turn speed of a version-1 record v reads as 2v / 3 + this.
 constexpr std::uint32_t kVersion1TurnSpeedBase = 33;
 
@@ -201,7 +201,7 @@ void DS_GlassBallLight::CreateDeviceObjects()
     if (!m_ballBuffer)
         return;
     for (ScreenQuad& bar : m_bars)
-        bar.SetQuadAndColor(*device, QuadVertices::FromRect(0.0f, 0.0f, width, height), kOpaqueBlack);
+        bar.SetQuadAndColor(*device, QuadVertices::FromRect(0.0f, 0.0f, width, height), gfx::kOpaqueBlack);
     m_standBuffer = MakeQuadBuffer(*device, kStandCorners);
     if (!m_standBuffer)
         return;
@@ -224,13 +224,13 @@ void DS_GlassBallLight::OnResetDevice()
     gfx::Device* device = GetResourceDevice();
     if (!device)
         return;
-    device->SetSamplerState(1, SamplerState::AddressU, Value(gfx::TextureAddress::Wrap));
-    device->SetSamplerState(1, SamplerState::AddressV, Value(gfx::TextureAddress::Wrap));
-    device->SetSamplerState(1, SamplerState::MinFilter, Value(gfx::TextureFilter::Linear));
-    device->SetSamplerState(1, SamplerState::MagFilter, Value(gfx::TextureFilter::Linear));
-    device->SetSamplerState(0, SamplerState::MinFilter, Value(gfx::TextureFilter::Linear));
-    device->SetSamplerState(0, SamplerState::MagFilter, Value(gfx::TextureFilter::Linear));
-    device->SetSamplerState(0, SamplerState::MipFilter, Value(gfx::TextureFilter::Linear));
+    device->SetSamplerState(1, SamplerState::AddressU, StateValue(gfx::TextureAddress::Wrap));
+    device->SetSamplerState(1, SamplerState::AddressV, StateValue(gfx::TextureAddress::Wrap));
+    device->SetSamplerState(1, SamplerState::MinFilter, StateValue(gfx::TextureFilter::Linear));
+    device->SetSamplerState(1, SamplerState::MagFilter, StateValue(gfx::TextureFilter::Linear));
+    device->SetSamplerState(0, SamplerState::MinFilter, StateValue(gfx::TextureFilter::Linear));
+    device->SetSamplerState(0, SamplerState::MagFilter, StateValue(gfx::TextureFilter::Linear));
+    device->SetSamplerState(0, SamplerState::MipFilter, StateValue(gfx::TextureFilter::Linear));
     Stage(*device, 0, TextureStageState::BumpEnvMat00, FloatBits(0.2f));
     Stage(*device, 0, TextureStageState::BumpEnvMat01, 0);
     Stage(*device, 0, TextureStageState::BumpEnvMat10, 0);
@@ -242,7 +242,7 @@ void DS_GlassBallLight::OnResetDevice()
     // ball is drawn, so the scene's own draws never read an empty stage.
     Stage(*device, 1, TextureStageState::ColorArg1, TextureArg::Texture);
     Stage(*device, 1, TextureStageState::ColorArg2, TextureArg::Current);
-    Stage(*device, 1, TextureStageState::AlphaOp, Value(gfx::TextureOp::Disable));
+    Stage(*device, 1, TextureStageState::AlphaOp, StateValue(gfx::TextureOp::Disable));
 }
 
 void DS_GlassBallLight::OnLostDevice()
@@ -586,7 +586,7 @@ void DS_GlassBallLight::DrawFallback(gfx::Device& device, RenderContext& context
     device.SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
     Stage(device, 0, TextureStageState::ColorArg1, TextureArg::Texture);
     StageOps(device, 0, gfx::TextureOp::SelectArg1, gfx::TextureOp::SelectArg1);
-    Stage(device, 1, TextureStageState::ColorOp, Value(gfx::TextureOp::Disable));
+    Stage(device, 1, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Disable));
     DrawPictureQuad(device, context, scene);
 }
 
@@ -610,7 +610,7 @@ void DS_GlassBallLight::DrawBorderBars(bool skip)
         if (gfx::Texture* drawn = NextPingPongTarget()) {
             Stage(*device, 0, TextureStageState::ColorArg1, TextureArg::Texture);
             StageOps(*device, 0, gfx::TextureOp::SelectArg1, gfx::TextureOp::SelectArg1);
-            Stage(*device, 1, TextureStageState::ColorOp, Value(gfx::TextureOp::Disable));
+            Stage(*device, 1, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Disable));
             for (TexturedQuad* scroll : {&m_scrollA, &m_scrollB}) {
                 scroll->Bind(*device);
                 device->SetTexture(0, drawn);
@@ -634,7 +634,7 @@ void DS_GlassBallLight::Compose(gfx::Device& device, RenderContext&)
     // The backdrop.
     Stage(device, 0, TextureStageState::ColorArg1, TextureArg::Texture);
     StageOps(device, 0, gfx::TextureOp::SelectArg1, gfx::TextureOp::SelectArg1);
-    Stage(device, 1, TextureStageState::ColorOp, Value(gfx::TextureOp::Disable));
+    Stage(device, 1, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Disable));
     Stage(device, 1, TextureStageState::TextureTransformFlags, gfx::TextureTransform::Disable);
     m_backdrop.Bind(device);
     m_backdrop.DrawStrip(device);
@@ -658,12 +658,12 @@ void DS_GlassBallLight::Compose(gfx::Device& device, RenderContext&)
     // Overlays, blended.
     SetBallTransforms(false);
     device.SetRenderState(RenderState::AlphaBlendEnable, gfx::kTrue);
-    device.SetRenderState(RenderState::SrcBlend, Value(gfx::Blend::SrcAlpha));
-    device.SetRenderState(RenderState::DestBlend, Value(gfx::Blend::InvSrcAlpha));
+    device.SetRenderState(RenderState::SrcBlend, StateValue(gfx::Blend::SrcAlpha));
+    device.SetRenderState(RenderState::DestBlend, StateValue(gfx::Blend::InvSrcAlpha));
     Stage(device, 0, TextureStageState::AlphaArg1, TextureArg::Texture);
     StageOps(device, 0, gfx::TextureOp::Modulate, gfx::TextureOp::SelectArg1);
     device.SetTexture(1, nullptr);
-    Stage(device, 1, TextureStageState::ColorOp, Value(gfx::TextureOp::Disable));
+    Stage(device, 1, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Disable));
     const std::pair<bool, gfx::Texture*> overlays[] = {{overlayAOn.value != 0, m_overlayA.Get()},
                                                        {overlayBOn.value != 0, m_overlayB.Get()}};
     for (const auto& [on, texture] : overlays)
@@ -690,7 +690,7 @@ void DS_GlassBallLight::Compose(gfx::Device& device, RenderContext&)
 
     // The stand.
     device.SetTexture(1, nullptr);
-    Stage(device, 1, TextureStageState::ColorOp, Value(gfx::TextureOp::Disable));
+    Stage(device, 1, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Disable));
     if (standOn.value != 0 && m_stand) {
         device.SetTexture(0, m_stand.Get());
         DrawBallStrip(device, m_standBuffer.Get());

@@ -1,19 +1,15 @@
 #pragma once
 // Small helpers the fixed-function light variants share to set device
-// states: enumerators as state values, float states as their bits, and
-// texture-stage settings.
+// states: float states as their bits, and texture-stage settings (with
+// enumerators as state values, gfx::StateValue).
 
 #include <bit>
 #include <cstdint>
 
 #include "platform/gfx/Device.h"
+#include "platform/gfx/States.h"
 
 namespace light_states {
-
-constexpr std::uint32_t Value(auto enumerator)
-{
-    return static_cast<std::uint32_t>(enumerator);
-}
 
 // A float state (the bump-environment matrix) as the bits the device keeps.
 inline std::uint32_t FloatBits(float value)
@@ -28,8 +24,8 @@ inline void Stage(gfx::Device& device, std::uint32_t stage, gfx::TextureStageSta
 
 inline void StageOps(gfx::Device& device, std::uint32_t stage, gfx::TextureOp colour, gfx::TextureOp alpha)
 {
-    Stage(device, stage, gfx::TextureStageState::ColorOp, Value(colour));
-    Stage(device, stage, gfx::TextureStageState::AlphaOp, Value(alpha));
+    Stage(device, stage, gfx::TextureStageState::ColorOp, gfx::StateValue(colour));
+    Stage(device, stage, gfx::TextureStageState::AlphaOp, gfx::StateValue(alpha));
 }
 
 } // namespace light_states

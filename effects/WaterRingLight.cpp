@@ -18,7 +18,7 @@ using gfx::RenderState;
 using gfx::SamplerState;
 using gfx::TextureStageState;
 namespace TextureArg = gfx::TextureArg;
-using light_states::Value;
+using gfx::StateValue;
 
 constexpr math::Vec3 kEye{0.0f, DS_WaterRingLight::kCameraHeight, 0.0f};
 constexpr float kHalfPlaneHeight = DS_WaterRingLight::kPlaneHeight * 0.5f;
@@ -33,10 +33,10 @@ void SetLit(gfx::Device& device, bool on)
 
 void SelectTextureStage0(gfx::Device& device)
 {
-    device.SetTextureStageState(0, TextureStageState::ColorOp, Value(gfx::TextureOp::SelectArg1));
+    device.SetTextureStageState(0, TextureStageState::ColorOp, StateValue(gfx::TextureOp::SelectArg1));
     device.SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Texture);
     device.SetTextureStageState(0, TextureStageState::ColorArg2, TextureArg::Current);
-    device.SetTextureStageState(0, TextureStageState::AlphaOp, Value(gfx::TextureOp::SelectArg1));
+    device.SetTextureStageState(0, TextureStageState::AlphaOp, StateValue(gfx::TextureOp::SelectArg1));
     device.SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Texture);
     device.SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::Current);
 }
@@ -190,30 +190,30 @@ void DS_WaterRingLight::SetLightAndMaterial(gfx::Device& device) const
 void DS_WaterRingLight::OnResetDevice()
 {
     if (gfx::Device* device = GetResourceDevice()) {
-        device->SetRenderState(RenderState::SrcBlend, Value(gfx::Blend::SrcAlpha));
-        device->SetRenderState(RenderState::DestBlend, Value(gfx::Blend::InvSrcAlpha));
+        device->SetRenderState(RenderState::SrcBlend, StateValue(gfx::Blend::SrcAlpha));
+        device->SetRenderState(RenderState::DestBlend, StateValue(gfx::Blend::InvSrcAlpha));
         SetLightAndMaterial(*device);
         device->SetFVF(0x002); // XYZ
         device->SetTransform(gfx::TransformState::View, m_view);
         device->SetTransform(gfx::TransformState::World, m_world);
         SetLit(*device, false);
-        device->SetRenderState(RenderState::ZFunc, Value(gfx::Cmp::LessEqual));
-        device->SetRenderState(RenderState::CullMode, Value(gfx::Cull::None));
+        device->SetRenderState(RenderState::ZFunc, StateValue(gfx::Cmp::LessEqual));
+        device->SetRenderState(RenderState::CullMode, StateValue(gfx::Cull::None));
         device->SetRenderState(RenderState::ShadeMode, kGouraudShading);
         for (std::uint32_t stage : {0u, 1u}) {
             device->SetTextureStageState(stage, TextureStageState::ColorArg1, TextureArg::Texture);
             device->SetTextureStageState(stage, TextureStageState::ColorArg2, TextureArg::Current);
-            device->SetTextureStageState(stage, TextureStageState::AlphaOp, Value(gfx::TextureOp::Disable));
+            device->SetTextureStageState(stage, TextureStageState::AlphaOp, StateValue(gfx::TextureOp::Disable));
             device->SetTextureStageState(stage, TextureStageState::AlphaArg1, TextureArg::Texture);
             device->SetTextureStageState(stage, TextureStageState::AlphaArg2, TextureArg::Current);
             device->SetTextureStageState(stage, TextureStageState::TexCoordIndex, 0);
         }
-        device->SetTextureStageState(1, TextureStageState::ColorOp, Value(gfx::TextureOp::Disable));
+        device->SetTextureStageState(1, TextureStageState::ColorOp, StateValue(gfx::TextureOp::Disable));
         device->SetRenderState(RenderState::ZEnable, gfx::kFalse);
-        device->SetSamplerState(0, SamplerState::MinFilter, Value(gfx::TextureFilter::Linear));
-        device->SetSamplerState(0, SamplerState::MagFilter, Value(gfx::TextureFilter::Linear));
-        device->SetSamplerState(0, SamplerState::AddressU, Value(gfx::TextureAddress::Mirror));
-        device->SetSamplerState(0, SamplerState::AddressV, Value(gfx::TextureAddress::Mirror));
+        device->SetSamplerState(0, SamplerState::MinFilter, StateValue(gfx::TextureFilter::Linear));
+        device->SetSamplerState(0, SamplerState::MagFilter, StateValue(gfx::TextureFilter::Linear));
+        device->SetSamplerState(0, SamplerState::AddressU, StateValue(gfx::TextureAddress::Mirror));
+        device->SetSamplerState(0, SamplerState::AddressV, StateValue(gfx::TextureAddress::Mirror));
     }
     SetupGrid();
     ApplyView(m_viewQuad);
@@ -418,7 +418,7 @@ HRESULT DS_WaterRingLight::DrawTexturedQuad(TexturedQuad& texturedQuad)
     if (device) {
         device->SetRenderState(RenderState::ZEnable, gfx::kFalse);
         device->SetRenderState(RenderState::AlphaBlendEnable, gfx::kFalse);
-        device->SetTextureStageState(0, TextureStageState::ColorOp, Value(gfx::TextureOp::SelectArg1));
+        device->SetTextureStageState(0, TextureStageState::ColorOp, StateValue(gfx::TextureOp::SelectArg1));
     }
     const HRESULT result = DS_2D_Light::DrawTexturedQuad(texturedQuad);
     if (device) {
