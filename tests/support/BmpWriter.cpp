@@ -5,7 +5,7 @@
 namespace bmp_writer {
 namespace {
 
-class Bytes {
+class LittleEndianBytes {
 public:
     void Put(std::uint32_t value, int count)
     {
@@ -25,7 +25,7 @@ std::size_t MasksInHeader(std::uint32_t headerBytes)
     return headerBytes >= kV3 ? 4 : headerBytes == kV2 ? 3 : 0;
 }
 
-void PutInfoHeader(Bytes& bytes, const BmpFile& file, std::uint32_t pixelBytes)
+void PutInfoHeader(LittleEndianBytes& bytes, const BmpFile& file, std::uint32_t pixelBytes)
 {
     const std::size_t start = bytes.out.size();
     bytes.Put(file.headerBytes, 4);
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> WriteBmp(const BmpFile& file)
     const std::size_t entryBytes = file.headerBytes == kCore ? 3 : 4;
     const std::size_t offset = 14 + file.headerBytes + masksAfter * 4 + file.palette.size() * entryBytes + file.gapBytes;
     const auto pixelBytes = static_cast<std::uint32_t>(file.pixels.size());
-    Bytes bytes;
+    LittleEndianBytes bytes;
     bytes.Put('B', 1);
     bytes.Put('M', 1);
     bytes.Put(static_cast<std::uint32_t>(offset + pixelBytes), 4);

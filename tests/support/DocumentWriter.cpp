@@ -142,6 +142,11 @@ bool DocumentWriter::SaveTo(const std::filesystem::path& path) const
     return static_cast<bool>(file);
 }
 
+DocumentWriter& WritePoint(DocumentWriter& w, const std::array<float, 3>& point)
+{
+    return w.Float(point[0]).Float(point[1]).Float(point[2]);
+}
+
 std::vector<std::uint8_t> DocumentWithoutSlides(std::span<const DS_AudioFile> audio,
                                                 const DocResManagerRecord& resources)
 {

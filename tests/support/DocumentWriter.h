@@ -86,6 +86,9 @@ private:
     std::vector<std::uint8_t> m_bytes;
 };
 
+// Three floats, x then y then z: a point or vector as the sections store it.
+DocumentWriter& WritePoint(DocumentWriter& w, const std::array<float, 3>& point);
+
 // The smallest complete document: header, a slide show (version 1) with no
 // slides and no audio files, a resource manager (version 4) with five zero
 // counts.

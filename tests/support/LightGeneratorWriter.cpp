@@ -4,11 +4,6 @@ namespace generator_writer {
 
 namespace {
 
-DocumentWriter& WritePoint(DocumentWriter& w, const Point& p)
-{
-    return w.Float(p[0]).Float(p[1]).Float(p[2]);
-}
-
 DocumentWriter& WriteQuad(DocumentWriter& w, const StoredQuad& quad)
 {
     for (const Point& corner : quad)

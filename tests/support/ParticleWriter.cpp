@@ -4,12 +4,12 @@ namespace particle_writer {
 
 using description_writer::WriteLink;
 
-namespace {
-
 DocumentWriter& WriteOscillation(DocumentWriter& w, const StoredOscillation& o)
 {
     return w.Dword(o.amplitude).Dword(o.frequency).Int(o.kind);
 }
+
+namespace {
 
 DocumentWriter& WritePictures(DocumentWriter& w, const std::vector<StoredLink>& pictures)
 {

@@ -95,6 +95,8 @@ struct FieldFields {
     ControllerFields controller;
 };
 
+// An oscillation's amplitude, frequency and kind.
+DocumentWriter& WriteOscillation(DocumentWriter& w, const StoredOscillation& o);
 // The block's fields as its version stores them (no version, no name).
 DocumentWriter& WriteBlock(DocumentWriter& w, const BlockFields& block);
 // The KXI_ParticleSystemCtrl section and the description's section.

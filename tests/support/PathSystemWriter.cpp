@@ -6,15 +6,6 @@
 
 namespace particle_writer {
 
-namespace {
-
-DocumentWriter& Vec3(DocumentWriter& w, const Vec3Fields& v)
-{
-    return w.Float(v[0]).Float(v[1]).Float(v[2]);
-}
-
-} // namespace
-
 std::vector<SplinePointFields> StraightSplinePoints(Vec3Fields from, Vec3Fields to, int points)
 {
     std::vector<SplinePointFields> out;
@@ -37,14 +28,19 @@ std::vector<SplinePointFields> StraightSplinePoints(Vec3Fields from, Vec3Fields 
     return out;
 }
 
+SplinePointFields LevelSplinePoint(float x, float y, float reach)
+{
+    return {{x, y, 0.0f}, {reach, 0.0f, 0.0f}, {-reach, 0.0f, 0.0f}};
+}
+
 DocumentWriter& WriteSplinePointList(DocumentWriter& w, const std::vector<SplinePointFields>& points)
 {
     w.Count(points.size());
     for (const SplinePointFields& point : points) {
         w.Int(1);
-        Vec3(w, point.position);
-        Vec3(w, point.outgoing);
-        Vec3(w, point.incoming);
+        WritePoint(w, point.position);
+        WritePoint(w, point.outgoing);
+        WritePoint(w, point.incoming);
     }
     return w;
 }
@@ -70,9 +66,9 @@ DocumentWriter& WriteThroughSpace(DocumentWriter& w, const ThroughSpaceFields& f
 {
     w.Section(u"KXI_ThroughSpaceCtrl", f.version).Dword(f.rate);
     for (const Vec3Fields& corner : f.area)
-        Vec3(w, corner);
+        WritePoint(w, corner);
     w.Dword(f.rotationSpeed).Int(f.rotationDirection);
-    Vec3(w, f.centre).Byte(f.receding);
+    WritePoint(w, f.centre).Byte(f.receding);
     if (f.version >= 2)
         w.Dword(f.speed);
     return WriteController(w, f.controller);

@@ -61,6 +61,9 @@ struct ThroughSpaceFields {
 // Points along a straight line from `from` to `to` with handles a third of
 // a segment long, so the sampled curve is that line.
 std::vector<SplinePointFields> StraightSplinePoints(Vec3Fields from, Vec3Fields to, int points);
+// A point at (x, y) with handles of `reach` along the x axis: the curve
+// passes it level.
+SplinePointFields LevelSplinePoint(float x, float y, float reach);
 
 DocumentWriter& WriteSplinePointList(DocumentWriter& w, const std::vector<SplinePointFields>& points);
 // The whole records: class name, version, the fields, the controller.

@@ -14,20 +14,20 @@ int SamplesPerPixel(int colourType) {
     }
 }
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+void PutBigEndianU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
 }
 
 void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
-    PutU32(out, std::uint32_t(data.size()));
+    PutBigEndianU32(out, std::uint32_t(data.size()));
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    PutU32(out, std::uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+    PutBigEndianU32(out, std::uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
 }
 
 // The sample of channel c at (x, y): varied so that every pixel differs.
-std::uint32_t Sample(std::uint32_t x, std::uint32_t y, int c, int depth) {
+std::uint32_t VariedSample(std::uint32_t x, std::uint32_t y, int c, int depth) {
     const std::uint32_t max = (1u << depth) - 1;
     return (x * 37 + y * 101 + std::uint32_t(c) * 59 + x * y) % (max + 1);
 }
@@ -41,7 +41,7 @@ void PutRow(std::vector<std::uint8_t>& raw, const PngKind& kind, std::uint32_t y
     std::uint32_t bits = 0, used = 0;
     for (std::uint32_t x = first; x < width; x += step)
         for (int c = 0; c < samples; ++c) {
-            const std::uint32_t value = Sample(x, y, c, kind.depth);
+            const std::uint32_t value = VariedSample(x, y, c, kind.depth);
             if (kind.depth == 16) {
                 raw.push_back(std::uint8_t(value >> 8));
                 raw.push_back(std::uint8_t(value));
@@ -83,8 +83,8 @@ std::vector<std::uint8_t> WritePng(const PngKind& kind, std::uint32_t width, std
                                    const std::vector<ExtraChunk>& extra) {
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
-    PutU32(header, width);
-    PutU32(header, height);
+    PutBigEndianU32(header, width);
+    PutBigEndianU32(header, height);
     header.insert(header.end(), {std::uint8_t(kind.depth), std::uint8_t(kind.colourType), 0, 0,
                                  std::uint8_t(kind.interlaced ? 1 : 0)});
     PutChunk(png, "IHDR", header);

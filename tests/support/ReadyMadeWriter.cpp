@@ -7,11 +7,6 @@ namespace particle_writer {
 
 namespace {
 
-DocumentWriter& WritePoint(DocumentWriter& w, const Point& p)
-{
-    return w.Float(p[0]).Float(p[1]).Float(p[2]);
-}
-
 DocumentWriter& WriteCorners(DocumentWriter& w, const Corners& corners)
 {
     for (const Point& p : corners)

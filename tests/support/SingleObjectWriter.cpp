@@ -2,15 +2,6 @@
 
 namespace particle_writer {
 
-namespace {
-
-DocumentWriter& WritePoint(DocumentWriter& w, const StoredPoint& point)
-{
-    return w.Float(point[0]).Float(point[1]).Float(point[2]);
-}
-
-} // namespace
-
 std::array<StoredPoint, 4> RectangleCorners(float width, float height, float x, float y)
 {
     const float left = x - width / 2.0f, right = x + width / 2.0f;

@@ -10,7 +10,7 @@ void Put16(std::vector<std::uint8_t>& out, std::uint32_t value)
 }
 
 // One sample of `bits` bits as the file stores it.
-std::vector<std::uint8_t> Sample(std::uint32_t value, std::uint8_t bits, bool grey, bool index)
+std::vector<std::uint8_t> StoredSample(std::uint32_t value, std::uint8_t bits, bool grey, bool index)
 {
     std::vector<std::uint8_t> out;
     const std::uint32_t a = value >> 24, r = value >> 16 & 0xFF, g = value >> 8 & 0xFF, b = value & 0xFF;
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> WriteTga(const TgaFile& file, std::uint16_t width, std
     for (std::uint8_t i = 0; i < file.idLength; ++i)
         out.push_back(std::uint8_t('a' + i % 26));
     for (std::uint32_t entry : file.map) {
-        const auto sample = Sample(entry, file.mapEntryBits, false, false);
+        const auto sample = StoredSample(entry, file.mapEntryBits, false, false);
         out.insert(out.end(), sample.begin(), sample.end());
     }
     std::vector<std::vector<std::uint8_t>> stored;
@@ -108,7 +108,7 @@ std::vector<std::uint8_t> WriteTga(const TgaFile& file, std::uint16_t width, std
         const std::uint32_t y = file.topDown ? row : height - 1u - row;
         for (std::uint32_t column = 0; column < width; ++column) {
             const std::uint32_t x = file.rightToLeft ? width - 1u - column : column;
-            stored.push_back(Sample(values[std::size_t(y) * width + x], file.pixelBits, grey, mapped));
+            stored.push_back(StoredSample(values[std::size_t(y) * width + x], file.pixelBits, grey, mapped));
         }
     }
     if (file.rle) {

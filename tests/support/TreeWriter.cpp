@@ -5,16 +5,6 @@ namespace tree_writer {
 namespace {
 constexpr std::int32_t kVersion = 1;
 
-DocumentWriter& Section(DocumentWriter& w, std::u16string_view className)
-{
-    return w.WideString(className).Int(kVersion);
-}
-
-void WriteOscillation(DocumentWriter& w, const particle_writer::StoredOscillation& o)
-{
-    w.Dword(o.amplitude).Dword(o.frequency).Int(o.kind);
-}
-
 void WriteEnvelope(DocumentWriter& w, const std::uint32_t (&percents)[7])
 {
     w.Int(1);
@@ -36,28 +26,29 @@ void WriteSpin(DocumentWriter& w, const StoredSpin& spin)
 
 void WriteGeometrySection(DocumentWriter& w, const StoredGeometry& g)
 {
-    Section(w, u"KXI_PtclSys_Geometry").WideString(g.name);
+    w.Section(u"KXI_PtclSys_Geometry", kVersion).WideString(g.name);
     w.Float(g.offset[0]).Float(g.offset[1]).Float(g.offset[2]);
-    WriteOscillation(w, g.sizeOscillation);
-    WriteOscillation(w, g.opacityOscillation);
+    particle_writer::WriteOscillation(w, g.sizeOscillation);
+    particle_writer::WriteOscillation(w, g.opacityOscillation);
     w.Dword(g.sizeJitter[0]).Dword(g.sizeJitter[1]).Dword(g.opacityJitter[0]).Dword(g.opacityJitter[1]);
     WriteEnvelope(w, g.sizeEnvelope);
     WriteEnvelope(w, g.opacityEnvelope);
-    WriteOscillation(w, g.vibrationAlong);
-    WriteOscillation(w, g.vibrationAcross);
+    particle_writer::WriteOscillation(w, g.vibrationAlong);
+    particle_writer::WriteOscillation(w, g.vibrationAcross);
     WriteSpin(w, g.spin);
 }
 
 void WriteEmitterSection(DocumentWriter& w, const StoredEmitter& e)
 {
-    Section(w, u"KXI_PSGeometry_Emitter").Float(e.lifetime).Dword(e.count).Float(e.period).Float(e.pause);
+    w.Section(u"KXI_PSGeometry_Emitter", kVersion).Float(e.lifetime).Dword(e.count).Float(e.period).Float(e.pause);
     w.Float(e.delay).Dword(e.speed[0]).Dword(e.speed[1]).Int(e.attached);
     WriteGeometrySection(w, e.geometry);
 }
 
 void WritePointShape(DocumentWriter& w, const StoredPointShape& s)
 {
-    Section(w, u"KXI_PSGeomEmit_Point").Dword(s.launchCentre).Dword(s.launchSpread).Dword(s.distance).Int(s.cone);
+    w.Section(u"KXI_PSGeomEmit_Point", kVersion).Dword(s.launchCentre).Dword(s.launchSpread);
+    w.Dword(s.distance).Int(s.cone);
     WriteForces(w, s.forces);
     WriteEmitterSection(w, s.emitter);
 }
@@ -65,8 +56,8 @@ void WritePointShape(DocumentWriter& w, const StoredPointShape& s)
 void WriteStem(DocumentWriter& w, const std::u16string& name, const std::function<void(DocumentWriter&)>& writeGeometry,
                const std::vector<std::function<void(DocumentWriter&)>>& children)
 {
-    Section(w, u"KXI_PSTree_Stem");
-    Section(w, u"KXI_PSTree_Node").WideString(name);
+    w.Section(u"KXI_PSTree_Stem", kVersion);
+    w.Section(u"KXI_PSTree_Node", kVersion).WideString(name);
     writeGeometry(w);
     w.Int(static_cast<std::int32_t>(children.size()));
     for (const auto& child : children)
@@ -80,7 +71,7 @@ namespace {
 void WriteNodeSection(DocumentWriter& w, const std::u16string& name, const WriteItem& writeGeometry,
                       const std::vector<WriteItem>& children)
 {
-    Section(w, u"KXI_PSTree_Node").WideString(name);
+    w.Section(u"KXI_PSTree_Node", kVersion).WideString(name);
     writeGeometry(w);
     w.Count(children.size());
     for (const WriteItem& child : children)
@@ -108,13 +99,14 @@ void WriteLeafFields(DocumentWriter& w, const StoredLeaf& leaf)
 
 void WritePointGeometry(DocumentWriter& w, const StoredGeometry& geometry)
 {
-    Section(w, u"KXI_PSGeometry_Point");
+    w.Section(u"KXI_PSGeometry_Point", kVersion);
     WriteGeometrySection(w, geometry);
 }
 
 void WriteSwarmGeometry(DocumentWriter& w, const StoredSwarm& s)
 {
-    Section(w, u"KXI_PSGeometry_Swarm").Dword(s.count).Dword(s.wanderSpeed).Dword(s.changeRate).Dword(s.changeTime);
+    w.Section(u"KXI_PSGeometry_Swarm", kVersion).Dword(s.count).Dword(s.wanderSpeed);
+    w.Dword(s.changeRate).Dword(s.changeTime);
     w.Dword(s.width).Dword(s.height);
     WriteGeometrySection(w, s.geometry);
 }
@@ -122,7 +114,7 @@ void WriteSwarmGeometry(DocumentWriter& w, const StoredSwarm& s)
 void WriteLeaf(DocumentWriter& w, const StoredLeaf& leaf, const std::u16string& name, const WriteItem& writeGeometry,
                const std::vector<WriteItem>& children)
 {
-    Section(w, u"KXI_PSTree_Leaf");
+    w.Section(u"KXI_PSTree_Leaf", kVersion);
     WriteLeafFields(w, leaf);
     WriteNodeSection(w, name, writeGeometry, children);
 }
@@ -130,7 +122,7 @@ void WriteLeaf(DocumentWriter& w, const StoredLeaf& leaf, const std::u16string& 
 void WriteTrace(DocumentWriter& w, const StoredTrace& trace, const std::u16string& name,
                 const WriteItem& writeGeometry)
 {
-    Section(w, u"KXI_PSTree_Trace").Float(trace.lifetime);
+    w.Section(u"KXI_PSTree_Trace", kVersion).Float(trace.lifetime);
     WriteEnvelope(w, trace.sizeEnvelope);
     WriteEnvelope(w, trace.opacityEnvelope);
     WriteLeaf(w, trace.leaf, name, writeGeometry);
@@ -138,7 +130,7 @@ void WriteTrace(DocumentWriter& w, const StoredTrace& trace, const std::u16strin
 
 void WriteRoot(DocumentWriter& w, const StoredRoot& root, const std::vector<WriteItem>& children)
 {
-    Section(w, u"KXI_PSTree_Root");
+    w.Section(u"KXI_PSTree_Root", kVersion);
     description_writer::WriteLink(w, root.effect);
     w.Float(root.offset[0]).Float(root.offset[1]).Float(root.offset[2]).Int(root.storedInteger);
     w.Count(children.size());

@@ -8,6 +8,7 @@
 #include "render/resources/BuiltinEffects.h"
 #include "tests/support/BmpFixture.h"
 #include "tests/support/ParticleSystemWriter.h"
+#include "tools/demoscene/Pi.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ const description_writer::StoredLink kEffectLink{u"effects\\explosion.fx", 303};
 constexpr std::uint32_t kGradientWidth = 256;
 constexpr std::uint32_t kGradientHeight = 4;
 constexpr std::uint32_t kNoiseSize = 128;
-constexpr double kPi = 3.14159265358979323846;
 
 std::uint32_t Channel(double value)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/WanderWriter.h"
+#include "tools/demoscene/ParticleEffect.h"
 #include "tools/demoscene/PngPicture.h"
 
 namespace {
@@ -13,7 +14,6 @@ constexpr char16_t kFireflyPath[] = u"pictures\\firefly.png";
 constexpr std::int64_t kFireflyId = 121;
 constexpr char16_t kSparkPath[] = u"pictures\\firefly-spark.png";
 constexpr std::int64_t kSparkId = 122;
-constexpr std::int64_t kParticleEffect = 185;
 
 // A white square picture whose alpha falls off with the distance r from its
 // centre (0 at the centre, 1 at the edge) as `alpha(r)` says.

@@ -12,21 +12,21 @@
 namespace {
 
 using line_writer::BlockFields;
-using particle_writer::SplinePointFields;
+using particle_writer::LevelSplinePoint;
 
-constexpr std::uint32_t kWidth = 1600;
-constexpr std::uint32_t kHeight = 900;
-constexpr char16_t kPicturePath[] = u"pictures\\twilight.png";
-constexpr std::int64_t kPictureId = 105;
+constexpr std::uint32_t kTwilightWidth = 1600;
+constexpr std::uint32_t kTwilightHeight = 900;
+constexpr char16_t kTwilightPath[] = u"pictures\\twilight.png";
+constexpr std::int64_t kTwilightId = 105;
 constexpr char16_t kRibbonPath[] = u"pictures\\ribbon.png";
 constexpr std::int64_t kRibbonId = 131;
-constexpr char16_t kSparkPath[] = u"pictures\\spark.png";
-constexpr std::int64_t kSparkId = 132;
+constexpr char16_t kHeadSparkPath[] = u"pictures\\spark.png";
+constexpr std::int64_t kHeadSparkId = 132;
 constexpr int kSparkSize = 32;
 constexpr int kRibbonWidth = 32;
 constexpr int kRibbonHeight = 64;
 
-std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t)
+std::uint32_t ClampedMix(std::uint32_t a, std::uint32_t b, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
     const auto part = [&](int shift) {
@@ -38,13 +38,13 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t)
 // Violet sky over a rose horizon and a dark sea.
 std::uint32_t Twilight(std::uint32_t px, std::uint32_t py)
 {
-    const double y = (py + 0.5) / kHeight;
-    const double x = (px + 0.5) / kWidth;
+    const double y = (py + 0.5) / kTwilightHeight;
+    const double x = (px + 0.5) / kTwilightWidth;
     if (y > 0.72) {
         const double shimmer = 0.08 * std::sin(x * 90.0 + y * 40.0);
-        return Mix(0x302848, 0x100C20, (y - 0.72) / 0.28 + shimmer);
+        return ClampedMix(0x302848, 0x100C20, (y - 0.72) / 0.28 + shimmer);
     }
-    return Mix(0x281850, 0xE89080, std::pow(y / 0.72, 1.6));
+    return ClampedMix(0x281850, 0xE89080, std::pow(y / 0.72, 1.6));
 }
 
 // White across the strip with soft edges: alpha falls off towards u = 0 and
@@ -89,7 +89,7 @@ particle_writer::ControllerFields SparkHead(std::u16string name, std::uint32_t s
     particle_writer::ControllerFields controller;
     controller.base.name = std::move(name);
     controller.block.textureName = u"Spark";
-    controller.block.pictures = {{kSparkPath, kSparkId}};
+    controller.block.pictures = {{kHeadSparkPath, kHeadSparkId}};
     controller.block.particleSize = size;
     controller.block.colours = {colour};
     controller.block.blendMode = 1;
@@ -110,23 +110,20 @@ void RandomTimeline(description_writer::TimingFields& timing, std::uint32_t offM
     timing.fadeOut = fadeOut;
 }
 
-SplinePointFields Level(float x, float y, float reach)
-{
-    return {{x, y, 0.0f}, {reach, 0.0f, 0.0f}, {-reach, 0.0f, 0.0f}};
-}
-
 // A golden line that grows across the sky along an S-curve, holds, and
 // withdraws from its start, on a random timeline.
 void WriteGrowingLine(DocumentWriter& w)
 {
-    const float W = kWidth, H = kHeight;
+    const float W = kTwilightWidth, H = kTwilightHeight;
     line_writer::GrowingFields f;
     f.retract = 1;
     f.startSizeEnvelope = {25, 100, 20, 0};
     f.base.width = 18;
     f.base.alphaEnvelope = {0, 80, 0, 30};
-    f.base.line.points = {Level(0.06f * W, 0.34f * H, 0.12f * W), Level(0.36f * W, 0.16f * H, 0.12f * W),
-                          Level(0.64f * W, 0.38f * H, 0.12f * W), Level(0.94f * W, 0.2f * H, 0.12f * W)};
+    f.base.line.points = {LevelSplinePoint(0.06f * W, 0.34f * H, 0.12f * W),
+                          LevelSplinePoint(0.36f * W, 0.16f * H, 0.12f * W),
+                          LevelSplinePoint(0.64f * W, 0.38f * H, 0.12f * W),
+                          LevelSplinePoint(0.94f * W, 0.2f * H, 0.12f * W)};
     f.base.line.showParticles = 1;
     f.base.line.layer = RibbonBlock(0x0050D0FF); // gold (0x00BBGGRR)
     f.base.line.controller = SparkHead(u"Growing line", 60, 0x00A0F0FF);
@@ -138,15 +135,17 @@ void WriteGrowingLine(DocumentWriter& w)
 // and forth, once per "on" phase.
 void WriteSlidingLine(DocumentWriter& w)
 {
-    const float W = kWidth, H = kHeight;
+    const float W = kTwilightWidth, H = kTwilightHeight;
     line_writer::SlidingFields f;
     f.pieceLength = 260;
     f.directionMode = 1;
     f.base.width = 12;
     f.base.sizeEnvelope = {0, 70, 0, 20};
     f.base.alphaEnvelope = {0, 60, 0, 0};
-    f.base.line.points = {Level(0.08f * W, 0.62f * H, 0.1f * W), Level(0.3f * W, 0.55f * H, 0.1f * W),
-                          Level(0.55f * W, 0.64f * H, 0.1f * W), Level(0.9f * W, 0.56f * H, 0.1f * W)};
+    f.base.line.points = {LevelSplinePoint(0.08f * W, 0.62f * H, 0.1f * W),
+                          LevelSplinePoint(0.3f * W, 0.55f * H, 0.1f * W),
+                          LevelSplinePoint(0.55f * W, 0.64f * H, 0.1f * W),
+                          LevelSplinePoint(0.9f * W, 0.56f * H, 0.1f * W)};
     f.base.line.showParticles = 1;
     f.base.line.layer = RibbonBlock(0x00FFE0B0);
     f.base.line.controller = SparkHead(u"Sliding line", 45, 0x00FFF0D0);
@@ -157,7 +156,7 @@ void WriteSlidingLine(DocumentWriter& w)
 // Rose shots flying along an arc over the sea, swinging as they go.
 void WriteShots(DocumentWriter& w)
 {
-    const float W = kWidth, H = kHeight;
+    const float W = kTwilightWidth, H = kTwilightHeight;
     line_writer::ShootingFields f;
     f.points = {{{0.1f * W, 0.82f * H, 0.0f}, {0.1f * W, -0.2f * H, 0.0f}, {0.0f, 0.0f, 0.0f}},
                 {{0.5f * W, 0.48f * H, 0.0f}, {0.16f * W, 0.0f, 0.0f}, {-0.16f * W, 0.0f, 0.0f}},
@@ -180,7 +179,7 @@ void WriteShots(DocumentWriter& w)
 // A cyan ribbon swinging from the left shore towards the right.
 void WriteWavingLine(DocumentWriter& w)
 {
-    const float W = kWidth, H = kHeight;
+    const float W = kTwilightWidth, H = kTwilightHeight;
     line_writer::WavingFields f;
     f.width = 16;
     f.sizeEnvelope = {0, 60, 0, 10};
@@ -202,8 +201,8 @@ void WriteDemoLinesSlide(DocumentWriter& w, DocResManagerRecord& record)
     w.Section(u"DS_SlideContainer", 6);
     w.Int(0).Float(1.0f).Float(1.5f).Float(12.0f).Int(0).WideString(u"Lines");
     picture_scene_writer::LightFields light;
-    light.backgroundPath = kPicturePath;
-    light.backgroundId = kPictureId;
+    light.backgroundPath = kTwilightPath;
+    light.backgroundId = kTwilightId;
     picture_scene_writer::WriteLightRecord(w, light);
     w.Count(4);
     WriteGrowingLine(w);
@@ -213,8 +212,8 @@ void WriteDemoLinesSlide(DocumentWriter& w, DocResManagerRecord& record)
     w.Count(0); // no sounds
 
     ModuleResourceBlob stored(u"twilight.png");
-    stored.SetBytes(EncodePng(kWidth, kHeight, 3, PixelsOf(kWidth, kHeight, Twilight)));
-    record.textureSetRecords[LinkKey{kPicturePath, kPictureId}] = {stored};
+    stored.SetBytes(EncodePng(kTwilightWidth, kTwilightHeight, 3, PixelsOf(kTwilightWidth, kTwilightHeight, Twilight)));
+    record.textureSetRecords[LinkKey{kTwilightPath, kTwilightId}] = {stored};
     record.frames[LinkKey{kRibbonPath, kRibbonId}] = {StoredFrame{RibbonStrip(), 0.0f}};
-    record.frames[LinkKey{kSparkPath, kSparkId}] = {StoredFrame{Spark(), 0.0f}};
+    record.frames[LinkKey{kHeadSparkPath, kHeadSparkId}] = {StoredFrame{Spark(), 0.0f}};
 }

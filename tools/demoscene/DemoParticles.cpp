@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/ParticleWriter.h"
+#include "tools/demoscene/ParticleEffect.h"
 #include "tools/demoscene/PngPicture.h"
 
 namespace {
@@ -15,7 +16,6 @@ constexpr char16_t kDotPath[] = u"pictures\\soft-dot.png";
 constexpr std::int64_t kDotId = 111;
 constexpr char16_t kSparksPath[] = u"pictures\\sparks.png";
 constexpr std::int64_t kSparksId = 112;
-constexpr std::int64_t kParticleEffect = 185;
 
 // RGBA rows, top first.
 using Rgba = std::vector<std::uint8_t>;

@@ -5,19 +5,19 @@
 #include <vector>
 
 #include "tests/support/PathSystemWriter.h"
+#include "tools/demoscene/ParticleEffect.h"
 #include "tools/demoscene/PngPicture.h"
 
 namespace {
 
+using particle_writer::LevelSplinePoint;
 using particle_writer::PathStreamFields;
-using particle_writer::SplinePointFields;
 using particle_writer::ThroughSpaceFields;
 
 constexpr char16_t kGlowPath[] = u"pictures\\stream-glow.png";
 constexpr std::int64_t kGlowId = 121;
-constexpr char16_t kStarPath[] = u"pictures\\star.png";
-constexpr std::int64_t kStarId = 122;
-constexpr std::int64_t kParticleEffect = 185;
+constexpr char16_t kRayedStarPath[] = u"pictures\\star.png";
+constexpr std::int64_t kRayedStarId = 122;
 constexpr int kPictureSize = 32;
 
 // RGBA rows, top first, of a white picture whose alpha is `alpha(dx, dy)`
@@ -44,7 +44,7 @@ std::vector<std::uint8_t> SoftGlow()
 }
 
 // A bright core with four thin rays along the axes.
-std::vector<std::uint8_t> Star()
+std::vector<std::uint8_t> RayedStar()
 {
     return WhitePicture([](double dx, double dy) {
         const double r = std::sqrt(dx * dx + dy * dy);
@@ -67,19 +67,12 @@ particle_writer::BlockFields GlowingBlock(std::u16string name, const char16_t* p
     return block;
 }
 
-// A spline point at (x, y) with handles of `reach` along the x axis: the
-// curve passes it level.
-SplinePointFields Level(float x, float y, float reach)
-{
-    return {{x, y, 0.0f}, {reach, 0.0f, 0.0f}, {-reach, 0.0f, 0.0f}};
-}
-
 PathStreamFields GoldenStream(float w, float h)
 {
     PathStreamFields stream;
     const float reach = w * 0.12f;
-    stream.points = {Level(-0.02f * w, 0.78f * h, reach), Level(0.3f * w, 0.6f * h, reach),
-                     Level(0.62f * w, 0.86f * h, reach), Level(1.02f * w, 0.66f * h, reach)};
+    stream.points = {LevelSplinePoint(-0.02f * w, 0.78f * h, reach), LevelSplinePoint(0.3f * w, 0.6f * h, reach),
+                     LevelSplinePoint(0.62f * w, 0.86f * h, reach), LevelSplinePoint(1.02f * w, 0.66f * h, reach)};
     stream.rate = 400;                                  // 80 a second
     stream.speed = std::max<std::uint32_t>(std::uint32_t(w / 7.0f), 1); // about 8 s along
     stream.speedJitter = 30;
@@ -114,7 +107,7 @@ ThroughSpaceFields RecedingStars(float w, float h)
     stars.speed = 100;
     stars.controller.base.name = u"Receding stars";
     particle_writer::BlockFields& block = stars.controller.block;
-    block = GlowingBlock(u"Star", kStarPath, kStarId, std::uint32_t(w / 110.0f));
+    block = GlowingBlock(u"Star", kRayedStarPath, kRayedStarId, std::uint32_t(w / 110.0f));
     block.colours = {0x00FFE8D0}; // pale blue-white
     block.opacityEnvelope = {90, 100, 0, 0};
     return stars;
@@ -131,5 +124,5 @@ void WriteDemoPathSystems(DocumentWriter& w, std::uint32_t width, std::uint32_t 
 void AddDemoPathSystemPictures(DocResManagerRecord& record)
 {
     record.frames[LinkKey{kGlowPath, kGlowId}] = {StoredFrame{SoftGlow(), 0.0f}};
-    record.frames[LinkKey{kStarPath, kStarId}] = {StoredFrame{Star(), 0.0f}};
+    record.frames[LinkKey{kRayedStarPath, kRayedStarId}] = {StoredFrame{RayedStar(), 0.0f}};
 }

@@ -7,6 +7,7 @@
 
 #include "tests/support/PictureSceneWriter.h"
 #include "tests/support/ReadyMadeWriter.h"
+#include "tools/demoscene/ParticleEffect.h"
 #include "tools/demoscene/PngPicture.h"
 
 namespace demo_scene {
@@ -20,7 +21,6 @@ const LinkKey kPuff{u"pictures\\smoke-puff.png", 133};
 const LinkKey kFlame{u"pictures\\flame.png", 134};
 const LinkKey kDrops{u"pictures\\raindrops.png", 135};
 const LinkKey kRay{u"pictures\\ray-strip.png", 136};
-constexpr std::int64_t kParticleEffect = 185;
 
 // An RGBA picture of one colour whose alpha `alpha(fx, fy)` gives from the
 // pixel's place as fractions of the picture (0..1).

@@ -6,19 +6,19 @@
 #include <vector>
 
 #include "tests/support/SingleObjectWriter.h"
+#include "tools/demoscene/ParticleEffect.h"
 #include "tools/demoscene/PngPicture.h"
 
 namespace {
 
 constexpr std::u16string_view kSlide = u"Shapes";
-constexpr char16_t kStarPath[] = u"pictures\\gold-star.png";
-constexpr std::int64_t kStarId = 121;
+constexpr char16_t kGoldStarPath[] = u"pictures\\gold-star.png";
+constexpr std::int64_t kGoldStarId = 121;
 constexpr char16_t kFishPath[] = u"pictures\\fish.png";
 constexpr std::int64_t kFishId = 122;
-constexpr std::int64_t kParticleEffect = 185;
 
 // An eight-pointed star, gold at its rim, pale at its heart.
-Painted Star(double u, double v)
+Painted GoldStar(double u, double v)
 {
     const double dx = u - 0.5, dy = v - 0.5;
     const double r = std::sqrt(dx * dx + dy * dy);
@@ -65,7 +65,7 @@ particle_writer::StaticObjectFields TurningStar(std::uint32_t width, std::uint32
     star.turnSpeed = 25; // 10 degrees per second
     const float side = float(height) * 0.22f;
     star.single.corners = particle_writer::RectangleCorners(side, side, float(width) * 0.72f, float(height) * 0.2f);
-    UseEffectAndPicture(star.single.controller, u"Turning star", kStarPath, kStarId);
+    UseEffectAndPicture(star.single.controller, u"Turning star", kGoldStarPath, kGoldStarId);
     description_writer::TimingFields& timing = star.single.controller.base.timing;
     timing.selector = 1;
     timing.kind = description_writer::TimelineKind::Random;
@@ -114,6 +114,6 @@ void WriteDemoSingleObjects(DocumentWriter& w, std::u16string_view slideName, st
 
 void AddDemoSingleObjectPictures(DocResManagerRecord& record)
 {
-    record.frames[LinkKey{kStarPath, kStarId}] = {StoredFrame{EncodePng(256, 256, 4, PaintRgba(256, 256, Star)), 0.0f}};
+    record.frames[LinkKey{kGoldStarPath, kGoldStarId}] = {StoredFrame{EncodePng(256, 256, 4, PaintRgba(256, 256, GoldStar)), 0.0f}};
     record.frames[LinkKey{kFishPath, kFishId}] = {StoredFrame{EncodePng(128, 64, 4, PaintRgba(128, 64, Fish)), 0.0f}};
 }

@@ -8,6 +8,7 @@
 
 #include "platform/crt/Guid.h"
 #include "tests/support/SpriteObjectWriter.h"
+#include "tools/demoscene/Pi.h"
 #include "tools/demoscene/PngPicture.h"
 
 using namespace sprite_object_writer;
@@ -15,8 +16,6 @@ using description_writer::SpriteFields;
 using description_writer::TimelineKind;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Picture {
     const char16_t* path;

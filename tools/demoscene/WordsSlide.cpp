@@ -21,10 +21,10 @@ namespace {
 using description_writer::StoredLink;
 using description_writer::TimelineKind;
 
-constexpr std::uint32_t kWidth = 1920;
-constexpr std::uint32_t kHeight = 1080;
-constexpr char16_t kPicturePath[] = u"pictures\\words.png";
-constexpr std::int64_t kPictureId = 701;
+constexpr std::uint32_t kWordsWidth = 1920;
+constexpr std::uint32_t kWordsHeight = 1080;
+constexpr char16_t kWordsPath[] = u"pictures\\words.png";
+constexpr std::int64_t kWordsId = 701;
 const StoredLink kGlowLink{u"pictures\\words-glow.png", 702};
 const StoredLink kPanelTextLink{u"pictures\\words-panel-text.png", 703};
 const StoredLink kPanelLink{u"pictures\\words-panel.png", 704};
@@ -33,21 +33,21 @@ const StoredLink kTextEffectLink{u"effects\\text-description.fx", 710};
 const crt::Guid kTitleKey = crt::ParseGuid("{3C0A5E1B-7D24-4F86-9B31-2E5C8A6D4F10}");
 const crt::Guid kBannerKey = crt::ParseGuid("{8E4B2D6F-1A93-4C57-B8E2-5F0D3A7C9B21}");
 
-std::uint32_t Rgb(double r, double g, double b)
+std::uint32_t PackedRgb(double r, double g, double b)
 {
     const auto c = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 255.0))); };
     return (c(r) << 16) | (c(g) << 8) | c(b);
 }
 
 // A deep blue sky brightening to violet at a low horizon, dark ground.
-std::uint32_t Sky(std::uint32_t px, std::uint32_t py)
+std::uint32_t VioletHorizonSky(std::uint32_t px, std::uint32_t py)
 {
-    const double t = (py + 0.5) / kHeight;
+    const double t = (py + 0.5) / kWordsHeight;
     const double horizon = 0.78 + 0.03 * std::sin(px / 140.0);
     if (t > horizon)
-        return Rgb(10, 12, 22);
+        return PackedRgb(10, 12, 22);
     const double glow = std::exp(-std::pow((horizon - t) / 0.18, 2.0));
-    return Rgb(12 + 70 * glow, 16 + 30 * glow, 44 + 80 * glow);
+    return PackedRgb(12 + 70 * glow, 16 + 30 * glow, 44 + 80 * glow);
 }
 
 // White letters whose alpha is the coverage.
@@ -97,7 +97,9 @@ ModuleResourceBlob Blob(const std::u16string& path, std::vector<std::uint8_t> by
     return stored;
 }
 
-void RandomTimeline(description_writer::TimingFields& timing, std::uint32_t on, std::uint32_t off,
+// A random timeline whose on and off phases each have one length, so that
+// it repeats evenly.
+void RepeatingTimeline(description_writer::TimingFields& timing, std::uint32_t on, std::uint32_t off,
                     std::uint32_t fade)
 {
     timing.selector = 1;
@@ -191,8 +193,8 @@ bool WriteWordsSlide(DocumentWriter& w, DocResManagerRecord& record)
     w.Section(u"DS_SlideContainer", 6);
     w.Int(0).Float(1.5f).Float(1.5f).Float(12.0f).Int(0).WideString(u"Words");
     picture_scene_writer::LightFields light;
-    light.backgroundPath = kPicturePath;
-    light.backgroundId = kPictureId;
+    light.backgroundPath = kWordsPath;
+    light.backgroundId = kWordsId;
     light.camera.mode = 0;
     picture_scene_writer::WriteLightRecord(w, light);
     w.Count(5 + kDemoAnimationObjects);
@@ -218,13 +220,13 @@ bool WriteWordsSlide(DocumentWriter& w, DocResManagerRecord& record)
 
     text_writer::ScrollingTexFields strip{1, 2, TextItem(u"Ticker", Wide(tickerWords), ticker, 1100.0f, 960.0f, 980.0f)};
     strip.text.object.single.controller.block.pictures = {kTickerLink};
-    RandomTimeline(strip.text.object.single.controller.base.timing, 1000, 150, 40);
+    RepeatingTimeline(strip.text.object.single.controller.base.timing, 1000, 150, 40);
     text_writer::WriteScrollingTex(w, strip);
     WriteDemoAnimations(w, record);
     w.Count(0); // no sounds
 
-    record.textureSetRecords[LinkKey{kPicturePath, kPictureId}] = {
-        Blob(kPicturePath, EncodePng(kWidth, kHeight, 3, PixelsOf(kWidth, kHeight, Sky)))};
+    record.textureSetRecords[LinkKey{kWordsPath, kWordsId}] = {
+        Blob(kWordsPath, EncodePng(kWordsWidth, kWordsHeight, 3, PixelsOf(kWordsWidth, kWordsHeight, VioletHorizonSky)))};
     record.textureSetRecords[LinkKey{kGlowLink.path, kGlowLink.id}] = {Blob(kGlowLink.path, EncodePng(64, 64, 4, GlowPixels(64)))};
     const auto frame = [&record](const StoredLink& link, std::vector<std::uint8_t> png) {
         record.frames[LinkKey{link.path, link.id}] = {StoredFrame{std::move(png), 0.0f}};

@@ -24,6 +24,7 @@
 #include "tools/demoscene/LightBeamsSlide.h"
 #include "tools/demoscene/NightSlide.h"
 #include "tools/demoscene/PaintedSlide.h"
+#include "tools/demoscene/Pi.h"
 #include "tools/demoscene/PngPicture.h"
 #include "tools/demoscene/DemoParticles.h"
 #include "tools/demoscene/EffectsSlide.h"
@@ -147,7 +148,6 @@ std::vector<std::uint8_t> PngPicture(const Painter& paint)
 // ---- sound -------------------------------------------------------------------
 
 constexpr std::uint32_t kSoundRate = 11025;
-constexpr double kPi = 3.14159265358979323846;
 
 // A tone that swells in over `attack` seconds and dies away to its end.
 double Envelope(double t, double length, double attack)

@@ -10,8 +10,6 @@
 
 namespace {
 
-using Values = std::vector<std::pair<const char*, std::string>>;
-
 template <class T>
 std::string Text(T value)
 {
@@ -20,25 +18,19 @@ std::string Text(T value)
     return out.str();
 }
 
-void AddCentre(Values& values, const DS_CentralBased& fx)
+void AddCentre(EffectValues& values, const DS_CentralBased& fx)
 {
     const math::Vec3& c = fx.centre.value;
     values.emplace_back("centre", "[" + Text(c.x) + ", " + Text(c.y) + ", " + Text(c.z) + "]");
 }
 
-void AddLine(Values& values, const DS_LineBased& fx)
+void AddLine(EffectValues& values, const DS_LineBased& fx)
 {
     values.emplace_back("lineAngle", Text(fx.lineDirection.value));
     AddCentre(values, fx);
 }
 
-void AddDirection(Values& values, const DS_DirectionBased& fx)
-{
-    values.emplace_back("magnitude", Text(fx.magnitude.value));
-    values.emplace_back("angle", Text(fx.angle.value));
-}
-
-bool AddCentreClass(const DS_FX_Constructor& fx, Values& values)
+bool AddCentreClass(const DS_FX_Constructor& fx, EffectValues& values)
 {
     if (const auto* expand = dynamic_cast<const DS_ExpandFX*>(&fx)) {
         values = {{"outward", Text(expand->outward.value)},
@@ -77,7 +69,7 @@ bool AddCentreClass(const DS_FX_Constructor& fx, Values& values)
     return true;
 }
 
-bool AddLineClass(const DS_FX_Constructor& fx, Values& values)
+bool AddLineClass(const DS_FX_Constructor& fx, EffectValues& values)
 {
     if (const auto* perspective = dynamic_cast<const DS_PerspectiveFX*>(&fx)) {
         values = {{"amplitudeA", Text(perspective->amplitudeA.value)},
@@ -96,7 +88,7 @@ bool AddLineClass(const DS_FX_Constructor& fx, Values& values)
     return true;
 }
 
-bool AddDirectionClass(const DS_FX_Constructor& fx, Values& values)
+bool AddDirectionClass(const DS_FX_Constructor& fx, EffectValues& values)
 {
     if (const auto* waterfall = dynamic_cast<const DS_WaterfallFX*>(&fx)) {
         values = {{"translucency", Text(waterfall->translucency.value)},
@@ -107,7 +99,7 @@ bool AddDirectionClass(const DS_FX_Constructor& fx, Values& values)
                   {"noise", JsonLink(waterfall->noiseLink)},
                   {"baseColour", Text(waterfall->baseColour.value)},
                   {"hidden", Text(waterfall->hidden.value)}};
-        AddDirection(values, *waterfall);
+        AddDirectionValues(values, *waterfall);
     } else if (const auto* cloud = dynamic_cast<const DS_CloudFX*>(&fx)) {
         const CloudPerspective& p = cloud->perspective;
         values = {{"colour1", Text(cloud->colour1.value)},
@@ -122,9 +114,9 @@ bool AddDirectionClass(const DS_FX_Constructor& fx, Values& values)
                   {"flip", Text(p.flip.value)},
                   {"spare1", Text(p.spare1.value)},
                   {"spare2", Text(p.spare2.value)}};
-        AddDirection(values, *cloud);
+        AddDirectionValues(values, *cloud);
     } else if (const auto* linear = dynamic_cast<const DS_VarrowLinear*>(&fx)) {
-        AddDirection(values, *linear);
+        AddDirectionValues(values, *linear);
     } else {
         return false;
     }
@@ -133,7 +125,13 @@ bool AddDirectionClass(const DS_FX_Constructor& fx, Values& values)
 
 } // namespace
 
-bool AddDistortionEffectValues(const DS_FX_Constructor& fx, Values& values)
+void AddDirectionValues(EffectValues& values, const DS_DirectionBased& fx)
+{
+    values.emplace_back("magnitude", Text(fx.magnitude.value));
+    values.emplace_back("angle", Text(fx.angle.value));
+}
+
+bool AddDistortionEffectValues(const DS_FX_Constructor& fx, EffectValues& values)
 {
     return AddCentreClass(fx, values) || AddLineClass(fx, values) || AddDirectionClass(fx, values);
 }

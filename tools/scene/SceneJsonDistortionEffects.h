@@ -7,8 +7,14 @@
 #include <utility>
 #include <vector>
 
+class DS_DirectionBased;
 class DS_FX_Constructor;
+
+// An effect's own values: each value's name and its text.
+using EffectValues = std::vector<std::pair<const char*, std::string>>;
 
 // Appends the values of `fx` when it is a distortion effect; false (nothing
 // appended) for any other class.
-bool AddDistortionEffectValues(const DS_FX_Constructor& fx, std::vector<std::pair<const char*, std::string>>& values);
+bool AddDistortionEffectValues(const DS_FX_Constructor& fx, EffectValues& values);
+// Appends the magnitude and the angle that every direction-based effect has.
+void AddDirectionValues(EffectValues& values, const DS_DirectionBased& fx);

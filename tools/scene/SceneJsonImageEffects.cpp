@@ -22,8 +22,6 @@
 
 namespace {
 
-using Values = std::vector<std::pair<const char*, std::string>>;
-
 template <class T>
 std::string Number(T value)
 {
@@ -44,14 +42,8 @@ bool DocumentHoldsMask(const GuidNameKey& key)
     return false;
 }
 
-void AddDirection(Values& values, const DS_DirectionBased& fx)
-{
-    values.emplace_back("magnitude", Number(fx.magnitude.value));
-    values.emplace_back("angle", Number(fx.angle.value));
-}
-
 // The own values of the fire, day-to-night and heat-shimmer effects.
-void AddFireHeatValues(Values& values, const DS_FX_Constructor& fx)
+void AddFireHeatValues(EffectValues& values, const DS_FX_Constructor& fx)
 {
     if (const auto* fire = dynamic_cast<const DS_FireFX*>(&fx)) {
         values = {{"colour1", Number(fire->colour1.value)},      {"colour2", Number(fire->colour2.value)},
@@ -72,9 +64,9 @@ void AddFireHeatValues(Values& values, const DS_FX_Constructor& fx)
 }
 
 // The class's own values, by the class.
-Values OwnValues(const DS_FX_Constructor& fx)
+EffectValues OwnValues(const DS_FX_Constructor& fx)
 {
-    Values values;
+    EffectValues values;
     if (AddDistortionEffectValues(fx, values))
         return values;
     if (const auto* pattern = dynamic_cast<const DS_PatternBrush*>(&fx)) {
@@ -110,9 +102,9 @@ Values OwnValues(const DS_FX_Constructor& fx)
                   {"bump", JsonLink(water->bumpLink)}};
     } else if (const auto* move = dynamic_cast<const DS_MoveFX*>(&fx)) {
         values = {{"kind", Number(move->kind.value)}, {"secondMagnitude", Number(move->secondMagnitude.value)}};
-        AddDirection(values, *move);
+        AddDirectionValues(values, *move);
     } else if (const auto* direction = dynamic_cast<const DS_DirectionBased*>(&fx)) {
-        AddDirection(values, *direction);
+        AddDirectionValues(values, *direction);
     }
     AddFireHeatValues(values, fx);
     return values;

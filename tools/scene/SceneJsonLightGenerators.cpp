@@ -16,7 +16,7 @@ void WriteOriginFields(std::ostringstream& out, const DS_ParticleOriginGenerator
         << ", \"position\": " << JsonPoint(origin.position.value);
 }
 
-void WriteStars(std::ostringstream& out, const DS_FallingStars& stars)
+void WriteFallingStars(std::ostringstream& out, const DS_FallingStars& stars)
 {
     out << ", \"params\": {\"star_speed\": " << stars.starSpeed.value << ", \"star_rate\": " << stars.starRate.value
         << ", \"direction\": " << stars.direction.value << ", \"star_size\": " << stars.starSize.value
@@ -61,7 +61,7 @@ void WriteSmoke(std::ostringstream& out, const DS_Smoke& smoke)
 bool WriteLightGeneratorParams(std::ostringstream& out, const DS_IOF_Item& item)
 {
     if (const auto* stars = dynamic_cast<const DS_FallingStars*>(&item))
-        WriteStars(out, *stars);
+        WriteFallingStars(out, *stars);
     else if (const auto* firework = dynamic_cast<const DS_Firework*>(&item))
         WriteFirework(out, *firework);
     else if (const auto* bolt = dynamic_cast<const DS_LightningGN*>(&item))

@@ -41,7 +41,7 @@ void WriteBling(std::ostringstream& out, const DS_Bling& bling)
     out << "}";
 }
 
-void WriteStars(std::ostringstream& out, const DS_TwinklingStars& stars)
+void WriteTwinklingStars(std::ostringstream& out, const DS_TwinklingStars& stars)
 {
     out << ", \"params\": {\"twinkle_speed\": " << stars.twinkleSpeed.value << ", ";
     WriteDabs(out, stars);
@@ -101,7 +101,7 @@ bool WritePaintedGeneratorParams(std::ostringstream& out, const DS_IOF_Item& ite
     else if (const auto* bling = dynamic_cast<const DS_Bling*>(&item))
         WriteBling(out, *bling);
     else if (const auto* stars = dynamic_cast<const DS_TwinklingStars*>(&item))
-        WriteStars(out, *stars);
+        WriteTwinklingStars(out, *stars);
     else if (const auto* aurora = dynamic_cast<const DS_Aurora*>(&item))
         WriteAurora(out, *aurora);
     else if (const auto* font = dynamic_cast<const DS_AnimatedFont*>(&item))
