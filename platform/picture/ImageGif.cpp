@@ -204,6 +204,17 @@ bool DrawFrame(GifFileType& gif, const FrameControl& control, Image& canvas) {
     return true;
 }
 
+// The logical screen, filled with the background colour.
+std::optional<Image> BackgroundCanvas(const GifFileType& gif) {
+    Image canvas = Image::ForOverwrite(static_cast<std::uint32_t>(gif.SWidth), static_cast<std::uint32_t>(gif.SHeight),
+                                       Format::A8R8G8B8);
+    if (canvas.Empty()) return std::nullopt;
+    const std::uint32_t background = BackgroundOf(gif);
+    for (std::uint32_t y = 0; y < canvas.Height(); ++y)
+        for (std::uint32_t x = 0; x < canvas.Width(); ++x) StorePixel(canvas.Row(y) + std::size_t{x} * 4, background);
+    return canvas;
+}
+
 // The first frame drawn on a canvas of the picture's size: the background
 // colour (or transparent) where the frame does not draw. Nothing after the
 // first frame is read: its disposal only matters to the frames after it.
@@ -220,16 +231,9 @@ std::optional<Image> DecodeFirstFrame(std::span<const std::uint8_t> bytes, std::
         error = "GIF picture too large";
         return std::nullopt;
     }
-    Image canvas = Image::ForOverwrite(static_cast<std::uint32_t>(gif->SWidth), static_cast<std::uint32_t>(gif->SHeight),
-                                       Format::A8R8G8B8);
-    if (canvas.Empty()) {
-        error = "out of memory";
-        return std::nullopt;
-    }
-    const std::uint32_t background = BackgroundOf(*gif);
-    for (std::uint32_t y = 0; y < canvas.Height(); ++y)
-        for (std::uint32_t x = 0; x < canvas.Width(); ++x) StorePixel(canvas.Row(y) + std::size_t{x} * 4, background);
-
+    // The canvas, of the logical screen's size, is made only once the first
+    // frame's descriptor has been read: a file that states a large screen
+    // but holds no frame is refused without allocating it.
     FrameControl control;
     GifRecordType record = UNDEFINED_RECORD_TYPE;
     while (DGifGetRecordType(gif.get(), &record) == GIF_OK && record != TERMINATE_RECORD_TYPE) {
@@ -238,7 +242,12 @@ std::optional<Image> DecodeFirstFrame(std::span<const std::uint8_t> bytes, std::
             continue;
         }
         if (record != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif.get()) == GIF_ERROR) break;
-        if (!DrawFrame(*gif, control, canvas)) break;
+        std::optional<Image> canvas = BackgroundCanvas(*gif);
+        if (!canvas) {
+            error = "out of memory";
+            return std::nullopt;
+        }
+        if (!DrawFrame(*gif, control, *canvas)) break;
         return canvas;
     }
     error = DamagedGif(gif->Error);
