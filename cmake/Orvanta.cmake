@@ -158,10 +158,10 @@ endfunction()
 
 set(ORVANTA_UNITY_BATCH 16 CACHE STRING "Sources per translation unit with ORVANTA_UNITY_TESTS or ORVANTA_UNITY_LIBRARIES")
 
-# With ORVANTA_UNITY_LIBRARIES (the sanitizer builds of scripts/test) the
-# sources of a library (or of a tool program that writes documents) are
-# compiled in batches of ORVANTA_UNITY_BATCH, each batch as one translation
-# unit: the standard headers and the templates every source instantiates are
+# With ORVANTA_UNITY_LIBRARIES (the builds of scripts/test) the sources of a
+# library (or of a tool program that writes documents) are compiled in
+# batches of ORVANTA_UNITY_BATCH, each batch as one translation unit: the
+# standard headers and the templates every source instantiates are
 # then parsed and compiled once per batch, which takes about 60% off what
 # the libraries cost those builds. What the batches must not change:
 #  - a source that brings names or macros into every later line of its
@@ -170,7 +170,8 @@ set(ORVANTA_UNITY_BATCH 16 CACHE STRING "Sources per translation unit with ORVAN
 #  - the file-local names of one folder's sources are kept apart, and
 #    scripts/unity-names refuses one that another source of the folder
 #    names, where the batch would silently resolve that name to it.
-# The build by hand and the clang pass compile every source on its own, so
+# The clang pass (scripts/fuzz) then compiles every source that the build by
+# hand compiles on its own, for diagnostics only (scripts/sources-alone), so
 # none relies on what an earlier source of its batch included. Generated
 # sources are compiled alone.
 function(orvanta_unity_sources target)
