@@ -18,6 +18,7 @@
 #include "render/resources/DocResManager.h"
 #include "render/resources/PictureBudget.h"
 #include "render/resources/ResourceLoading.h"
+#include "render/resources/StoredPictures.h"
 
 namespace {
 
@@ -111,12 +112,39 @@ void DS_SlideShow_Light::Update(double t)
     // A show whose start could not make its black quad (no device yet)
     // starts again once a device exists. Without any device the show runs
     // on, undrawn.
+    if (!m_started && !FirstSlideLoaded())
+        return;
     if (!m_started || (!m_transition && GetResourceDevice()))
         Start(t);
     else if (m_slides.size() >= 2)
         Advance(t);
     if (m_currentSlide)
         m_currentSlide->Update(t - m_slideStart);
+}
+
+void DS_SlideShow_Light::StartOnceFirstSlideIsLoaded()
+{
+    if (!m_started)
+        m_firstSlide = FirstSlide::ToLoad;
+}
+
+bool DS_SlideShow_Light::FirstSlideLoaded()
+{
+    if (m_firstSlide == FirstSlide::MadeAtStart)
+        return true;
+    DS_DocResManager* manager = CurrentDocResManager();
+    if (!manager || !GetResourceDevice())
+        return true; // nothing is uploaded without a device: the start decides
+    StoredPictures& pictures = manager->Pictures();
+    if (m_firstSlide == FirstSlide::ToLoad) {
+        m_firstSlide = FirstSlide::Loading;
+        pictures.BeginLoadingAhead(m_slides.front().get(), StoredPictures::AheadOf::FirstSlide);
+    }
+    if (!pictures.LoadAhead(kLoadAheadPerFrame))
+        return false;
+    // In place: the start makes nothing more resident.
+    m_firstSlide = FirstSlide::MadeAtStart;
+    return true;
 }
 
 void DS_SlideShow_Light::Start(double t)
@@ -263,6 +291,10 @@ DS_SlideContainer* DS_SlideShow_Light::SlideAhead() const
 
 void DS_SlideShow_Light::LoadAhead()
 {
+    if (m_firstSlide == FirstSlide::Loading) {
+        FirstSlideLoaded();
+        return;
+    }
     switch (m_ahead) {
     case Ahead::AfterFirstFrame:
         return;
