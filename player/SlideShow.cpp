@@ -109,11 +109,13 @@ void DS_SlideShow_Light::Update(double t)
 {
     if (m_slides.empty())
         return;
+    // A show asked to start once its first slide's pictures are in stays
+    // unstarted (its frames black) until they are.
+    if (!m_started && !FirstSlideLoaded())
+        return;
     // A show whose start could not make its black quad (no device yet)
     // starts again once a device exists. Without any device the show runs
     // on, undrawn.
-    if (!m_started && !FirstSlideLoaded())
-        return;
     if (!m_started || (!m_transition && GetResourceDevice()))
         Start(t);
     else if (m_slides.size() >= 2)
@@ -140,9 +142,11 @@ bool DS_SlideShow_Light::FirstSlideLoaded()
         m_firstSlide = FirstSlide::Loading;
         pictures.BeginLoadingAhead(m_slides.front().get(), StoredPictures::AheadOf::FirstSlide);
     }
-    if (!pictures.LoadAhead(kLoadAheadPerFrame))
+    // Where no worker could be started, the start makes them resident on
+    // this thread, as without workers it always does.
+    if (!pictures.LoadAhead(kLoadAheadPerFrame) && pictures.WorkersLoadAhead())
         return false;
-    // In place: the start makes nothing more resident.
+    // In place (or made at the start): nothing more to wait for.
     m_firstSlide = FirstSlide::MadeAtStart;
     return true;
 }

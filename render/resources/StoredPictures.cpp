@@ -495,6 +495,11 @@ void StoredPictures::BeginLoadingAhead(LosableOwner slide, AheadOf ahead)
     m_ahead = missing;
 }
 
+bool StoredPictures::WorkersLoadAhead() const
+{
+    return m_preparing && m_preparing->Workers() > 0;
+}
+
 bool StoredPictures::MakingStorageAhead() const
 {
     return std::any_of(m_ahead.begin(), m_ahead.end(),

@@ -90,6 +90,10 @@ public:
     bool LoadAhead(std::chrono::microseconds budget);
     // Whether storage ordered for a picture loading ahead is still being made.
     bool MakingStorageAhead() const;
+    // Whether picture workers prepare what loads ahead; false where none
+    // could be started: LoadAhead then uploads nothing that is missing, and
+    // FinishLoadingAhead decodes it on this thread.
+    bool WorkersLoadAhead() const;
     // Makes every picture loading ahead resident now, waiting for its
     // storage (the storage thread runs at the drawing thread's priority) and
     // for its worker, which is brought forward while it is waited for, or

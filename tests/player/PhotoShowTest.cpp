@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -730,6 +731,27 @@ TEST_F(PhotoShowTest, AShowStartsOnceItsFirstSlidesPicturesAreInWithoutAFrameWai
     // Its time begins with its first frame, past its fade-in.
     EXPECT_DOUBLE_EQ(show->SlideStart(), time - kFade);
     EXPECT_NE(Pixels(), black);
+}
+
+// Where the system gives no picture worker, such a show starts on its first
+// frame, the drawing thread making the first slide's pictures, as it does
+// whenever no worker can be had.
+TEST_F(PhotoShowTest, WithoutPictureWorkersAShowWaitingForItsFirstSlideStartsAtOnce)
+{
+    wallpaper.StartScenesOnceFirstSlideIsLoaded();
+    SetPictureWorkerStarterForTesting([](std::function<void()>) -> std::jthread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    struct StarterPutBack {
+        ~StarterPutBack() { SetPictureWorkerStarterForTesting({}); }
+    } putBack;
+    Start(PhotoShow({Photo(0), Photo(1)}));
+    DS_SlideShow_Light* show = wallpaper.Scene();
+    ASSERT_NE(show, nullptr);
+    Frame(0.0);
+    ASSERT_EQ(show->CurrentIndex(), 0);
+    EXPECT_EQ(CurrentDocResManager()->Pictures().MissingBytesFor(show->Slides()[0].get()), 0u);
+    EXPECT_DOUBLE_EQ(show->SlideStart(), -kFade);
 }
 
 // A picture first taken during play is held to the budget with the
