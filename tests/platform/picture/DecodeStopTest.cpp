@@ -32,8 +32,11 @@ namespace gfx {
 namespace {
 
 constexpr std::uint32_t kStopTestWidth = 48, kStopTestHeight = 320;
+constexpr int kWidthInt = int(kStopTestWidth), kHeightInt = int(kStopTestHeight);
 
-std::uint32_t StopTestColour(std::uint32_t x, std::uint32_t y) { return (x * 5u) << 16 | (y * 3u & 0xFF) << 8 | ((x ^ y) & 0xFF); }
+std::uint32_t StopTestColour(std::uint32_t x, std::uint32_t y) {
+    return (x * 5u) << 16 | (y * 3u & 0xFF) << 8 | ((x ^ y) & 0xFF);
+}
 
 std::vector<std::uint32_t> StopTestPixels() {
     std::vector<std::uint32_t> argb;
@@ -52,7 +55,7 @@ std::vector<std::uint8_t> StopTestHdr() {
             auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
             bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
         },
-        &out, int(kStopTestWidth), int(kStopTestHeight), 3, rgb.data());
+        &out, kWidthInt, kHeightInt, 3, rgb.data());
     return out;
 }
 
@@ -61,7 +64,8 @@ std::vector<std::uint8_t> StopTestGif() {
     std::vector<std::uint8_t> indices;
     for (std::uint32_t y = 0; y < kStopTestHeight; ++y)
         for (std::uint32_t x = 0; x < kStopTestWidth; ++x) indices.push_back(std::uint8_t((x + y) % 4));
-    return testing::WriteGif(std::uint16_t(kStopTestWidth), std::uint16_t(kStopTestHeight), palette, {testing::GifFrameSpec{indices, 0}});
+    return testing::WriteGif(std::uint16_t(kStopTestWidth), std::uint16_t(kStopTestHeight), palette,
+                             {testing::GifFrameSpec{indices, 0}});
 }
 
 std::vector<std::uint8_t> StopTestPnm() {
@@ -136,14 +140,15 @@ TEST(DecodeStopTest, EveryDecoderStopsBetweenRowsWhenTold) {
     using testing::PictureKind;
     const StopCase cases[] = {
         {"PNG", [] { return png_writer::WritePng({"RGB", 2, 8, false, false}, kStopTestWidth, kStopTestHeight); }},
-        {"interlaced PNG", [] { return png_writer::WritePng({"RGBA", 6, 8, true, false}, kStopTestWidth, kStopTestHeight); }},
-        {"JPEG", [] { return EncodePicture(PictureKind::Jpg, StopTestPixels(), int(kStopTestWidth), int(kStopTestHeight)); }},
+        {"interlaced PNG",
+         [] { return png_writer::WritePng({"RGBA", 6, 8, true, false}, kStopTestWidth, kStopTestHeight); }},
+        {"JPEG", [] { return EncodePicture(PictureKind::Jpg, StopTestPixels(), kWidthInt, kHeightInt); }},
         {"progressive JPEG",
          [] {
              return jpeg_writer::WriteJpeg(jpeg_writer::JpegKind::Progressive, kStopTestWidth, kStopTestHeight,
                                            [](std::uint32_t x, std::uint32_t y) { return StopTestColour(x, y); });
          }},
-        {"BMP", [] { return EncodePicture(PictureKind::Bmp, StopTestPixels(), int(kStopTestWidth), int(kStopTestHeight)); }},
+        {"BMP", [] { return EncodePicture(PictureKind::Bmp, StopTestPixels(), kWidthInt, kHeightInt); }},
         {"GIF", &StopTestGif},
         {"PNM", &StopTestPnm},
         {"HDR", &StopTestHdr},
@@ -159,7 +164,8 @@ TEST(DecodeStopTest, EveryDecoderStopsBetweenRowsWhenTold) {
 // levels stop between rows too: told to stop halfway through the questions
 // they ask after the decoder's.
 TEST(DecodeStopTest, SizingAndLevelsStopBetweenRowsWhenTold) {
-    const std::vector<std::uint8_t> file = png_writer::WritePng({"RGB", 2, 8, false, false}, kStopTestWidth, kStopTestHeight);
+    const std::vector<std::uint8_t> file =
+        png_writer::WritePng({"RGB", 2, 8, false, false}, kStopTestWidth, kStopTestHeight);
     auto decoding = std::make_shared<StopAnswers>();
     ASSERT_TRUE(DecodeAsking(file, decoding).made);
     ExpectStopsHalfway(file, &PrepareAsking, decoding->asked);
