@@ -32,6 +32,9 @@ DesktopHostApp::DesktopHostApp(DesktopHostEnvironment environment)
 {
     if (!env_.scene)
         env_.scene = EmbeddedScene();
+    // A hide, a display change or an exit is read between frames: no frame
+    // step waits for the first slide's pictures to be decoded.
+    player_.StartScenesOnceFirstSlideIsLoaded();
     if (!env_.ui.showError)
         env_.ui.showError = [](std::string_view text, std::string_view title) {
             std::cerr << title << ": " << text << '\n';

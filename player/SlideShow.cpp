@@ -18,6 +18,7 @@
 #include "render/resources/DocResManager.h"
 #include "render/resources/PictureBudget.h"
 #include "render/resources/ResourceLoading.h"
+#include "render/resources/StoredPictures.h"
 
 namespace {
 
@@ -108,6 +109,10 @@ void DS_SlideShow_Light::Update(double t)
 {
     if (m_slides.empty())
         return;
+    // A show asked to start once its first slide's pictures are in stays
+    // unstarted (its frames black) until they are.
+    if (!m_started && !FirstSlideLoaded())
+        return;
     // A show whose start could not make its black quad (no device yet)
     // starts again once a device exists. Without any device the show runs
     // on, undrawn.
@@ -117,6 +122,33 @@ void DS_SlideShow_Light::Update(double t)
         Advance(t);
     if (m_currentSlide)
         m_currentSlide->Update(t - m_slideStart);
+}
+
+void DS_SlideShow_Light::StartOnceFirstSlideIsLoaded()
+{
+    if (!m_started)
+        m_firstSlide = FirstSlide::ToLoad;
+}
+
+bool DS_SlideShow_Light::FirstSlideLoaded()
+{
+    if (m_firstSlide == FirstSlide::MadeAtStart)
+        return true;
+    DS_DocResManager* manager = CurrentDocResManager();
+    if (!manager || !GetResourceDevice())
+        return true; // nothing is uploaded without a device: the start decides
+    StoredPictures& pictures = manager->Pictures();
+    if (m_firstSlide == FirstSlide::ToLoad) {
+        m_firstSlide = FirstSlide::Loading;
+        pictures.BeginLoadingAhead(m_slides.front().get(), StoredPictures::AheadOf::FirstSlide);
+    }
+    // Where no worker could be started, the start makes them resident on
+    // this thread, as without workers it always does.
+    if (!pictures.LoadAhead(kLoadAheadPerFrame) && pictures.WorkersLoadAhead())
+        return false;
+    // In place (or made at the start): nothing more to wait for.
+    m_firstSlide = FirstSlide::MadeAtStart;
+    return true;
 }
 
 void DS_SlideShow_Light::Start(double t)
@@ -263,6 +295,10 @@ DS_SlideContainer* DS_SlideShow_Light::SlideAhead() const
 
 void DS_SlideShow_Light::LoadAhead()
 {
+    if (m_firstSlide == FirstSlide::Loading) {
+        FirstSlideLoaded();
+        return;
+    }
     switch (m_ahead) {
     case Ahead::AfterFirstFrame:
         return;

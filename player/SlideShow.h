@@ -69,6 +69,14 @@ public:
     void LoadAhead();
     // A quad over the whole back buffer.
     virtual void GetTargetQuad(QuadVertices& out) const;
+    // From now on the show starts only once its first slide's pictures are
+    // in place: they are decoded on picture workers and uploaded a slice at
+    // a time in Update and LoadAhead, and frames are black until then; the
+    // first slide's time begins with its first frame. Without it the first
+    // Update makes them resident at once, waiting for their decoding, as a
+    // render of a given moment needs. A player that must answer between
+    // frames (a hide, a display change, an exit) asks for this.
+    void StartOnceFirstSlideIsLoaded();
 
     // The scene's render context: owned by the show from now on and made
     // the thread's current one.
@@ -113,6 +121,9 @@ private:
                               const DS_SlideContainer* next);
     // Starts loading the next slide's pictures ahead, where they fit.
     void BeginLoadingAhead();
+    // Whether the show may start: its first slide's pictures are in place,
+    // or it was not asked to wait for them. Uploads what is ready meanwhile.
+    bool FirstSlideLoaded();
     void Start(double t);
     void Advance(double t);
     void MakeTransition();
@@ -137,6 +148,9 @@ private:
     // waits for that one's first frame, begins in the gap after it, then runs.
     enum class Ahead { AfterFirstFrame, Begins, Runs };
     Ahead m_ahead = Ahead::AfterFirstFrame;
+    // Where the first slide's pictures stand before the show starts.
+    enum class FirstSlide { MadeAtStart, ToLoad, Loading };
+    FirstSlide m_firstSlide = FirstSlide::MadeAtStart;
 };
 
 // Installs the player's document classes: the slide show (this file), the

@@ -126,6 +126,8 @@ void WallpaperPlayer::StartScene()
         StopScene();
         throw;
     }
+    if (m_firstSlideBetweenFrames)
+        show->StartOnceFirstSlideIsLoaded();
     // Silent before the first track runs, so that nothing is heard at the
     // graph's previous level until SetVolume applies the user's.
     SetAudioGraphVolume(kSilentVolume);

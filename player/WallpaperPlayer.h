@@ -53,6 +53,11 @@ public:
     // Prepares every slide; the audio playlist starts from its first track,
     // silent until SetVolume applies the user's volume.
     void StartScene();
+    // Scenes started from now on start playing once their first slide's
+    // pictures are in place, decoded and uploaded between frames, instead of
+    // waiting for them in their first frame
+    // (DS_SlideShow_Light::StartOnceFirstSlideIsLoaded).
+    void StartScenesOnceFirstSlideIsLoaded() { m_firstSlideBetweenFrames = true; }
     // Plays the playlist's next track (after the graph reported that a track
     // completed), wrapping to the first. A track that cannot be played is
     // skipped; at most one round of the list is tried. Nothing without a
@@ -106,6 +111,7 @@ private:
     int m_picturePosition = 1;
     std::uint16_t m_sceneResourceId = 0;
     bool m_mute = true;
+    bool m_firstSlideBetweenFrames = false;
     int m_volume = 0;
     std::size_t m_playlistPosition = 0;
     int m_monitorSelector = kAllMonitors;

@@ -1,8 +1,10 @@
 #include "platform/crt/ThreadStart.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -31,6 +33,14 @@ unsigned ProcessorsThisProcessMayUse()
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
         return std::max(1, CPU_COUNT(&allowed));
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void NameThisThread(const char* name)
+{
+    // The system takes at most 15 characters and refuses a longer name whole.
+    char kept[16] = {};
+    std::strncpy(kept, name, sizeof kept - 1);
+    pthread_setname_np(pthread_self(), kept);
 }
 
 } // namespace crt

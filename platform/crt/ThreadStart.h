@@ -35,4 +35,9 @@ bool StartThreadOrGoOnWithout(const char* role, Start&& start)
 // read.
 unsigned ProcessorsThisProcessMayUse();
 
+// Names the calling thread as the system lists it (/proc/PID/task/TID/comm,
+// debuggers, top -H), so that a sample of the process's threads tells which
+// one runs. At most 15 characters are kept; nothing where the system refuses.
+void NameThisThread(const char* name);
+
 } // namespace crt

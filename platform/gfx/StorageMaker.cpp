@@ -158,6 +158,7 @@ std::uint64_t StorageMaker::StoragesMade() { return g_storagesMade.load(); }
 
 void StorageMaker::Work()
 {
+    crt::NameThisThread("picture-storage");
     const bool current = context_->MakeCurrent();
     std::unique_lock lock(mutex_);
     started_ = true;

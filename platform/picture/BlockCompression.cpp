@@ -1,6 +1,7 @@
 #include "platform/picture/BlockCompression.h"
 
 #include "platform/picture/DdsBlockCodec.h"
+#include "platform/picture/DecodeStop.h"
 
 namespace gfx {
 
@@ -13,6 +14,8 @@ bool DecodeBlockCompressed(Format format, const std::uint8_t* blocks, std::uint3
     const std::uint32_t blockBytes = LayoutOf(format).blockBytes;
     std::uint32_t decoded[16];
     for (std::uint32_t by = 0; by < RowCount(format, height); ++by) {
+        if (DecodeStopped())
+            return false;
         for (std::uint32_t bx = 0; bx * 4 < width; ++bx) {
             DecodeDxtBlock(format, blocks + by * pitch + bx * blockBytes, decoded);
             for (std::uint32_t y = 0; y < 4 && by * 4 + y < height; ++y) {

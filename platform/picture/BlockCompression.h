@@ -12,7 +12,8 @@ namespace gfx {
 // Decodes a level of `width` x `height` pixels whose blocks start at `blocks`
 // (rows of blocks RowPitch(format, width) bytes apart) into `pixels`, which
 // holds width x height x 4 bytes, top row first. Returns false for a format
-// that is not block-compressed.
+// that is not block-compressed, and when the decode on this thread is told
+// to stop (DecodeStop.h; looked at between rows of blocks).
 bool DecodeBlockCompressed(Format format, const std::uint8_t* blocks, std::uint32_t width, std::uint32_t height,
                            std::uint8_t* pixels);
 

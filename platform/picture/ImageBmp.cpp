@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 
+#include "platform/picture/DecodeStop.h"
+
 namespace gfx {
 namespace {
 
@@ -277,6 +279,10 @@ std::optional<Image> DecodeRows(std::span<const std::uint8_t> bytes, const Layou
     const std::uint32_t opaque = fileAlpha ? 0 : kOpaqueBlack;
     std::uint32_t alphaSeen = 0;
     for (std::uint32_t stored = 0; stored < layout.height; ++stored) {
+        if (DecodeStopped()) {
+            error = kDecodeStoppedReason;
+            return std::nullopt;
+        }
         const std::uint8_t* row = bytes.data() + layout.pixelStart + stored * stride;
         const std::uint32_t y = layout.ImageRow(stored);
         for (std::uint32_t x = 0; x < layout.width; ++x) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/picture/DdsReader.h"
+#include "platform/picture/DecodeStop.h"
 #include "platform/picture/ImageBmp.h"
 #include "platform/picture/ImageGif.h"
 #include "platform/picture/ImageHdr.h"
@@ -212,7 +213,10 @@ std::optional<ImageInfo> ReadPictureInfo(std::span<const std::uint8_t> bytes) {
     return ReadPictureInfo(bytes, ignored);
 }
 
-std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error) {
+namespace {
+
+// The picture decoded by the decoder of its format.
+std::optional<DecodedImage> DecodeDetected(std::span<const std::uint8_t> bytes, std::string& error) {
     const auto detected = DetectImageFileFormat(bytes);
     if (!detected) return RefuseUnknownFormat(bytes, error);
     switch (*detected) {
@@ -225,6 +229,15 @@ std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std
     case ImageFileFormat::Hdr: return SingleLevel(DecodeHdr(bytes, error), ImageFileFormat::Hdr);
     default: return SingleLevel(DecodeTga(bytes, error), ImageFileFormat::Tga);
     }
+}
+
+}  // namespace
+
+std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string& error) {
+    auto decoded = DecodeDetected(bytes, error);
+    // A decoder told to stop fails, whatever reason it gives for it.
+    if (!decoded && DecodeStopped()) error = kDecodeStoppedReason;
+    return decoded;
 }
 
 }  // namespace gfx

@@ -9,6 +9,7 @@
 
 #include <gif_lib.h>
 
+#include "platform/picture/DecodeStop.h"
 #include "platform/picture/ImageCodec.h"
 
 namespace gfx {
@@ -192,7 +193,7 @@ bool DrawFrame(GifFileType& gif, const FrameControl& control, Image& canvas) {
     const auto height = static_cast<std::uint32_t>(frame.Height);
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
     for (std::uint32_t index = 0; index < height; ++index) {
-        if (DGifGetLine(&gif, line.data(), frame.Width) == GIF_ERROR) return false;
+        if (DecodeStopped() || DGifGetLine(&gif, line.data(), frame.Width) == GIF_ERROR) return false;
         const std::uint32_t y = static_cast<std::uint32_t>(frame.Top) + (frame.Interlace ? InterlacedRow(index, height) : index);
         if (y < clip.top || y >= clip.bottom) continue;
         std::uint8_t* row = canvas.Row(y);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/picture/DecodeStop.h"
+
 namespace gfx {
 namespace {
 
@@ -273,6 +275,10 @@ std::optional<Image> DecodeHdr(std::span<const std::uint8_t> bytes, std::string&
     std::optional<Rgbe> last;
     LdrTable ldr;
     for (std::uint32_t index = 0; index < h.Scanlines(); ++index) {
+        if (DecodeStopped()) {
+            error = kDecodeStoppedReason;
+            return std::nullopt;
+        }
         if (!ReadScanline(cursor, scan, last, error)) return std::nullopt;
         PlaceScanline(image, h, index, scan, ldr);
     }

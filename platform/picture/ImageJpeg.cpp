@@ -9,6 +9,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "platform/picture/DecodeStop.h"
+
 namespace gfx {
 namespace {
 
@@ -55,9 +57,13 @@ void EmitMessage(j_common_ptr cinfo, int level) {
     }
 }
 
+// libjpeg calls this between rows of coefficients as it reads a scan (the
+// whole of a progressive file is read before its first row comes) and
+// between rows of output: where a decode told to stop ends.
 void LimitScans(j_common_ptr cinfo) {
     if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
         Fail(cinfo, "too many scans");
+    if (DecodeStopped()) Fail(cinfo, kDecodeStoppedReason);
 }
 
 // Ink to light: Adobe's files store CMYK inverted (0 is full ink).

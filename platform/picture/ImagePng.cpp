@@ -8,6 +8,8 @@
 
 #include <png.h>
 
+#include "platform/picture/DecodeStop.h"
+
 namespace gfx {
 namespace {
 
@@ -81,7 +83,11 @@ bool ChunksBeforeDataFit(std::span<const std::uint8_t> bytes, std::string& error
 struct PngShape {
     std::uint32_t width = 0, height = 0;
     bool alpha = false;
+    int passes = 1;  // 7 for an interlaced picture, whose rows are read once a pass
 };
+
+// Rows read between two looks at whether the decode was told to stop.
+constexpr std::uint32_t kPngRowsBetweenStopChecks = 16;
 
 // Reads the header and sets the transforms that give 8-bit B, G, R, A.
 bool ReadPngHeader(PngReader& reader, PngShape& shape) {
@@ -104,15 +110,29 @@ bool ReadPngHeader(PngReader& reader, PngShape& shape) {
     png_set_gray_to_rgb(reader.png);
     png_set_bgr(reader.png);
     png_set_filler(reader.png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(reader.png);
+    shape.passes = png_set_interlace_handling(reader.png);
     png_read_update_info(reader.png, reader.info);
     return png_get_rowbytes(reader.png, reader.info) == std::size_t(shape.width) * 4;
 }
 
-bool ReadRows(PngReader& reader, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(reader.png))) return false;
-    png_read_image(reader.png, rows);
+// Reads every pass of every row, as png_read_image does, looking between
+// bands of rows at whether the decode was told to stop: false then, with
+// the reason in the reader's message.
+bool ReadRowsUnlessStopped(PngReader& reader, const PngShape& shape, png_bytepp rows) {
+    for (int pass = 0; pass < shape.passes; ++pass)
+        for (std::uint32_t y = 0; y < shape.height; ++y) {
+            if (y % kPngRowsBetweenStopChecks == 0 && DecodeStopped()) {
+                std::snprintf(reader.message, sizeof reader.message, "%s", kDecodeStoppedReason);
+                return false;
+            }
+            png_read_row(reader.png, rows[y], nullptr);
+        }
     return true;
+}
+
+bool ReadRows(PngReader& reader, const PngShape& shape, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(reader.png))) return false;
+    return ReadRowsUnlessStopped(reader, shape, rows);
 }
 
 // A reader over `bytes` with its header read; false with the reason in error.
@@ -202,7 +222,7 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string&
     }
     std::vector<png_bytep> rows(shape.height);
     for (std::uint32_t y = 0; y < shape.height; ++y) rows[y] = image.Row(y);
-    if (!ReadRows(reader, rows.data())) {
+    if (!ReadRows(reader, shape, rows.data())) {
         error = reader.message;
         return std::nullopt;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/picture/DecodeStop.h"
+
 namespace gfx {
 namespace {
 
@@ -112,10 +114,12 @@ std::uint64_t LeastDataBytes(const PnmHeader& h) {
 }
 
 // Writes the picture's pixels from next(), which gives each sample in turn
-// already scaled to 0..255, or a value above 255 when the samples end.
+// already scaled to 0..255, or a value above 255 when the samples end;
+// false then, and when the decode is told to stop.
 template <class Next>
 bool FillPixels(Image& image, std::uint32_t channels, const Next& next) {
     for (std::uint32_t y = 0; y < image.Height(); ++y) {
+        if (DecodeStopped()) return false;
         std::uint8_t* at = image.Row(y);
         for (std::uint32_t x = 0; x < image.Width(); ++x, at += 4) {
             std::uint32_t rgb[3];

@@ -7,8 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/picture/DecodeStop.h"
+
 namespace gfx {
 namespace {
+
+// Rows made between two looks at whether the decode was told to stop: a
+// resampling told to stop gives an empty image.
+constexpr std::uint32_t kResampleRowsBetweenStopChecks = 8;
+
+bool ResamplingStopsAt(std::uint32_t y) { return y % kResampleRowsBetweenStopChecks == 0 && DecodeStopped(); }
 
 Image CopyCorner(const Image& image, std::uint32_t width, std::uint32_t height) {
     Image out(width, height, image.PixelFormat());
@@ -23,6 +31,7 @@ Image Nearest(const Image& image, std::uint32_t width, std::uint32_t height) {
     Image out = Image::ForOverwrite(width, height, image.PixelFormat());
     if (out.Empty()) return out;
     for (std::uint32_t y = 0; y < height; ++y) {
+        if (ResamplingStopsAt(y)) return {};
         const auto sy = static_cast<std::uint32_t>((std::uint64_t{y} * 2 + 1) * image.Height() / (std::uint64_t{height} * 2));
         for (std::uint32_t x = 0; x < width; ++x) {
             const auto sx = static_cast<std::uint32_t>((std::uint64_t{x} * 2 + 1) * image.Width() / (std::uint64_t{width} * 2));
@@ -142,6 +151,7 @@ Image Filtered(const Image& image, std::uint32_t width, std::uint32_t height, bo
     AcrossRows across(image, columns, rows.widest);
     std::vector<Float4> sum(width);
     for (std::uint32_t y = 0; y < height; ++y) {
+        if (ResamplingStopsAt(y)) return {};
         const AxisTaps::Span& span = rows.spans[y];
         const float* w = &rows.weights[span.weight];
         std::fill(sum.begin(), sum.end(), Float4{});
@@ -161,6 +171,7 @@ Image HalfBox(const Image& image, std::uint32_t width, std::uint32_t height) {
     if (out.Empty()) return out;
     const std::uint32_t stepX = image.Width() > 1 ? 2 : 1, stepY = image.Height() > 1 ? 2 : 1;
     for (std::uint32_t y = 0; y < height; ++y) {
+        if (ResamplingStopsAt(y)) return {};
         for (std::uint32_t x = 0; x < width; ++x) {
             std::uint32_t sum[4] = {};
             for (std::uint32_t dy = 0; dy < stepY; ++dy)

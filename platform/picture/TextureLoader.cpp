@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/picture/DecodeStop.h"
+
 namespace gfx {
 namespace {
 
@@ -55,9 +57,10 @@ const Image& AppendLevel(std::vector<Image>& levels, Image level, Format format,
     return argb;
 }
 
-bool Stopped(const std::atomic<bool>* stop, std::string& error) {
-    if (!stop || !stop->load()) return false;
-    error = "stopped";
+// Whether the preparation was told to stop (DecodeStop.h); the reason then.
+bool Stopped(std::string& error) {
+    if (!DecodeStopped()) return false;
+    error = kDecodeStoppedReason;
     return true;
 }
 
@@ -87,13 +90,15 @@ TextureExtent TextureExtentFor(PictureSize picture, const TextureLoadOptions& op
 
 std::optional<TextureImage> PrepareTextureImage(std::span<const std::uint8_t> bytes, const TextureLoadOptions& options,
                                                 std::string& error, const std::atomic<bool>* stop) {
+    const DecodeStopScope scope(stop);
     auto picture = DecodeImage(bytes, error);
-    if (!picture || Stopped(stop, error)) return std::nullopt;
+    if (Stopped(error) || !picture) return std::nullopt;
     return PrepareTextureImage(std::move(*picture), options, error, stop);
 }
 
 std::optional<TextureImage> PrepareTextureImage(DecodedImage picture, const TextureLoadOptions& options,
                                                 std::string& error, const std::atomic<bool>* stop) {
+    const DecodeStopScope scope(stop);
     const auto filter = FilterFromD3dx(options.filter, ImageFilter::Triangle);
     const auto mipFilter = FilterFromD3dx(options.mipFilter, ImageFilter::Box);
     if (!filter || !mipFilter) {
@@ -124,15 +129,16 @@ std::optional<TextureImage> PrepareTextureImage(DecodedImage picture, const Text
     } else {
         texture.levels.reserve(levelCount);
         Image sized = ResampleImage(TakeAsArgb(std::move(picture.levels[0])), width, height, *filter);
+        if (Stopped(error)) return std::nullopt;
         mipSource = &AppendLevel(texture.levels, std::move(sized), format, argb);
     }
     // Each level is made before it is appended: the source it reads (maybe
     // the last level) stays in place until then.
     while (texture.levels.size() < levelCount) {
-        if (Stopped(stop, error)) return std::nullopt;
-        mipSource = &AppendLevel(texture.levels, NextMipLevel(*mipSource, *mipFilter), format, argb);
+        Image level = NextMipLevel(*mipSource, *mipFilter);
+        if (Stopped(error)) return std::nullopt;
+        mipSource = &AppendLevel(texture.levels, std::move(level), format, argb);
     }
-    if (Stopped(stop, error)) return std::nullopt;
     if (std::any_of(texture.levels.begin(), texture.levels.end(), [](const Image& level) { return level.Empty(); })) {
         error = "texture could not be made";
         return std::nullopt;

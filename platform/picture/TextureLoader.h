@@ -60,8 +60,9 @@ TextureExtent TextureExtentFor(PictureSize picture, const TextureLoadOptions& op
 
 // Nothing, with the reason in error, when the picture cannot be decoded or
 // an option is one D3DX refuses. With `stop`, nothing either once it is set:
-// it is looked at between the steps (decoding, sizing, each level made), so
-// that work no one will take ends without making the rest.
+// the decoder, the sizing and each level made look at it between rows or
+// bands of a few rows (DecodeStop.h), so that work no one will take ends
+// within a few rows' time, whatever the picture's size.
 std::optional<TextureImage> PrepareTextureImage(std::span<const std::uint8_t> bytes, const TextureLoadOptions& options,
                                                 std::string& error, const std::atomic<bool>* stop = nullptr);
 

@@ -1,7 +1,6 @@
 #include "platform/win/InstanceStartupWatch.h"
 
 #include <poll.h>
-#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -58,7 +57,7 @@ InstanceHandover InstanceStartupWatch::Finish()
 
 void InstanceStartupWatch::Run()
 {
-    pthread_setname_np(pthread_self(), kThreadName);
+    crt::NameThisThread(kThreadName);
     for (;;) {
         // The wake-up, the listener (left out while paused), the connections.
         std::vector<pollfd> watched{{wake_.Get(), POLLIN, 0}, {acceptPaused_ ? -1 : listener_, POLLIN, 0}};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -44,15 +45,20 @@ TestHooks& Hooks()
 // it begins a picture and gives it back when the picture is done, so that
 // however many scenes came and went, the pictures in preparation and the
 // memory they hold stay within one scene's loading ahead. A worker waiting
-// for a place holds no picture; told to stop, it ends at once. Never
-// destroyed, as the test hooks.
+// for a place holds no picture; told to stop, it ends at once. The places
+// grow with the picture threads: with SetPictureLoadThreads, which wakes the
+// waiting workers, and with the processors the process may use, which
+// nothing reports, so that waiting workers look again every so often.
+// Never destroyed, as the test hooks.
 class BackgroundPlaces {
 public:
     // Waits for a place; false when `stopping` was set first.
     bool Take(const std::atomic<bool>& stopping)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return stopping.load() || m_taken < PictureLoadThreads(); });
+        const auto given = [&] { return stopping.load() || m_taken < PictureLoadThreads(); };
+        while (!m_changed.wait_for(lock, kLookAgainEvery, given)) {
+        }
         if (stopping.load())
             return false;
         ++m_taken;
@@ -66,7 +72,8 @@ public:
         }
         m_changed.notify_all();
     }
-    // Wakes the workers waiting for a place, so that those told to stop end.
+    // Wakes the workers waiting for a place, so that those told to stop end
+    // and those that a place has come for take it.
     void WakeWaiting()
     {
         // Taking the lock orders this after a waiter's look at its flag.
@@ -80,6 +87,9 @@ public:
     }
 
 private:
+    // How often a waiting worker looks whether the processors widened.
+    static constexpr std::chrono::milliseconds kLookAgainEvery{250};
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     unsigned m_taken = 0;
@@ -169,6 +179,8 @@ unsigned PictureLoadThreads()
 void SetPictureLoadThreads(unsigned threads)
 {
     g_pictureLoadThreads.store(threads);
+    // More places may be free now.
+    Places().WakeWaiting();
 }
 
 PictureWorkerStarter CurrentPictureWorkerStarter()
@@ -360,8 +372,12 @@ void PreparedPictures::LetWorkersGo()
 void PreparedPictures::Shared::Work(std::size_t self)
 {
     std::optional<crt::BackgroundThread> background;
-    if (priority == WorkerPriority::Background)
+    if (priority == WorkerPriority::Background) {
+        crt::NameThisThread("pictures-ahead");
         background = crt::RunThisThreadInBackground();
+    } else {
+        crt::NameThisThread("pictures");
+    }
     std::unique_lock lock(mutex);
     Worker& worker = workerStates[self];
     worker.background = background;

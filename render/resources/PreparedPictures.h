@@ -124,6 +124,9 @@ public:
     // as Take does.
     std::optional<Prepared> TryTake(std::span<const std::uint8_t> bytes);
 
+    // How many workers were started (none where the system gave no thread).
+    std::size_t Workers() const { return m_workers.size(); }
+
 private:
     // What the workers share with this object and keep while they run.
     struct Shared;

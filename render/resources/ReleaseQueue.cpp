@@ -43,6 +43,7 @@ bool ReleaseQueue::StartThread()
 
 void ReleaseQueue::Work()
 {
+    crt::NameThisThread("release");
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });

@@ -390,6 +390,11 @@ void StoredPictures::StartPreparing(const std::vector<Entry*>& entries, Preparin
     if (preparing == Preparing::Now) {
         m_preparing = std::make_shared<PreparedPictures>(std::move(bytes), StandardTextureOptions(), threads,
                                                          PreparedPictures::BlockLevels::AsStored);
+    } else if (preparing == Preparing::Soon) {
+        // The first slide of a scene: nothing else the scene has is drawn
+        // while they are prepared, so its workers do not run behind.
+        m_preparing = std::make_shared<PreparedPictures>(std::move(bytes), StandardTextureOptions(), threads,
+                                                         PreparedPictures::BlockLevels::AlsoDecoded);
     } else {
         // Pictures loaded ahead are decoded behind the drawing thread: on a
         // machine whose cores are all busy, a frame does not wait for a
@@ -475,7 +480,7 @@ void StoredPictures::MakeResident(LosableOwner slide)
     LetPreparingGo();
 }
 
-void StoredPictures::BeginLoadingAhead(LosableOwner slide)
+void StoredPictures::BeginLoadingAhead(LosableOwner slide, AheadOf ahead)
 {
     FinishLoadingAhead();
     const std::vector<Entry*> missing = slide ? MissingFor(slide) : std::vector<Entry*>{};
@@ -486,8 +491,13 @@ void StoredPictures::BeginLoadingAhead(LosableOwner slide)
     // Storage that no spare gives is made off the drawing thread: a large
     // picture's takes longer than a frame.
     OrderStorageFor(without);
-    StartPreparing(missing, Preparing::Ahead);
+    StartPreparing(missing, ahead == AheadOf::FirstSlide ? Preparing::Soon : Preparing::Ahead);
     m_ahead = missing;
+}
+
+bool StoredPictures::WorkersLoadAhead() const
+{
+    return m_preparing && m_preparing->Workers() > 0;
 }
 
 bool StoredPictures::MakingStorageAhead() const

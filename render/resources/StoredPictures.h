@@ -73,17 +73,27 @@ public:
     // Makes every picture that `slide` (or no slide) uses resident now, the
     // ones still missing decoded on the picture workers.
     void MakeResident(LosableOwner slide);
+    // Whom pictures load ahead for: the slide after the one on screen,
+    // decoded on workers behind the drawing thread so that no frame waits
+    // for a decoder's time slice; or the first slide of a scene just read,
+    // which starts once they are all in place (nothing of the scene is on
+    // screen meanwhile), decoded on workers at the drawing thread's priority.
+    enum class AheadOf { NextSlide, FirstSlide };
     // Starts decoding the pictures `slide` uses that are not resident, on
-    // picture workers that run behind the drawing thread, and orders the
-    // storage no spare gives them, once the spare storage they cannot take
-    // is given back; LoadAhead uploads them. Null: nothing ahead.
-    void BeginLoadingAhead(LosableOwner slide);
+    // picture workers (one at least), and orders the storage no spare gives
+    // them, once the spare storage they cannot take is given back;
+    // LoadAhead uploads them. Null: nothing ahead.
+    void BeginLoadingAhead(LosableOwner slide, AheadOf ahead = AheadOf::NextSlide);
     // Uploads what the workers have prepared for the slide ahead, for about
     // `budget` at most, once the storage ordered for it is all made; true
     // once everything ahead is resident.
     bool LoadAhead(std::chrono::microseconds budget);
     // Whether storage ordered for a picture loading ahead is still being made.
     bool MakingStorageAhead() const;
+    // Whether picture workers prepare what loads ahead; false where none
+    // could be started: LoadAhead then uploads nothing that is missing, and
+    // FinishLoadingAhead decodes it on this thread.
+    bool WorkersLoadAhead() const;
     // Makes every picture loading ahead resident now, waiting for its
     // storage (the storage thread runs at the drawing thread's priority) and
     // for its worker, which is brought forward while it is waited for, or
@@ -151,7 +161,10 @@ private:
     std::uint64_t BytesLoadingAhead() const;
     void RefuseFirstUse(Entry& entry);
     std::vector<Entry*> MissingFor(LosableOwner slide);
-    enum class Preparing { Now, Ahead };
+    // Now: the caller waits for them; Soon: no frame waits for them, but
+    // nothing is drawn until they are in place; Ahead: no frame waits for
+    // them, and the slide on screen plays meanwhile.
+    enum class Preparing { Now, Soon, Ahead };
     void StartPreparing(const std::vector<Entry*>& entries, Preparing preparing);
     // Returns the entries that took none.
     std::vector<Entry*> GiveSpareStorageTo(const std::vector<Entry*>& entries);

@@ -16,7 +16,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <system_error>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -630,6 +632,126 @@ TEST_F(PhotoShowTest, LoadingAheadStartsAfterTheEnteredSlidesFirstFrameBelowTheD
         EXPECT_EQ(*niceness, std::min(drawing + crt::kBackgroundNiceness, 19));
     }
     EXPECT_EQ(NicenessOfThisThread(), drawing);
+}
+
+// Holds each picture worker at the picture it is about to prepare until it
+// is opened; opens by itself after a long wait, so that a frame that waits
+// for a held worker fails the test instead of hanging it.
+class PictureWorkerGate {
+public:
+    PictureWorkerGate()
+        : m_watchdog([this] {
+              std::unique_lock lock(m_state->mutex);
+              if (!m_state->changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_state->open; })) {
+                  m_state->openedByWatchdog = true;
+                  m_state->open = true;
+                  m_state->changed.notify_all();
+              }
+          })
+    {
+        SetPictureWorkerHookForTesting([state = m_state](std::span<const std::uint8_t>) {
+            std::unique_lock lock(state->mutex);
+            ++state->arrivals;
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->open; });
+        });
+    }
+    ~PictureWorkerGate()
+    {
+        Open();
+        m_watchdog.join();
+        SetPictureWorkerHookForTesting({});
+    }
+    PictureWorkerGate(const PictureWorkerGate&) = delete;
+    PictureWorkerGate& operator=(const PictureWorkerGate&) = delete;
+
+    bool WaitForArrival()
+    {
+        std::unique_lock lock(m_state->mutex);
+        return m_state->changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_state->arrivals > 0; });
+    }
+    void Open()
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->open = true;
+        }
+        m_state->changed.notify_all();
+    }
+    bool OpenedByWatchdog()
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->openedByWatchdog;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int arrivals = 0;
+        bool open = false;
+        bool openedByWatchdog = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::thread m_watchdog;
+};
+
+// A player that answers between frames (a hide, a display change, an exit)
+// starts its show once the first slide's pictures are in place: while a
+// worker still decodes them, no frame step waits for it and the frames are
+// black; then the first slide plays from its start, its pictures resident.
+TEST_F(PhotoShowTest, AShowStartsOnceItsFirstSlidesPicturesAreInWithoutAFrameWaitingForThem)
+{
+    wallpaper.StartScenesOnceFirstSlideIsLoaded();
+    PictureWorkerGate gate;
+    Start(PhotoShow({Photo(0), Photo(1)}));
+    DS_SlideShow_Light* show = wallpaper.Scene();
+    ASSERT_NE(show, nullptr);
+    const DS_SlideContainer* first = show->Slides()[0].get();
+    double time = 0.0;
+    Frame(time);
+    ASSERT_TRUE(gate.WaitForArrival()) << "no worker began the first slide's picture";
+    for (int frame = 0; frame < 3; ++frame) {
+        time += 0.03;
+        Frame(time);
+    }
+    EXPECT_EQ(show->CurrentSlide(), nullptr);
+    const std::vector<std::uint32_t> black(std::size_t(width) * height, 0u);
+    EXPECT_EQ(Pixels(), black) << "the frames before the start are black";
+    EXPECT_GT(CurrentDocResManager()->Pictures().MissingBytesFor(first), 0u);
+
+    gate.Open();
+    for (int frame = 0; frame < 1000 && !show->CurrentSlide(); ++frame) {
+        time += 0.03;
+        Frame(time);
+    }
+    EXPECT_FALSE(gate.OpenedByWatchdog()) << "a frame waited for the first slide's worker";
+    ASSERT_EQ(show->CurrentIndex(), 0);
+    EXPECT_EQ(CurrentDocResManager()->Pictures().MissingBytesFor(first), 0u);
+    // Its time begins with its first frame, past its fade-in.
+    EXPECT_DOUBLE_EQ(show->SlideStart(), time - kFade);
+    EXPECT_NE(Pixels(), black);
+}
+
+// Where the system gives no picture worker, such a show starts on its first
+// frame, the drawing thread making the first slide's pictures, as it does
+// whenever no worker can be had.
+TEST_F(PhotoShowTest, WithoutPictureWorkersAShowWaitingForItsFirstSlideStartsAtOnce)
+{
+    wallpaper.StartScenesOnceFirstSlideIsLoaded();
+    SetPictureWorkerStarterForTesting([](std::function<void()>) -> std::jthread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    struct StarterPutBack {
+        ~StarterPutBack() { SetPictureWorkerStarterForTesting({}); }
+    } putBack;
+    Start(PhotoShow({Photo(0), Photo(1)}));
+    DS_SlideShow_Light* show = wallpaper.Scene();
+    ASSERT_NE(show, nullptr);
+    Frame(0.0);
+    ASSERT_EQ(show->CurrentIndex(), 0);
+    EXPECT_EQ(CurrentDocResManager()->Pictures().MissingBytesFor(show->Slides()[0].get()), 0u);
+    EXPECT_DOUBLE_EQ(show->SlideStart(), -kFade);
 }
 
 // A picture first taken during play is held to the budget with the

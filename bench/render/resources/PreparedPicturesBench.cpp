@@ -10,6 +10,7 @@
 // busy processes on the same cores to see it on a loaded machine, e.g.
 //   taskset -c 0,1 sh -c 'while :; do :; done' &   (twice)
 //   taskset -c 0,1 bench_render_resources --benchmark_filter=BM_ScenesComeAndGoWhileLoadingAhead
+// Below it, a scene that goes while a large picture is decoded.
 
 #include <benchmark/benchmark.h>
 
@@ -17,12 +18,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <random>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/support/PeakResidentSize.h"
 #include "platform/crt/SharedBytes.h"
+#include "platform/picture/TextureLoader.h"
 #include "render/resources/PreparedPictures.h"
 #include "render/resources/ResourceLoading.h"
 #include "tests/support/PngWriter.h"
@@ -115,6 +120,48 @@ BENCHMARK(BM_ScenesComeAndGoWhileLoadingAhead)
     ->Args({20, 3000})
     ->Args({2, 256})
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The scene goes while the worker of its first slide's large picture, at
+// the caller's priority, is decoding it: the time the deletion takes, which
+// joins that worker. The deletion comes `into` ms after the worker began the
+// picture (its decode alone takes several times as long). A worker that
+// looks at the stop only between a picture's steps (decoding, sizing, each
+// level) holds the deletion until the rest of its decode is done; one that
+// looks between rows ends within a few rows. Arguments: the picture's side,
+// and how far into its decode the scene goes.
+void BM_SceneGoesWhileALargePictureIsDecoded(benchmark::State& state)
+{
+    const auto side = std::uint32_t(state.range(0));
+    const std::chrono::milliseconds into(state.range(1));
+    const std::vector<std::uint8_t> file = png_writer::WritePng({"RGB", 2, 8, false, false}, side, side);
+    const std::vector<crt::SharedBytes> pictures{crt::SharedBytes::Lasting(file)};
+    // What the deletion would wait for if the worker finished its step: the
+    // decode of the whole picture, here on one thread.
+    const auto decodeStart = std::chrono::steady_clock::now();
+    std::string error;
+    benchmark::DoNotOptimize(gfx::PrepareTextureImage(file, StandardTextureOptions(), error));
+    state.counters["whole_decode_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - decodeStart).count();
+    auto begun = std::make_shared<std::atomic<bool>>(false);
+    SetPictureWorkerHookForTesting([begun](std::span<const std::uint8_t>) { *begun = true; });
+    for (auto _ : state) {
+        *begun = false;
+        auto scene = std::make_unique<PreparedPictures>(pictures, StandardTextureOptions(), 1);
+        while (!begun->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(into);
+        const auto start = std::chrono::steady_clock::now();
+        scene.reset();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    SetPictureWorkerHookForTesting({});
+}
+BENCHMARK(BM_SceneGoesWhileALargePictureIsDecoded)
+    ->ArgNames({"side", "into_ms"})
+    ->Args({4096, 30})
+    ->Iterations(5)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

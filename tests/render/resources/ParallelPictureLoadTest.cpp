@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -30,6 +33,7 @@ extern "C" {
 #include "platform/gfx/TextureLoaderDevice.h"
 #include "platform/picture/BlockCompression.h"
 #include "platform/picture/DdsReader.h"
+#include "platform/picture/DecodeStop.h"
 #include "platform/picture/ImageCodec.h"
 #include "render/resources/PictureBudget.h"
 #include "render/resources/PreparedPictures.h"
@@ -1198,6 +1202,171 @@ TEST_F(StoredPicturesTest, AnOrderWhosePictureGotStorageAnotherWayIsNotKept)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::size_t heapAfter = testsupport::LiveHeapBytes();
     EXPECT_LE(heapAfter, heapBefore + kFewBytes) << "held " << (heapAfter - heapBefore) / 1024 << " KiB more";
+}
+
+
+// ---------------------------------------------------------------- workers told to stop, and places that grow
+
+// Holds the picture worker on its `holdAt`th look at whether its decode is
+// to stop (a few bands of rows into its picture) until the test lets it go,
+// and counts its looks: it starts the workers with a decode-stop scope of
+// its own around their work, which never says stop itself.
+class WorkerHeldInItsDecode {
+public:
+    explicit WorkerHeldInItsDecode(int holdAt) : m_state(std::make_shared<State>())
+    {
+        m_state->holdAt = holdAt;
+        SetPictureWorkerStarterForTesting([state = m_state](std::function<void()> work) {
+            return std::jthread([state, work = std::move(work)] {
+                const gfx::DecodeStopScope looks([state] {
+                    std::unique_lock lock(state->mutex);
+                    ++state->looks;
+                    state->changed.notify_all();
+                    if (state->looks == state->holdAt)
+                        state->changed.wait(lock, [&] { return state->letGo; });
+                    return false;
+                });
+                work();
+            });
+        });
+    }
+    ~WorkerHeldInItsDecode()
+    {
+        LetGo();
+        SetPictureWorkerStarterForTesting({});
+    }
+    WorkerHeldInItsDecode(const WorkerHeldInItsDecode&) = delete;
+    WorkerHeldInItsDecode& operator=(const WorkerHeldInItsDecode&) = delete;
+
+    // Whether the worker looked `looks` times (by default: is held) within
+    // the wait limit.
+    bool WaitUntilLooked(int looks = 0)
+    {
+        std::unique_lock lock(m_state->mutex);
+        return m_state->changed.wait_for(lock, testsupport::kWaitLimit, [&] {
+            return m_state->looks >= (looks > 0 ? looks : m_state->holdAt);
+        });
+    }
+    void LetGo()
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->letGo = true;
+        }
+        m_state->changed.notify_all();
+    }
+    int Looks()
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->looks;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int holdAt = 0;
+        int looks = 0;
+        bool letGo = false;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// A worker at the loader's priority a few bands of rows into a large
+// picture when that picture is dropped (the loader took a later one, as
+// when the scene goes and every picture is dropped) ends its decode at its
+// next look at the stop: of the many looks a whole preparation of the
+// picture takes, it makes no more, and the picture it leaves is not handed
+// out.
+TEST(PreparedPicturesTest, AWorkerToldToStopEndsItsDecodeWithinAFewRows)
+{
+    constexpr int kHoldAt = 4;
+    const std::vector<std::uint8_t> large = PatternPng(256, 1024, 3, 1);
+    const std::vector<std::uint8_t> small = PatternPng(16, 16, 3, 2);
+    const std::vector<crt::SharedBytes> listed{crt::SharedBytes::Lasting(large), crt::SharedBytes::Lasting(small)};
+    {
+        WorkerHeldInItsDecode counted(std::numeric_limits<int>::max());
+        PreparedPictures whole(listed, StandardTextureOptions(), 1);
+        ASSERT_TRUE(counted.WaitUntilLooked(1)) << "the worker never began the large picture";
+        ASSERT_TRUE(whole.Take(large));
+        // A look every band of rows (64 for the decode alone).
+        ASSERT_GT(counted.Looks(), 10 * kHoldAt);
+    }
+    WorkerHeldInItsDecode held(kHoldAt);
+    auto pictures = std::make_unique<PreparedPictures>(listed, StandardTextureOptions(), 1);
+    ASSERT_TRUE(held.WaitUntilLooked()) << "the worker never began the large picture";
+
+    const auto taken = pictures->Take(small);
+    ASSERT_TRUE(taken && taken->image);
+    held.LetGo();
+    pictures.reset(); // joins the worker
+    EXPECT_EQ(held.Looks(), kHoldAt) << "the worker decoded on after its picture was dropped";
+}
+
+// Workers behind the drawing thread wait for a place while let-go ones
+// prepare their pictures. When the places grow (SetPictureLoadThreads, or
+// the processors the process may use widen), a waiting worker takes one at
+// once, not only once a place is given back.
+TEST(PreparedPicturesTest, AWorkerWaitingForAPlaceBeginsWhenThePlacesGrow)
+{
+    constexpr std::chrono::milliseconds kWorkersWouldHaveBegun{150};
+    struct Case {
+        const char* name;
+        unsigned threads; // 0: as many as the processors the process may use
+        std::function<void()> narrow, widen;
+    };
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    // Every thread of the process, the waiting worker among them, may use
+    // the processors given.
+    const auto allThreadsOn = [](const cpu_set_t& cpus) {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+            sched_setaffinity(std::stoi(task.path().filename().string()), sizeof cpus, &cpus);
+    };
+    const Case cases[] = {
+        {"more picture threads set", 1, [] {}, [] { SetPictureLoadThreads(2); }},
+        {"more processors allowed", 0, [&] { sched_setaffinity(0, sizeof one, &one); },
+         [&] { allThreadsOn(allowed); }},
+    };
+    const std::vector<std::uint8_t> file = PatternPng(24, 16, 3, 1);
+    const std::vector<crt::SharedBytes> listed{crt::SharedBytes::Lasting(file)};
+    // However a case ends, every thread may use what it might before.
+    struct AffinityRestored {
+        std::function<void()> restore;
+        ~AffinityRestored() { restore(); }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.threads == 0 && CPU_COUNT(&allowed) < 2)
+            continue; // one processor: they cannot widen
+        const AffinityRestored restored{[&] { allThreadsOn(allowed); }};
+        PictureLoadThreadsGuard threads(c.threads);
+        ASSERT_TRUE(testsupport::WaitUntil([] { return PictureWorkersRunning() == 0; }, "earlier workers to end"));
+        HeldWorkers held;
+        c.narrow();
+        const auto scene = [&] {
+            return std::make_unique<PreparedPictures>(listed, StandardTextureOptions(), 1,
+                                                      PreparedPictures::BlockLevels::AlsoDecoded,
+                                                      PreparedPictures::WorkerPriority::Background);
+        };
+        auto first = scene();
+        ASSERT_TRUE(held.WaitForArrival(0)) << "the first scene's worker never began its picture";
+        auto second = scene();
+        EXPECT_FALSE(held.WaitForArrival(1, kWorkersWouldHaveBegun)) << "a worker began a picture without a place";
+        c.widen();
+        EXPECT_TRUE(held.WaitForArrival(1)) << "the waiting worker did not begin when the places grew";
+        held.LetAllGo();
+        first.reset();
+        second.reset();
+        ASSERT_TRUE(testsupport::WaitUntil([] { return PictureWorkersRunning() == 0; }, "the workers to end"));
+    }
 }
 
 } // namespace
