@@ -9,7 +9,11 @@
 #    context sharing the drawing one's objects (platform/gfx);
 #  - the window layer's single-instance claim, whose start-up watch answers
 #    other instances on a thread of its own while the main thread loads the
-#    scene, and the program that claims it (the player's process tests).
+#    scene, and the program that claims it (the player's process tests);
+#  - the player's photo show, whose cases run the picture workers, the
+#    storage thread and the drawing thread together: the test program is
+#    instrumented too, since what it hands the workers (shared pictures,
+#    their documents) is released on either side.
 # Everything else runs on the thread that calls it; it is built plain, which
 # keeps the build small, and every program links the sanitizer's runtime.
 if(NOT ORVANTA_TSAN)
@@ -22,7 +26,7 @@ add_link_options(-fsanitize=thread)
 set(ORVANTA_TSAN_TARGETS
   platform_audio player test_platform_audio test_player_sound test_player_soak
   render_resources platform_picture platform_gfx test_render_resources test_platform_gfx_storage
-  platform_win test_platform_win test_player_process)
+  platform_win test_platform_win test_player_process test_player_show)
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvanta_thread_sanitize_targets)
 function(orvanta_thread_sanitize_targets)
   foreach(target IN LISTS ORVANTA_TSAN_TARGETS)
