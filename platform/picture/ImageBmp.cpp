@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/picture/DecodeStop.h"
 
@@ -412,17 +413,28 @@ std::optional<Format> RleFormat(std::span<const std::uint8_t> bytes, const Layou
     return whole ? Format::X8R8G8B8 : Format::A8R8G8B8;
 }
 
+// Makes every pixel transparent black, what the runs of an RLE picture do
+// not write stays; looks at the stop between bands of rows, as clearing a
+// large picture takes a while. False when told to stop.
+bool ClearRows(Image& image) {
+    for (std::uint32_t y = 0; y < image.Height(); ++y) {
+        if (DecodeStoppedAtRow(y)) return false;
+        std::memset(image.Row(y), 0, image.Pitch());
+    }
+    return true;
+}
+
 bool IsRle(const Layout& layout) { return layout.compression == kRle8 || layout.compression == kRle4; }
 
 std::optional<Image> DecodeRleBmp(std::span<const std::uint8_t> bytes, const Layout& layout, std::string& error) {
     const auto format = RleFormat(bytes, layout);
     if (!format) return RefuseStopped(error);
-    // Zero-filled, what the runs do not write stays transparent black.
-    Image image(layout.width, layout.height, *format);
+    Image image = Image::ForOverwrite(layout.width, layout.height, *format);
     if (image.Empty()) {
         error = "out of memory";
         return std::nullopt;
     }
+    if (!ClearRows(image)) return RefuseStopped(error);
     RleDecoder decoder(bytes.subspan(layout.pixelStart), layout, &image);
     decoder.Run();
     if (decoder.Stopped()) return RefuseStopped(error);
