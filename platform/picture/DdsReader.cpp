@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/picture/DecodeStop.h"
+
 namespace gfx {
 namespace {
 
@@ -59,6 +61,17 @@ std::optional<Format> FormatOf(const PixelFormatFields& pf) {
             return m.format;
     }
     return std::nullopt;
+}
+
+// Copies a level's stored rows (of pixels or of blocks) from the file into
+// `image`, looking at the stop between bands of them: a large level takes
+// a while to copy. False when told to stop.
+bool CopyStoredRows(const std::uint8_t* from, Image& image) {
+    for (std::uint32_t row = 0; row < image.Rows(); ++row) {
+        if (DecodeStoppedAtRow(row)) return false;
+        std::memcpy(image.Row(row), from + row * image.Pitch(), image.Pitch());
+    }
+    return true;
 }
 
 void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) { std::memcpy(out.data() + at, &value, 4); }
@@ -131,8 +144,11 @@ std::optional<DdsImage> ReadDds(std::span<const std::uint8_t> bytes, std::string
     std::size_t at = 4 + kHeaderSize;
     for (std::uint32_t level = 0; level < layout->levelCount; ++level) {
         const std::size_t size = layout->LevelBytes(level);
-        Image image(LevelSize(layout->width, level), LevelSize(layout->height, level), layout->format);
-        std::memcpy(image.Bytes().data(), bytes.data() + at, size);
+        Image image = Image::ForOverwrite(LevelSize(layout->width, level), LevelSize(layout->height, level), layout->format);
+        if (!CopyStoredRows(bytes.data() + at, image)) {
+            error = kDecodeStoppedReason;
+            return std::nullopt;
+        }
         dds.levels.push_back(std::move(image));
         at += size;
     }

@@ -21,11 +21,15 @@ DecodeStopScope::DecodeStopScope(std::function<bool()> stopped)
 DecodeStopScope::~DecodeStopScope() { t_decodeStop = m_previous; }
 
 bool DecodeStopScope::Stopped() const {
+    if (m_previous && m_previous->Stopped()) return true;
     if (m_flag && m_flag->load(std::memory_order_relaxed)) return true;
-    if (m_stopped && m_stopped()) return true;
-    return m_previous && m_previous->Stopped();
+    return m_stopped && m_stopped();
 }
 
 bool DecodeStopped() { return t_decodeStop && t_decodeStop->Stopped(); }
+
+bool DecodeStoppedAtRow(std::uint32_t row, std::uint32_t rowsPerLook) {
+    return row % rowsPerLook == 0 && DecodeStopped();
+}
 
 }  // namespace gfx

@@ -7,6 +7,7 @@
 
 #include "platform/picture/BlockCompression.h"
 #include "platform/picture/DdsBlockCodec.h"
+#include "platform/picture/DecodeStop.h"
 
 namespace gfx {
 namespace {
@@ -32,10 +33,15 @@ T SignedComponent(float value, float scale) {
     return static_cast<T>(std::lround(std::clamp(value, -1.0f, 1.0f) * scale));
 }
 
-void EncodeBlocks(std::span<const std::uint32_t> argb, Image& image) {
+// Rows of 4 x 4 blocks encoded between two looks at the stop.
+constexpr std::uint32_t kBlockRowsBetweenStopLooks = kRowsBetweenStopLooks / 4;
+
+// False when told to stop (DecodeStop.h) before every row of blocks is made.
+bool EncodeBlocks(std::span<const std::uint32_t> argb, Image& image) {
     std::uint32_t block[16];
     const std::uint32_t width = image.Width(), height = image.Height();
     for (std::uint32_t by = 0; by < image.Rows(); ++by) {
+        if (DecodeStoppedAtRow(by, kBlockRowsBetweenStopLooks)) return false;
         std::uint8_t* row = image.Row(by);
         for (std::uint32_t bx = 0; bx * 4 < width; ++bx) {
             // Pixels past the edge repeat the last row and column.
@@ -45,6 +51,7 @@ void EncodeBlocks(std::span<const std::uint32_t> argb, Image& image) {
             EncodeDxtBlock(image.PixelFormat(), block, row + bx * LayoutOf(image.PixelFormat()).blockBytes);
         }
     }
+    return true;
 }
 
 std::uint32_t DecodePixel(Format format, const std::uint8_t* p) {
@@ -97,12 +104,15 @@ void SetOpaque(std::uint8_t* row, std::uint32_t width) {
     for (std::uint32_t x = 0; x < width; ++x) row[x * 4 + 3] = 0xFF;
 }
 
-void CopyArgbRows(const Image& from, Image& to) {
+// False when told to stop before every row is copied.
+bool CopyArgbRows(const Image& from, Image& to) {
     const bool alpha = ArgbConversionSetsAlpha(from.PixelFormat(), to.PixelFormat());
     for (std::uint32_t y = 0; y < from.Height(); ++y) {
+        if (DecodeStoppedAtRow(y)) return false;
         std::memcpy(to.Row(y), from.Row(y), from.Pitch());
         if (alpha) SetOpaque(to.Row(y), from.Width());
     }
+    return true;
 }
 
 }  // namespace
@@ -139,6 +149,7 @@ std::vector<std::uint32_t> ToArgb(const Image& image) {
     if (IsArgb(image.PixelFormat())) {
         const bool opaque = image.PixelFormat() == Format::X8R8G8B8;
         for (std::uint32_t y = 0; y < image.Height(); ++y) {
+            if (DecodeStoppedAtRow(y)) return {};
             std::memcpy(&out[std::size_t(y) * image.Width()], image.Row(y), image.Pitch());
             if (opaque)
                 for (std::uint32_t x = 0; x < image.Width(); ++x) out[std::size_t(y) * image.Width() + x] |= 0xFF000000u;
@@ -148,14 +159,17 @@ std::vector<std::uint32_t> ToArgb(const Image& image) {
     if (IsBlockCompressed(image.PixelFormat())) {
         // Rows are RowPitch() apart, so the level is one run of blocks; the
         // decoder writes bytes B, G, R, A, which is 0xAARRGGBB in memory.
-        DecodeBlockCompressed(image.PixelFormat(), image.Row(0), image.Width(), image.Height(),
-                              reinterpret_cast<std::uint8_t*>(out.data()));
+        if (!DecodeBlockCompressed(image.PixelFormat(), image.Row(0), image.Width(), image.Height(),
+                                   reinterpret_cast<std::uint8_t*>(out.data())))
+            return {};
         return out;
     }
     const std::uint32_t bytesPerPixel = LayoutOf(image.PixelFormat()).blockBytes;
-    for (std::uint32_t y = 0; y < image.Height(); ++y)
+    for (std::uint32_t y = 0; y < image.Height(); ++y) {
+        if (DecodeStoppedAtRow(y)) return {};
         for (std::uint32_t x = 0; x < image.Width(); ++x)
             out[y * image.Width() + x] = DecodePixel(image.PixelFormat(), image.Row(y) + x * bytesPerPixel);
+    }
     return out;
 }
 
@@ -163,13 +177,15 @@ Image FromArgb(std::span<const std::uint32_t> argb, std::uint32_t width, std::ui
     Image image(width, height, format);
     if (image.Empty() || argb.size() < static_cast<std::size_t>(width) * height) return {};
     if (IsBlockCompressed(format)) {
-        EncodeBlocks(argb, image);
+        if (!EncodeBlocks(argb, image)) return {};
         return image;
     }
     const std::uint32_t bytesPerPixel = LayoutOf(format).blockBytes;
-    for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (DecodeStoppedAtRow(y)) return {};
         for (std::uint32_t x = 0; x < width; ++x)
             EncodePixel(format, argb[y * width + x], image.Row(y) + x * bytesPerPixel);
+    }
     return image;
 }
 
@@ -177,7 +193,7 @@ Image ConvertImage(const Image& image, Format format) {
     if (image.PixelFormat() == format) return image;
     if (IsArgb(image.PixelFormat()) && IsArgb(format)) {
         Image out = Image::ForOverwrite(image.Width(), image.Height(), format);
-        if (!out.Empty()) CopyArgbRows(image, out);
+        if (!out.Empty() && !CopyArgbRows(image, out)) return {};
         return out;
     }
     return FromArgb(ToArgb(image), image.Width(), image.Height(), format);
@@ -190,7 +206,10 @@ Image ConvertImage(Image&& image, Format format) {
     const bool alpha = ArgbConversionSetsAlpha(image.PixelFormat(), format);
     image.SetShape(image.Width(), image.Height(), format);
     if (alpha)
-        for (std::uint32_t y = 0; y < image.Height(); ++y) SetOpaque(image.Row(y), image.Width());
+        for (std::uint32_t y = 0; y < image.Height(); ++y) {
+            if (DecodeStoppedAtRow(y)) return {};
+            SetOpaque(image.Row(y), image.Width());
+        }
     return std::move(image);
 }
 

@@ -94,6 +94,9 @@ private:
 
 // The pixels of an image as 0xAARRGGBB, row by row (X8R8G8B8 reads alpha as
 // 0xFF, A8 as black with its alpha). Empty for an empty image.
+//
+// These conversions look at the stop of the decode on this thread between
+// bands of rows (DecodeStop.h) and give an empty result once told to stop.
 std::vector<std::uint32_t> ToArgb(const Image& image);
 
 // An image of the given format from 0xAARRGGBB pixels (width x height of

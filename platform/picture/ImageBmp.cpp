@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/picture/DecodeStop.h"
 
@@ -108,6 +110,12 @@ struct Layout {
 bool RefuseBmp(std::string& error, std::string message) {
     error = std::move(message);
     return false;
+}
+
+// A decode told to stop (DecodeStop.h) gives nothing, with that reason.
+std::nullopt_t RefuseStopped(std::string& error) {
+    error = kDecodeStoppedReason;
+    return std::nullopt;
 }
 
 bool CheckCompression(const Dimensions& d, std::uint32_t compression, std::string& error) {
@@ -279,10 +287,7 @@ std::optional<Image> DecodeRows(std::span<const std::uint8_t> bytes, const Layou
     const std::uint32_t opaque = fileAlpha ? 0 : kOpaqueBlack;
     std::uint32_t alphaSeen = 0;
     for (std::uint32_t stored = 0; stored < layout.height; ++stored) {
-        if (DecodeStopped()) {
-            error = kDecodeStoppedReason;
-            return std::nullopt;
-        }
+        if (DecodeStopped()) return RefuseStopped(error);
         const std::uint8_t* row = bytes.data() + layout.pixelStart + stored * stride;
         const std::uint32_t y = layout.ImageRow(stored);
         for (std::uint32_t x = 0; x < layout.width; ++x) {
@@ -306,10 +311,15 @@ public:
     RleDecoder(std::span<const std::uint8_t> data, const Layout& layout, Image* image)
         : data_(data), layout_(layout), image_(image) {}
 
-    // Decodes until the end of the bitmap, of the picture or of the data;
-    // returns the number of pixels written.
+    // Decodes until the end of the bitmap, of the picture or of the data,
+    // or until the decode is told to stop (Stopped()); returns the number of
+    // pixels written.
     std::uint64_t Run() {
         while (row_ < layout_.height && Has(2)) {
+            if (TimeToLook() && DecodeStopped()) {
+                stopped_ = true;
+                break;
+            }
             const std::uint8_t count = data_[at_], value = data_[at_ + 1];
             at_ += 2;
             if (count > 0) {
@@ -331,7 +341,22 @@ public:
         return written_;
     }
 
+    bool Stopped() const { return stopped_; }
+
 private:
+    // Packets decoded between two looks at the stop however few rows they
+    // end: a stream may run long on a single row, its runs cut at the edge.
+    static constexpr std::uint32_t kPacketsBetweenStopLooks = 4096;
+
+    // Whether to look at the stop before the next packet: on entering each
+    // band of rows, and after many packets on the same band.
+    bool TimeToLook() {
+        if (row_ / kRowsBetweenStopLooks == lookedBand_ && ++packetsSinceLook_ < kPacketsBetweenStopLooks) return false;
+        lookedBand_ = row_ / kRowsBetweenStopLooks;
+        packetsSinceLook_ = 0;
+        return true;
+    }
+
     bool Has(std::size_t count) const { return count <= data_.size() - at_; }
     bool Rle4() const { return layout_.compression == kRle4; }
 
@@ -372,26 +397,47 @@ private:
     std::size_t at_ = 0;
     std::uint32_t x_ = 0, row_ = 0;
     std::uint64_t written_ = 0;
+    // The band of rows last looked at the stop in (none yet), and the
+    // packets decoded since.
+    std::uint32_t lookedBand_ = UINT32_MAX, packetsSinceLook_ = 0;
+    bool stopped_ = false;
 };
 
 // An RLE picture has alpha only when its stream leaves some pixels out:
-// the stream is read once without a picture to learn that.
-Format RleFormat(std::span<const std::uint8_t> bytes, const Layout& layout) {
-    const bool whole = RleDecoder(bytes.subspan(layout.pixelStart), layout, nullptr).Run() ==
-                       std::uint64_t(layout.width) * layout.height;
+// the stream is read once without a picture to learn that. Nothing when the
+// decode was told to stop meanwhile.
+std::optional<Format> RleFormat(std::span<const std::uint8_t> bytes, const Layout& layout) {
+    RleDecoder counter(bytes.subspan(layout.pixelStart), layout, nullptr);
+    const bool whole = counter.Run() == std::uint64_t(layout.width) * layout.height;
+    if (counter.Stopped()) return std::nullopt;
     return whole ? Format::X8R8G8B8 : Format::A8R8G8B8;
+}
+
+// Makes every pixel transparent black, what the runs of an RLE picture do
+// not write stays; looks at the stop between bands of rows, as clearing a
+// large picture takes a while. False when told to stop.
+bool ClearRows(Image& image) {
+    for (std::uint32_t y = 0; y < image.Height(); ++y) {
+        if (DecodeStoppedAtRow(y)) return false;
+        std::memset(image.Row(y), 0, image.Pitch());
+    }
+    return true;
 }
 
 bool IsRle(const Layout& layout) { return layout.compression == kRle8 || layout.compression == kRle4; }
 
 std::optional<Image> DecodeRleBmp(std::span<const std::uint8_t> bytes, const Layout& layout, std::string& error) {
-    // Zero-filled, what the runs do not write stays transparent black.
-    Image image(layout.width, layout.height, RleFormat(bytes, layout));
+    const auto format = RleFormat(bytes, layout);
+    if (!format) return RefuseStopped(error);
+    Image image = Image::ForOverwrite(layout.width, layout.height, *format);
     if (image.Empty()) {
         error = "out of memory";
         return std::nullopt;
     }
-    RleDecoder(bytes.subspan(layout.pixelStart), layout, &image).Run();
+    if (!ClearRows(image)) return RefuseStopped(error);
+    RleDecoder decoder(bytes.subspan(layout.pixelStart), layout, &image);
+    decoder.Run();
+    if (decoder.Stopped()) return RefuseStopped(error);
     return image;
 }
 
@@ -407,7 +453,11 @@ std::optional<PictureSize> ReadBmpSize(std::span<const std::uint8_t> bytes) {
 std::optional<BmpInfo> ReadBmpInfo(std::span<const std::uint8_t> bytes, std::string& error) {
     Layout layout;
     if (!ReadLayout(bytes, layout, error)) return std::nullopt;
-    if (IsRle(layout)) return BmpInfo{layout.width, layout.height, RleFormat(bytes, layout)};
+    if (IsRle(layout)) {
+        const auto format = RleFormat(bytes, layout);
+        if (!format) return RefuseStopped(error);
+        return BmpInfo{layout.width, layout.height, *format};
+    }
     if (!RowsInFile(bytes, layout, error)) return std::nullopt;
     return BmpInfo{layout.width, layout.height, HasFileAlpha(layout) ? Format::A8R8G8B8 : Format::X8R8G8B8};
 }

@@ -86,9 +86,6 @@ struct PngShape {
     int passes = 1;  // 7 for an interlaced picture, whose rows are read once a pass
 };
 
-// Rows read between two looks at whether the decode was told to stop.
-constexpr std::uint32_t kPngRowsBetweenStopChecks = 16;
-
 // Reads the header and sets the transforms that give 8-bit B, G, R, A.
 bool ReadPngHeader(PngReader& reader, PngShape& shape) {
     if (setjmp(png_jmpbuf(reader.png))) return false;
@@ -121,7 +118,7 @@ bool ReadPngHeader(PngReader& reader, PngShape& shape) {
 bool ReadRowsUnlessStopped(PngReader& reader, const PngShape& shape, png_bytepp rows) {
     for (int pass = 0; pass < shape.passes; ++pass)
         for (std::uint32_t y = 0; y < shape.height; ++y) {
-            if (y % kPngRowsBetweenStopChecks == 0 && DecodeStopped()) {
+            if (DecodeStoppedAtRow(y)) {
                 std::snprintf(reader.message, sizeof reader.message, "%s", kDecodeStoppedReason);
                 return false;
             }

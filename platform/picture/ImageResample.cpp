@@ -16,14 +16,16 @@ namespace {
 // resampling told to stop gives an empty image.
 constexpr std::uint32_t kResampleRowsBetweenStopChecks = 8;
 
-bool ResamplingStopsAt(std::uint32_t y) { return y % kResampleRowsBetweenStopChecks == 0 && DecodeStopped(); }
+bool ResamplingStopsAt(std::uint32_t y) { return DecodeStoppedAtRow(y, kResampleRowsBetweenStopChecks); }
 
 Image CopyCorner(const Image& image, std::uint32_t width, std::uint32_t height) {
     Image out(width, height, image.PixelFormat());
     if (out.Empty()) return out;
     const std::size_t rowBytes = std::min(width, image.Width()) * std::size_t{4};
-    for (std::uint32_t y = 0; y < std::min(height, image.Height()); ++y)
+    for (std::uint32_t y = 0; y < std::min(height, image.Height()); ++y) {
+        if (ResamplingStopsAt(y)) return {};
         std::memcpy(out.Row(y), image.Row(y), rowBytes);
+    }
     return out;
 }
 

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/picture/DecodeStop.h"
+
 namespace gfx {
 namespace {
 
@@ -195,10 +197,13 @@ private:
     std::uint8_t* row_ = nullptr;
 };
 
+// How a decode of the pixel data ended.
+enum class TgaPixels { Whole, Short, Stopped };
+
 // Calls decode with the function that reads one stored pixel, chosen once
 // for the picture.
 template <class Decode>
-bool WithPixelReader(Sample sample, const ColourMap* map, const Decode& decode) {
+TgaPixels WithPixelReader(Sample sample, const ColourMap* map, const Decode& decode) {
     switch (sample) {
     case Sample::Index8: return decode([map](const std::uint8_t* p) { return map->At(p[0]); });
     case Sample::Index16: return decode([map](const std::uint8_t* p) { return map->At(p[0] | std::uint32_t(p[1]) << 8); });
@@ -213,19 +218,38 @@ void DecodePlain(const std::uint8_t* data, std::size_t pixels, std::size_t strid
     for (std::size_t n = 0; n < pixels; ++n, data += stride) out.Put(read(data));
 }
 
-// Packets of a repeated pixel (top bit set) or of pixels stored as they are,
-// 1 to 128 of them; a packet may run on into the next row. False when the
-// data ends before the picture does.
+// Every stored row as it is, looking at the stop between bands of rows.
 template <class Read>
-bool DecodeRleTga(std::span<const std::uint8_t> data, std::size_t pixels, std::size_t stride, const Read& read,
-               PixelPlacer& out) {
-    std::size_t at = 0;
+TgaPixels DecodePlainRows(const std::uint8_t* data, const TgaHeader& h, std::size_t stride, const Read& read,
+                          PixelPlacer& out) {
+    const std::size_t rowBytes = std::size_t{h.width} * stride;
+    for (std::uint32_t row = 0; row < h.height; ++row, data += rowBytes) {
+        if (DecodeStoppedAtRow(row)) return TgaPixels::Stopped;
+        DecodePlain(data, h.width, stride, read, out);
+    }
+    return TgaPixels::Whole;
+}
+
+// Packets of a repeated pixel (top bit set) or of pixels stored as they are,
+// 1 to 128 of them; a packet may run on into the next row. Short when the
+// data ends before the picture does. Looks at the stop once the packets
+// enter each band of rows.
+template <class Read>
+TgaPixels DecodeRleTga(std::span<const std::uint8_t> data, const TgaHeader& h, std::size_t stride, const Read& read,
+                       PixelPlacer& out) {
+    const std::size_t pixels = std::size_t{h.width} * h.height;
+    const std::size_t pixelsBetweenLooks = std::size_t{h.width} * kRowsBetweenStopLooks;
+    std::size_t at = 0, nextLook = 0;
     for (std::size_t done = 0; done < pixels;) {
-        if (at >= data.size()) return false;
+        if (done >= nextLook) {
+            if (DecodeStopped()) return TgaPixels::Stopped;
+            nextLook = done + pixelsBetweenLooks;
+        }
+        if (at >= data.size()) return TgaPixels::Short;
         const std::uint8_t packet = data[at++];
         const std::size_t count = std::min<std::size_t>((packet & 0x7Fu) + 1, pixels - done);
         const std::size_t stored = packet & 0x80 ? stride : count * stride;
-        if (stored > data.size() - at) return false;
+        if (stored > data.size() - at) return TgaPixels::Short;
         if (packet & 0x80) {
             const std::uint32_t argb = read(data.data() + at);
             for (std::size_t i = 0; i < count; ++i) out.Put(argb);
@@ -235,7 +259,7 @@ bool DecodeRleTga(std::span<const std::uint8_t> data, std::size_t pixels, std::s
         at += stored;
         done += count;
     }
-    return true;
+    return TgaPixels::Whole;
 }
 
 // The stored data must be able to hold the picture before it is allocated:
@@ -305,14 +329,16 @@ std::optional<Image> DecodeTga(std::span<const std::uint8_t> bytes, std::string&
     std::optional<ColourMap> map;
     if (h.Kind() == kColourMapped) map.emplace(bytes, h);
     const Sample sample = PixelSample(h);
-    const std::size_t pixels = std::size_t{h.width} * h.height, stride = SampleBytes(sample);
+    const std::size_t stride = SampleBytes(sample);
     PixelPlacer out(image, h, alpha);
-    const bool whole = WithPixelReader(sample, map ? &*map : nullptr, [&](const auto& read) {
-        if (h.Rle()) return DecodeRleTga(data, pixels, stride, read, out);
-        DecodePlain(data.data(), pixels, stride, read, out);
-        return true;
+    const TgaPixels decoded = WithPixelReader(sample, map ? &*map : nullptr, [&](const auto& read) {
+        return h.Rle() ? DecodeRleTga(data, h, stride, read, out) : DecodePlainRows(data.data(), h, stride, read, out);
     });
-    if (!whole) {
+    if (decoded == TgaPixels::Stopped) {
+        error = kDecodeStoppedReason;
+        return std::nullopt;
+    }
+    if (decoded == TgaPixels::Short) {
         error = "damaged TGA: its RLE data ends before the picture does";
         return std::nullopt;
     }

@@ -133,12 +133,15 @@ std::optional<TextureImage> PrepareTextureImage(DecodedImage picture, const Text
         mipSource = &AppendLevel(texture.levels, std::move(sized), format, argb);
     }
     // Each level is made before it is appended: the source it reads (maybe
-    // the last level) stays in place until then.
-    while (texture.levels.size() < levelCount) {
+    // the last level) stays in place until then. A conversion told to stop
+    // leaves an empty image: the stop is looked at before a level is made
+    // from it.
+    while (!Stopped(error) && texture.levels.size() < levelCount) {
         Image level = NextMipLevel(*mipSource, *mipFilter);
         if (Stopped(error)) return std::nullopt;
         mipSource = &AppendLevel(texture.levels, std::move(level), format, argb);
     }
+    if (Stopped(error)) return std::nullopt;
     if (std::any_of(texture.levels.begin(), texture.levels.end(), [](const Image& level) { return level.Empty(); })) {
         error = "texture could not be made";
         return std::nullopt;

@@ -13,6 +13,7 @@
 #include "platform/crt/ThreadPriority.h"
 #include "platform/crt/ThreadStart.h"
 #include "platform/picture/BlockCompression.h"
+#include "platform/picture/DecodeStop.h"
 #include "platform/picture/PixelFormat.h"
 
 namespace {
@@ -138,7 +139,8 @@ private:
 constexpr std::size_t kWindowPerThread = 1;
 
 // The levels of a block-compressed `image` decoded to the pixels GL stores
-// for them; none for an image of another format.
+// for them; none for an image of another format, or when the decode on this
+// thread is told to stop (looked at between rows of blocks).
 std::vector<gfx::Image> DecodedBlockLevels(const gfx::TextureImage& image)
 {
     std::vector<gfx::Image> decoded;
@@ -268,17 +270,19 @@ struct PreparedPictures::Shared {
         return untaken;
     }
 
-    // Prepares `bytes`; nothing when told to stop first. Workers stop between
-    // the picture's steps (decoding, sizing, each level): one let go holds
-    // what it made only until its current step ends.
+    // Prepares `bytes`; nothing when told to stop first. Every step of it
+    // (decoding, sizing, each level, decoding blocks) runs inside `stop`'s
+    // scope and looks at it between bands of rows: a worker let go ends
+    // within a few rows' time.
     std::optional<Prepared> Prepare(std::span<const std::uint8_t> bytes, const std::atomic<bool>* stop) const
     {
+        const gfx::DecodeStopScope scope(stop);
         Prepared prepared;
-        prepared.image = gfx::PrepareTextureImage(bytes, options, prepared.error, stop);
-        if (stop && stop->load())
-            return std::nullopt;
+        prepared.image = gfx::PrepareTextureImage(bytes, options, prepared.error);
         if (prepared.image && blocks == BlockLevels::AlsoDecoded)
             prepared.decodedLevels = DecodedBlockLevels(*prepared.image);
+        if (stop && gfx::DecodeStopped())
+            return std::nullopt;
         return prepared;
     }
 

@@ -102,4 +102,23 @@ std::vector<std::uint8_t> PackRows(std::uint16_t bitCount, std::uint32_t width, 
     return out;
 }
 
+std::vector<std::uint8_t> PackRle8Rows(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& indices)
+{
+    std::vector<std::uint8_t> out;
+    for (std::uint32_t stored = 0; stored < height; ++stored) {
+        const std::uint8_t* row = indices.data() + std::size_t(height - 1 - stored) * width;
+        for (std::uint32_t x = 0; x < width;) {
+            std::uint32_t run = 1;
+            while (x + run < width && run < 255 && row[x + run] == row[x])
+                ++run;
+            out.push_back(std::uint8_t(run));
+            out.push_back(row[x]);
+            x += run;
+        }
+        out.insert(out.end(), {0, 0}); // end of line
+    }
+    out.insert(out.end(), {0, 1}); // end of bitmap
+    return out;
+}
+
 } // namespace bmp_writer

@@ -37,6 +37,11 @@ std::vector<std::uint8_t> WriteBmp(const BmpFile& file);
 std::vector<std::uint8_t> PackRows(std::uint16_t bitCount, std::uint32_t width, std::uint32_t height, bool topDown,
                                    const std::vector<std::uint32_t>& values);
 
+// RLE8 data of a width x height picture of palette `indices` (top row
+// first): each stored row, bottom row first, as runs of one index, ended
+// by an end of line, and the whole by an end of bitmap.
+std::vector<std::uint8_t> PackRle8Rows(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& indices);
+
 // A file of a whole picture from a description without pixels.
 inline std::vector<std::uint8_t> WriteBmp(BmpFile file, const std::vector<std::uint32_t>& values) {
     const std::uint32_t height = static_cast<std::uint32_t>(file.height < 0 ? -file.height : file.height);

@@ -10,7 +10,8 @@
 // busy processes on the same cores to see it on a loaded machine, e.g.
 //   taskset -c 0,1 sh -c 'while :; do :; done' &   (twice)
 //   taskset -c 0,1 bench_render_resources --benchmark_filter=BM_ScenesComeAndGoWhileLoadingAhead
-// Below it, a scene that goes while a large picture is decoded.
+// Below it, a scene that goes while a large picture of each format is
+// decoded.
 
 #include <benchmark/benchmark.h>
 
@@ -27,10 +28,14 @@
 
 #include "bench/support/PeakResidentSize.h"
 #include "platform/crt/SharedBytes.h"
+#include "platform/picture/BlockCompression.h"
+#include "platform/picture/DdsReader.h"
 #include "platform/picture/TextureLoader.h"
 #include "render/resources/PreparedPictures.h"
 #include "render/resources/ResourceLoading.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/support/PngWriter.h"
+#include "tests/support/TgaWriter.h"
 
 namespace {
 
@@ -122,32 +127,108 @@ BENCHMARK(BM_ScenesComeAndGoWhileLoadingAhead)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// The formats the scene's large picture comes in: each is decoded (or
+// copied) by a decoder of its own, and a DXT1 picture's blocks are decoded
+// after it, to the pixels GL stores.
+enum class LargePicture { Png, Dxt1, BmpRle8, Tga, TgaRle };
+
+// Bands of 16 pixels in one of 256 colours, shifted a pixel each row: runs
+// that RLE shortens, and a picture no decoder passes over.
+std::uint32_t BandIndex(std::uint32_t x, std::uint32_t y)
+{
+    return ((x + y) / 16) & 0xFF;
+}
+
+std::vector<std::uint8_t> BmpRle8File(std::uint32_t side)
+{
+    bmp_writer::BmpFile bmp;
+    bmp.width = std::int32_t(side);
+    bmp.height = std::int32_t(side);
+    bmp.bitCount = 8;
+    bmp.compression = bmp_writer::kRle8;
+    for (std::uint32_t i = 0; i < 256; ++i)
+        bmp.palette.push_back(i * 0x010203u & 0xFFFFFF);
+    std::vector<std::uint8_t> indices(std::size_t(side) * side);
+    for (std::uint32_t y = 0; y < side; ++y)
+        for (std::uint32_t x = 0; x < side; ++x)
+            indices[std::size_t(y) * side + x] = std::uint8_t(BandIndex(x, y));
+    bmp.pixels = bmp_writer::PackRle8Rows(side, side, indices);
+    return bmp_writer::WriteBmp(bmp);
+}
+
+std::vector<std::uint8_t> TgaFile(std::uint32_t side, bool rle)
+{
+    std::vector<std::uint32_t> grey(std::size_t(side) * side);
+    for (std::uint32_t y = 0; y < side; ++y)
+        for (std::uint32_t x = 0; x < side; ++x)
+            grey[std::size_t(y) * side + x] = BandIndex(x, y);
+    tga_writer::TgaFile tga;
+    tga.imageType = 3;
+    tga.pixelBits = 8;
+    tga.rle = rle;
+    return tga_writer::WriteTga(tga, std::uint16_t(side), std::uint16_t(side), grey);
+}
+
+std::vector<std::uint8_t> Dxt1File(std::uint32_t side)
+{
+    gfx::Image blocks(side, side, gfx::Format::DXT1);
+    std::span<std::uint8_t> bytes = blocks.Bytes();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t(i * 37 / 8);
+    return gfx::WriteDds({blocks});
+}
+
+std::vector<std::uint8_t> LargePictureFile(LargePicture format, std::uint32_t side)
+{
+    switch (format) {
+    case LargePicture::Dxt1: return Dxt1File(side);
+    case LargePicture::BmpRle8: return BmpRle8File(side);
+    case LargePicture::Tga: return TgaFile(side, false);
+    case LargePicture::TgaRle: return TgaFile(side, true);
+    default: return png_writer::WritePng({"RGB", 2, 8, false, false}, side, side);
+    }
+}
+
+// What a worker does with the picture, here on one thread: decoded, sized
+// and, for block-compressed levels, decoded to pixels.
+double WholePreparationMs(std::span<const std::uint8_t> file)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    const auto image = gfx::PrepareTextureImage(file, StandardTextureOptions(), error);
+    if (image && gfx::IsBlockCompressed(image->levels.front().PixelFormat())) {
+        const gfx::Image& top = image->levels.front();
+        std::vector<std::uint8_t> pixels(std::size_t(top.Width()) * top.Height() * 4);
+        benchmark::DoNotOptimize(
+            gfx::DecodeBlockCompressed(top.PixelFormat(), top.Bytes().data(), top.Width(), top.Height(), pixels.data()));
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The scene goes while the worker of its first slide's large picture, at
-// the caller's priority, is decoding it: the time the deletion takes, which
+// the caller's priority, is preparing it: the time the deletion takes, which
 // joins that worker. The deletion comes `into` ms after the worker began the
-// picture (its decode alone takes several times as long). A worker that
+// picture (its preparation alone takes several times as long). A worker that
 // looks at the stop only between a picture's steps (decoding, sizing, each
-// level) holds the deletion until the rest of its decode is done; one that
-// looks between rows ends within a few rows. Arguments: the picture's side,
-// and how far into its decode the scene goes.
+// level, decoding its blocks) holds the deletion until the rest of its step
+// is done; one that looks between rows ends within a few rows. Arguments:
+// the picture's side, how far into its preparation the scene goes, and its
+// format (LargePicture).
 void BM_SceneGoesWhileALargePictureIsDecoded(benchmark::State& state)
 {
     const auto side = std::uint32_t(state.range(0));
     const std::chrono::milliseconds into(state.range(1));
-    const std::vector<std::uint8_t> file = png_writer::WritePng({"RGB", 2, 8, false, false}, side, side);
+    const std::vector<std::uint8_t> file = LargePictureFile(LargePicture(state.range(2)), side);
     const std::vector<crt::SharedBytes> pictures{crt::SharedBytes::Lasting(file)};
-    // What the deletion would wait for if the worker finished its step: the
-    // decode of the whole picture, here on one thread.
-    const auto decodeStart = std::chrono::steady_clock::now();
-    std::string error;
-    benchmark::DoNotOptimize(gfx::PrepareTextureImage(file, StandardTextureOptions(), error));
-    state.counters["whole_decode_ms"] =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - decodeStart).count();
+    // What the deletion would wait for if the worker finished its step.
+    state.counters["whole_decode_ms"] = WholePreparationMs(file);
     auto begun = std::make_shared<std::atomic<bool>>(false);
     SetPictureWorkerHookForTesting([begun](std::span<const std::uint8_t>) { *begun = true; });
     for (auto _ : state) {
         *begun = false;
-        auto scene = std::make_unique<PreparedPictures>(pictures, StandardTextureOptions(), 1);
+        // Blocks decoded too, as for the first slide of a scene.
+        auto scene = std::make_unique<PreparedPictures>(pictures, StandardTextureOptions(), 1,
+                                                        PreparedPictures::BlockLevels::AlsoDecoded);
         while (!begun->load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(into);
@@ -158,8 +239,13 @@ void BM_SceneGoesWhileALargePictureIsDecoded(benchmark::State& state)
     SetPictureWorkerHookForTesting({});
 }
 BENCHMARK(BM_SceneGoesWhileALargePictureIsDecoded)
-    ->ArgNames({"side", "into_ms"})
-    ->Args({4096, 30})
+    ->ArgNames({"side", "into_ms", "format"})
+    ->Args({4096, 30, int(LargePicture::Png)})
+    ->Args({4096, 30, int(LargePicture::Dxt1)})
+    ->Args({8192, 150, int(LargePicture::Dxt1)})
+    ->Args({4096, 30, int(LargePicture::BmpRle8)})
+    ->Args({4096, 30, int(LargePicture::Tga)})
+    ->Args({4096, 30, int(LargePicture::TgaRle)})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,8 +1,8 @@
 // A decode told to stop ends where it stands: every decoder, the sizing to
-// powers of two, the levels and the decoding of blocks look at the stop
-// between rows (or bands of a few rows), not only between the picture's
-// steps, and give nothing once told, so that a worker let go with a large
-// picture in hand ends within a few rows' time.
+// powers of two, the levels and the decoding and encoding of blocks look at
+// the stop between rows (or bands of a few rows), not only between the
+// picture's steps, and give nothing once told, so that a worker let go with
+// a large picture in hand ends within a few rows' time.
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,16 @@ extern "C" {
 }
 
 #include "platform/picture/BlockCompression.h"
+#include "platform/picture/DdsReader.h"
 #include "platform/picture/DecodeStop.h"
 #include "platform/picture/ImageCodec.h"
 #include "platform/picture/PixelFormat.h"
 #include "platform/picture/TextureLoader.h"
 #include "tests/platform/picture/ImageTestSupport.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/support/PngWriter.h"
 #include "tests/support/PnmWriter.h"
+#include "tests/support/TgaWriter.h"
 
 namespace gfx {
 namespace {
@@ -86,6 +89,29 @@ std::function<bool()> Answering(const std::shared_ptr<StopAnswers>& answers) {
     return [answers] { return ++answers->asked >= answers->stopAt && answers->stopAt != 0; };
 }
 
+std::vector<std::uint8_t> StopTestBmpRle8() {
+    bmp_writer::BmpFile bmp;
+    bmp.width = kWidthInt;
+    bmp.height = kHeightInt;
+    bmp.bitCount = 8;
+    bmp.compression = bmp_writer::kRle8;
+    for (std::uint32_t i = 0; i < 256; ++i) bmp.palette.push_back(i * 0x010101u);
+    std::vector<std::uint8_t> indices;
+    for (std::uint32_t y = 0; y < kStopTestHeight; ++y)
+        for (std::uint32_t x = 0; x < kStopTestWidth; ++x) indices.push_back(std::uint8_t((x / 4 + y) & 0xFF));
+    bmp.pixels = bmp_writer::PackRle8Rows(kStopTestWidth, kStopTestHeight, indices);
+    return bmp_writer::WriteBmp(bmp);
+}
+
+std::vector<std::uint8_t> StopTestTga(bool rle) {
+    tga_writer::TgaFile tga;
+    tga.rle = rle;
+    return tga_writer::WriteTga(tga, std::uint16_t(kStopTestWidth), std::uint16_t(kStopTestHeight),
+                                StopTestPixels());
+}
+
+Image StopTestImage() { return FromArgb(StopTestPixels(), kStopTestWidth, kStopTestHeight, Format::A8R8G8B8); }
+
 struct StopCase {
     const char* name;
     std::function<std::vector<std::uint8_t>()> file;
@@ -113,15 +139,27 @@ Outcome PrepareAsking(std::span<const std::uint8_t> file, const std::shared_ptr<
     return outcome;
 }
 
-using Step = Outcome (*)(std::span<const std::uint8_t>, const std::shared_ptr<StopAnswers>&);
+// A piece of work done under the answers given.
+using Step = std::function<Outcome(const std::shared_ptr<StopAnswers>&)>;
+
+Step Decoding(std::span<const std::uint8_t> file) {
+    return [file](const std::shared_ptr<StopAnswers>& answers) { return DecodeAsking(file, answers); };
+}
+
+// How many questions the step asks when never told to stop.
+int QuestionsAsked(const Step& step) {
+    auto answers = std::make_shared<StopAnswers>();
+    step(answers);
+    return answers->asked;
+}
 
 // A decode (or preparation) told to stop halfway through the questions it
 // asks after its first `before` ones gives nothing, with the reason
 // "stopped", and asks no more than a question or two after it was told:
 // the rows after that point are not made.
-void ExpectStopsHalfway(std::span<const std::uint8_t> file, Step step, int before = 0) {
+void ExpectStopsHalfway(const Step& step, int before = 0) {
     auto whole = std::make_shared<StopAnswers>();
-    const Outcome done = step(file, whole);
+    const Outcome done = step(whole);
     ASSERT_TRUE(done.made) << done.error;
     // Between rows or bands of rows, not once a step: a few dozen questions
     // for a picture of 320 rows.
@@ -129,7 +167,7 @@ void ExpectStopsHalfway(std::span<const std::uint8_t> file, Step step, int befor
 
     auto halfway = std::make_shared<StopAnswers>();
     halfway->stopAt = before + (whole->asked - before) / 2;
-    const Outcome stopped = step(file, halfway);
+    const Outcome stopped = step(halfway);
     EXPECT_FALSE(stopped.made);
     EXPECT_EQ(stopped.error, kDecodeStoppedReason);
     EXPECT_LE(halfway->asked - halfway->stopAt, 2) << "the work went on after it was told to stop";
@@ -149,14 +187,18 @@ TEST(DecodeStopTest, EveryDecoderStopsBetweenRowsWhenTold) {
                                            [](std::uint32_t x, std::uint32_t y) { return StopTestColour(x, y); });
          }},
         {"BMP", [] { return EncodePicture(PictureKind::Bmp, StopTestPixels(), kWidthInt, kHeightInt); }},
+        {"BMP RLE8", &StopTestBmpRle8},
         {"GIF", &StopTestGif},
         {"PNM", &StopTestPnm},
         {"HDR", &StopTestHdr},
+        {"TGA", [] { return StopTestTga(false); }},
+        {"RLE TGA", [] { return StopTestTga(true); }},
+        {"DDS", [] { return WriteDds({StopTestImage()}); }},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> file = c.file();
-        ExpectStopsHalfway(file, &DecodeAsking);
+        ExpectStopsHalfway(Decoding(file));
     }
 }
 
@@ -166,9 +208,33 @@ TEST(DecodeStopTest, EveryDecoderStopsBetweenRowsWhenTold) {
 TEST(DecodeStopTest, SizingAndLevelsStopBetweenRowsWhenTold) {
     const std::vector<std::uint8_t> file =
         png_writer::WritePng({"RGB", 2, 8, false, false}, kStopTestWidth, kStopTestHeight);
-    auto decoding = std::make_shared<StopAnswers>();
-    ASSERT_TRUE(DecodeAsking(file, decoding).made);
-    ExpectStopsHalfway(file, &PrepareAsking, decoding->asked);
+    const Step preparing = [&file](const std::shared_ptr<StopAnswers>& answers) { return PrepareAsking(file, answers); };
+    ExpectStopsHalfway(preparing, QuestionsAsked(Decoding(file)));
+}
+
+// Pixels made into DXT1 blocks at their own size are read as 0xAARRGGBB
+// first, then encoded: the encoding stops between rows of blocks too, told
+// to stop halfway through the questions it asks after the reading's.
+TEST(DecodeStopTest, EncodingToBlocksStopsBetweenRowsOfBlocksWhenTold) {
+    const Image pixels = StopTestImage();
+    const Step reading = [&pixels](const std::shared_ptr<StopAnswers>& answers) {
+        const DecodeStopScope scope(Answering(answers));
+        return Outcome{!ToArgb(pixels).empty(), {}};
+    };
+    const Step encoding = [&pixels](const std::shared_ptr<StopAnswers>& answers) {
+        const DecodeStopScope scope(Answering(answers));
+        TextureLoadOptions options;
+        options.width = options.height = kD3dxDefaultNonPow2;
+        options.mipLevels = 1;
+        options.format = Format::DXT1;
+        DecodedImage picture;
+        picture.info = {kStopTestWidth, kStopTestHeight, 1, 1, Format::A8R8G8B8, ImageFileFormat::Dds};
+        picture.levels.push_back(pixels);
+        Outcome outcome;
+        outcome.made = PrepareTextureImage(std::move(picture), options, outcome.error).has_value();
+        return outcome;
+    };
+    ExpectStopsHalfway(encoding, QuestionsAsked(reading));
 }
 
 TEST(DecodeStopTest, BlockDecodingStopsBetweenRowsOfBlocksWhenTold) {

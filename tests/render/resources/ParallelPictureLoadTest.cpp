@@ -1208,9 +1208,11 @@ TEST_F(StoredPicturesTest, AnOrderWhosePictureGotStorageAnotherWayIsNotKept)
 // ---------------------------------------------------------------- workers told to stop, and places that grow
 
 // Holds the picture worker on its `holdAt`th look at whether its decode is
-// to stop (a few bands of rows into its picture) until the test lets it go,
+// to stop (some bands of rows into its picture) until the test lets it go,
 // and counts its looks: it starts the workers with a decode-stop scope of
-// its own around their work, which never says stop itself.
+// its own around their work, which never says stop itself. Being the
+// outermost scope, it is asked at every look, also after the worker's own
+// scope says stop: a worker that goes on is counted.
 class WorkerHeldInItsDecode {
 public:
     explicit WorkerHeldInItsDecode(int holdAt) : m_state(std::make_shared<State>())
@@ -1272,35 +1274,53 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// A worker at the loader's priority a few bands of rows into a large
-// picture when that picture is dropped (the loader took a later one, as
-// when the scene goes and every picture is dropped) ends its decode at its
-// next look at the stop: of the many looks a whole preparation of the
-// picture takes, it makes no more, and the picture it leaves is not handed
-// out.
+// A worker at the loader's priority well into a large picture when that
+// picture is dropped (the loader took a later one, as when the scene goes
+// and every picture is dropped) ends its work at its next look at the stop:
+// of the many looks the rest of the picture takes, it makes only those of
+// the steps it returns through, and the picture it leaves is not handed
+// out. The same for a DXT1 picture caught while its blocks are decoded to
+// pixels, after the picture was read.
 TEST(PreparedPicturesTest, AWorkerToldToStopEndsItsDecodeWithinAFewRows)
 {
-    constexpr int kHoldAt = 4;
-    const std::vector<std::uint8_t> large = PatternPng(256, 1024, 3, 1);
+    // The look that finds the stop, and one in each step it returns through.
+    constexpr int kLooksOnTheWayOut = 3;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> large;
+    };
+    const Case cases[] = {
+        {"PNG", PatternPng(256, 1024, 3, 1)},
+        {"DXT1 blocks", ZeroDds(512, gfx::Format::DXT1)},
+    };
     const std::vector<std::uint8_t> small = PatternPng(16, 16, 3, 2);
-    const std::vector<crt::SharedBytes> listed{crt::SharedBytes::Lasting(large), crt::SharedBytes::Lasting(small)};
-    {
-        WorkerHeldInItsDecode counted(std::numeric_limits<int>::max());
-        PreparedPictures whole(listed, StandardTextureOptions(), 1);
-        ASSERT_TRUE(counted.WaitUntilLooked(1)) << "the worker never began the large picture";
-        ASSERT_TRUE(whole.Take(large));
-        // A look every band of rows (64 for the decode alone).
-        ASSERT_GT(counted.Looks(), 10 * kHoldAt);
-    }
-    WorkerHeldInItsDecode held(kHoldAt);
-    auto pictures = std::make_unique<PreparedPictures>(listed, StandardTextureOptions(), 1);
-    ASSERT_TRUE(held.WaitUntilLooked()) << "the worker never began the large picture";
+    const auto blocks = PreparedPictures::BlockLevels::AlsoDecoded;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const crt::SharedBytes large = crt::SharedBytes::Lasting(c.large);
+        int whole = 0;
+        {
+            WorkerHeldInItsDecode counted(std::numeric_limits<int>::max());
+            PreparedPictures alone({large}, StandardTextureOptions(), 1, blocks);
+            ASSERT_TRUE(counted.WaitUntilLooked(1)) << "the worker never began the large picture";
+            ASSERT_TRUE(alone.Take(c.large));
+            whole = counted.Looks();
+        }
+        // A look every band of rows, or of rows of blocks.
+        ASSERT_GT(whole, 60);
+        const int holdAt = whole * 3 / 4;
+        WorkerHeldInItsDecode held(holdAt);
+        auto pictures = std::make_unique<PreparedPictures>(
+            std::vector<crt::SharedBytes>{large, crt::SharedBytes::Lasting(small)}, StandardTextureOptions(), 1,
+            blocks);
+        ASSERT_TRUE(held.WaitUntilLooked()) << "the worker never got that far into the large picture";
 
-    const auto taken = pictures->Take(small);
-    ASSERT_TRUE(taken && taken->image);
-    held.LetGo();
-    pictures.reset(); // joins the worker
-    EXPECT_EQ(held.Looks(), kHoldAt) << "the worker decoded on after its picture was dropped";
+        const auto taken = pictures->Take(small);
+        ASSERT_TRUE(taken && taken->image);
+        held.LetGo();
+        pictures.reset(); // joins the worker
+        EXPECT_LE(held.Looks() - holdAt, kLooksOnTheWayOut) << "the worker went on after its picture was dropped";
+    }
 }
 
 // Workers behind the drawing thread wait for a place while let-go ones
