@@ -16,6 +16,8 @@
 #    their documents) is released on either side.
 # Everything else runs on the thread that calls it; it is built plain, which
 # keeps the build small, and every program links the sanitizer's runtime.
+# Line tables (-g1) are all the reports need to name function, file and
+# line; the full debug information would only lengthen the build.
 if(NOT ORVANTA_TSAN)
   return()
 endif()
@@ -31,7 +33,7 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL orvanta_thread_sanitiz
 function(orvanta_thread_sanitize_targets)
   foreach(target IN LISTS ORVANTA_TSAN_TARGETS)
     if(TARGET ${target})
-      target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer -O1 -g)
+      target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
     endif()
   endforeach()
 endfunction()
