@@ -58,7 +58,7 @@ const Image& AppendLevel(std::vector<Image>& levels, Image level, Format format,
 }
 
 // Whether the preparation was told to stop (DecodeStop.h); the reason then.
-bool Stopped(std::string& error) {
+bool ToldToStop(std::string& error) {
     if (!DecodeStopped()) return false;
     error = kDecodeStoppedReason;
     return true;
@@ -92,7 +92,7 @@ std::optional<TextureImage> PrepareTextureImage(std::span<const std::uint8_t> by
                                                 std::string& error, const std::atomic<bool>* stop) {
     const DecodeStopScope scope(stop);
     auto picture = DecodeImage(bytes, error);
-    if (Stopped(error) || !picture) return std::nullopt;
+    if (ToldToStop(error) || !picture) return std::nullopt;
     return PrepareTextureImage(std::move(*picture), options, error, stop);
 }
 
@@ -129,19 +129,19 @@ std::optional<TextureImage> PrepareTextureImage(DecodedImage picture, const Text
     } else {
         texture.levels.reserve(levelCount);
         Image sized = ResampleImage(TakeAsArgb(std::move(picture.levels[0])), width, height, *filter);
-        if (Stopped(error)) return std::nullopt;
+        if (ToldToStop(error)) return std::nullopt;
         mipSource = &AppendLevel(texture.levels, std::move(sized), format, argb);
     }
     // Each level is made before it is appended: the source it reads (maybe
     // the last level) stays in place until then. A conversion told to stop
     // leaves an empty image: the stop is looked at before a level is made
     // from it.
-    while (!Stopped(error) && texture.levels.size() < levelCount) {
+    while (!ToldToStop(error) && texture.levels.size() < levelCount) {
         Image level = NextMipLevel(*mipSource, *mipFilter);
-        if (Stopped(error)) return std::nullopt;
+        if (ToldToStop(error)) return std::nullopt;
         mipSource = &AppendLevel(texture.levels, std::move(level), format, argb);
     }
-    if (Stopped(error)) return std::nullopt;
+    if (ToldToStop(error)) return std::nullopt;
     if (std::any_of(texture.levels.begin(), texture.levels.end(), [](const Image& level) { return level.Empty(); })) {
         error = "texture could not be made";
         return std::nullopt;

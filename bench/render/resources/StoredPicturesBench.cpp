@@ -102,7 +102,7 @@ struct Slides {
     std::unique_ptr<CurrentDocResManagerScope> managerScope;
 };
 
-std::vector<std::uint8_t> Png(std::uint32_t side)
+std::vector<std::uint8_t> SquarePng(std::uint32_t side)
 {
     return png_writer::WritePng({"RGB", 2, 8, false, false}, side, side);
 }
@@ -110,7 +110,7 @@ std::vector<std::uint8_t> Png(std::uint32_t side)
 void BM_SwitchWhileLoadingAhead(benchmark::State& state)
 {
     const PictureThreads threads(unsigned(state.range(0)));
-    Slides show(state, {Png(64), Png(kLargeSide)});
+    Slides show(state, {SquarePng(64), SquarePng(kLargeSide)});
     if (!show.device)
         return;
     StoredPictures& pictures = show.manager.Pictures();
@@ -166,7 +166,7 @@ double ResidentMegabytes()
 void BM_PictureTakenOnScreenWhileLoadingAhead(benchmark::State& state)
 {
     for (auto _ : state) {
-        Slides show(state, {Png(64), Png(kLargeSide), Png(32), Png(16)});
+        Slides show(state, {SquarePng(64), SquarePng(kLargeSide), SquarePng(32), SquarePng(16)});
         if (!show.device)
             return;
         StoredPictures& pictures = show.manager.Pictures();
