@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 #include <cstring>
+#include <mutex>
 
 #include "platform/picture/BlockCompression.h"
 #include "platform/gfx/GlObjects.h"
@@ -68,6 +69,26 @@ std::uint64_t GlLevelBytes(Format format, std::uint32_t width, std::uint32_t hei
     if (IsBlockCompressed(format))
         return std::uint64_t(width) * height * 4;
     return std::uint64_t(RowPitch(format, width)) * RowCount(format, height);
+}
+
+// The storage a test refuses (SetTextureStorageRefusalForTesting). Never
+// destroyed: the storage thread may still make storage at exit.
+struct StorageRefusal {
+    std::mutex mutex;
+    TextureStorageRefusal refused;
+};
+
+StorageRefusal& Refusal()
+{
+    static StorageRefusal* const refusal = new StorageRefusal;
+    return *refusal;
+}
+
+bool StorageRefused(const RenderTargetKey& key)
+{
+    StorageRefusal& refusal = Refusal();
+    std::lock_guard lock(refusal.mutex);
+    return refusal.refused && refusal.refused(key);
 }
 
 } // namespace
@@ -244,8 +265,17 @@ std::uint64_t Texture::HeldBytes() const
     return TextureHeldBytes(width_, height_, std::uint32_t(levels_.size()), usage_, format_, GetPool());
 }
 
+void SetTextureStorageRefusalForTesting(TextureStorageRefusal refused)
+{
+    StorageRefusal& refusal = Refusal();
+    std::lock_guard lock(refusal.mutex);
+    refusal.refused = std::move(refused);
+}
+
 unsigned MakeTextureStorage(const RenderTargetKey& key)
 {
+    if (StorageRefused(key))
+        return 0;
     // Only GL storage: a level gets its zeros when it is first sampled, read
     // or partly written, so a picture that fills it whole is written once.
     const GlFormat& gl = GlFormatOf(key.format);

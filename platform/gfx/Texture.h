@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
@@ -107,6 +108,12 @@ std::uint64_t TextureHeldBytes(std::uint32_t width, std::uint32_t height, std::u
 // is left bound, so that deleting it on any context sharing this one's
 // objects frees it.
 unsigned MakeTextureStorage(const RenderTargetKey& key);
+
+// Test hook: storage of the kinds `refused` answers true for is refused from
+// now on, as a device out of memory refuses it: MakeTextureStorage gives 0,
+// on the storage thread and the drawing thread alike. Empty: none refused.
+using TextureStorageRefusal = std::function<bool(const RenderTargetKey& key)>;
+void SetTextureStorageRefusalForTesting(TextureStorageRefusal refused);
 
 class Texture final : public Resource {
 public:

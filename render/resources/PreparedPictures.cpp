@@ -287,6 +287,8 @@ struct PreparedPictures::Shared {
     }
 
     void Work(std::size_t self);
+    // A worker's thread ended, or its work was dropped without running.
+    void WorkerEnded();
     // Makes the worker preparing `entry` run no longer behind the taker that
     // waits for it; false when it runs behind and cannot be brought forward.
     bool BringForwardWorkerOf(const Entry& entry);
@@ -306,6 +308,38 @@ struct PreparedPictures::Shared {
     std::atomic<bool> stopping{false};
     // One for each worker asked for, sized before any starts.
     std::vector<Worker> workerStates;
+    // Workers handed to a starter whose work has not ended (or been dropped):
+    // with none left, a picture no worker finished never comes from one.
+    std::size_t workersLeft = 0;
+
+    // Held by a worker's work for as long as it may run: counted from when
+    // it is handed to the starter until its last copy goes (the work ended,
+    // or the starter dropped it unrun or threw).
+    class Presence {
+    public:
+        explicit Presence(std::shared_ptr<Shared> shared) : m_shared(std::move(shared))
+        {
+            // Counted before the worker starts, so that a test that waits
+            // for the workers to end never misses one still starting.
+            ++g_workersRunning;
+            std::lock_guard lock(m_shared->mutex);
+            ++m_shared->workersLeft;
+        }
+        ~Presence()
+        {
+            m_shared->WorkerEnded();
+            // What it shares is let go before the thread counts as ended.
+            m_shared.reset();
+            --g_workersRunning;
+        }
+        Presence(const Presence&) = delete;
+        Presence& operator=(const Presence&) = delete;
+
+        void Run(std::size_t self) const { m_shared->Work(self); }
+
+    private:
+        std::shared_ptr<Shared> m_shared;
+    };
 };
 
 PreparedPictures::PreparedPictures(std::vector<crt::SharedBytes> pictures, gfx::TextureLoadOptions options,
@@ -328,20 +362,9 @@ void PreparedPictures::StartWorkers(std::size_t count, const PictureWorkerStarte
     m_shared->workerStates.resize(count);
     try {
         for (std::size_t i = 0; i < count; ++i) {
-            // Counted before it starts, so that a test that waits for the
-            // workers to end never misses one still starting.
-            ++g_workersRunning;
-            try {
-                m_workers.push_back(start([shared = m_shared, i]() mutable {
-                    shared->Work(i);
-                    // What it shares is let go before the thread counts as ended.
-                    shared.reset();
-                    --g_workersRunning;
-                }));
-            } catch (...) {
-                --g_workersRunning;
-                throw;
-            }
+            m_workers.push_back(start([presence = std::make_shared<Shared::Presence>(m_shared), i] {
+                presence->Run(i);
+            }));
             // The window grows with the workers that run, so each keeps
             // one picture ahead however many started.
             std::lock_guard lock(m_shared->mutex);
@@ -409,10 +432,10 @@ void PreparedPictures::Shared::Work(std::size_t self)
         entry.worker = self;
         const std::span<const std::uint8_t> bytes = entry.bytes.Span();
         lock.unlock();
-        RunWorkerHook(bytes);
         std::optional<Prepared> prepared;
         bool finished = true;
         try {
+            RunWorkerHook(bytes);
             // A picture no one will take is not begun, nor gone on with: the
             // loader that prepares it itself meanwhile does not share the
             // processor with a copy of its own work.
@@ -441,6 +464,16 @@ void PreparedPictures::Shared::Work(std::size_t self)
         }
         changed.notify_all();
     }
+}
+
+void PreparedPictures::Shared::WorkerEnded()
+{
+    {
+        std::lock_guard lock(mutex);
+        --workersLeft;
+    }
+    // A taker waiting for a picture this worker had begun prepares it itself.
+    changed.notify_all();
 }
 
 bool PreparedPictures::Shared::BringForwardWorkerOf(const Entry& entry)
@@ -481,30 +514,31 @@ std::optional<PreparedPictures::Prepared> PreparedPictures::Take(std::span<const
     }
     shared.changed.notify_all();
     Shared::Entry& entry = shared.entries[index];
-    if (!entry.done && !shared.BringForwardWorkerOf(entry)) {
-        // Its worker runs behind everything else the machine runs and stays
-        // there: waiting for it could take many times as long as preparing
-        // the picture here, at this thread's priority.
+    // A worker that runs behind everything else the machine runs and stays
+    // there is not waited for: that could take many times as long as
+    // preparing the picture here, at this thread's priority. Nor is one
+    // that ended without it.
+    if (entry.done || (shared.workersLeft > 0 && shared.BringForwardWorkerOf(entry)))
+        shared.changed.wait(lock, [&] { return entry.done || shared.workersLeft == 0; });
+    if (!entry.done) {
         entry.dropped = true;
         lock.unlock();
         return shared.Prepare(bytes, nullptr);
     }
-    shared.changed.wait(lock, [&] { return entry.done; });
     if (!entry.finished)
         return std::nullopt;
     return std::exchange(entry.prepared, {});
 }
 
-std::optional<PreparedPictures::Prepared> PreparedPictures::TryTake(std::span<const std::uint8_t> bytes)
+bool PreparedPictures::BeingPrepared(std::span<const std::uint8_t> bytes) const
 {
-    {
-        std::lock_guard lock(m_shared->mutex);
-        const std::size_t index = m_shared->Find(bytes);
-        if (index == m_shared->entries.size() || index >= m_shared->next || !m_shared->entries[index].done)
-            return std::nullopt;
-    }
-    // Finished: Take returns at once.
-    return Take(bytes);
+    std::lock_guard lock(m_shared->mutex);
+    const std::size_t index = m_shared->Find(bytes);
+    if (index == m_shared->entries.size() || m_shared->entries[index].done)
+        return false;
+    // Begun or not, a worker that is left comes to it: workers go through
+    // the whole list unless told to stop.
+    return m_shared->workersLeft > 0;
 }
 
 PreparedPicturesScope::PreparedPicturesScope(PreparedPictures* pictures) : m_previous(t_preparedPictures)

@@ -63,6 +63,8 @@ void SetPictureWorkerStarterForTesting(PictureWorkerStarter starter);
 
 // Test hook: called on a worker with the bytes of each picture it is about
 // to prepare, outside every lock, so that a test can hold a worker there.
+// A std::bad_alloc it throws is memory running out on the worker for that
+// picture.
 using PictureWorkerHook = std::function<void(std::span<const std::uint8_t> bytes)>;
 void SetPictureWorkerHookForTesting(PictureWorkerHook hook);
 
@@ -87,7 +89,8 @@ public:
     // Starts `threads` workers on `pictures`, each prepared with `options`.
     // Workers the system cannot start are done without: those that started
     // share the pictures, and with none the loading thread prepares each
-    // itself when it asks for it.
+    // itself when it asks for it. A worker whose work its starter dropped
+    // (the thread never ran it) counts as one that ended.
     PreparedPictures(std::vector<crt::SharedBytes> pictures, gfx::TextureLoadOptions options, unsigned threads,
                      BlockLevels blocks = BlockLevels::AsStored, WorkerPriority priority = WorkerPriority::Normal,
                      const PictureWorkerStarter& start = CurrentPictureWorkerStarter());
@@ -113,16 +116,19 @@ public:
     // The prepared picture of `bytes` when they are a listed picture not yet
     // taken. One no worker has begun is prepared here; one a worker is
     // preparing is waited for, with the worker brought to the foreground
-    // meanwhile, or prepared here where it cannot be (see above). Pictures
-    // listed before it that were not taken are dropped. Nothing when `bytes`
-    // is not a listed picture ahead, or when memory ran out on the worker.
+    // meanwhile, or prepared here where it cannot be (see above) or where
+    // no worker is left to finish it. Pictures listed before it that were
+    // not taken are dropped. Nothing when `bytes` is not a listed picture
+    // ahead, or when memory ran out on the worker.
     std::optional<Prepared> Take(std::span<const std::uint8_t> bytes);
 
-    // The prepared picture of `bytes` when it is a listed picture ahead that
-    // a worker has finished; nothing, without waiting, when it is not
-    // finished or not listed. Taking it drops the pictures listed before it,
-    // as Take does.
-    std::optional<Prepared> TryTake(std::span<const std::uint8_t> bytes);
+    // Whether a worker still has `bytes` to hand over: it is preparing it,
+    // or a worker left will begin it. Take would wait (or bring a worker
+    // forward) for it. False once a worker has finished it or given it up
+    // (memory ran out there), when no worker is left to come to it, and for
+    // a picture not listed ahead: Take then returns at once, with what the
+    // worker made or nothing, and the taker prepares it itself.
+    bool BeingPrepared(std::span<const std::uint8_t> bytes) const;
 
     // How many workers were started (none where the system gave no thread).
     std::size_t Workers() const { return m_workers.size(); }

@@ -21,6 +21,8 @@ namespace {
 // 4x4 blocks, so block-compressed levels are cut between block rows.
 constexpr std::uint32_t kRowsPerSlice = 32;
 
+constexpr const char* kNotTheHeadersPicture = "its data does not decode to its header's picture";
+
 std::atomic<bool> g_everyPictureResident{false};
 
 // Rows of `level` as it is stored (rows of 4x4 blocks for block-compressed
@@ -47,32 +49,57 @@ public:
     {
         if (!m_image && !Prepare())
             return Fail();
-        const bool uploaded = Upload(texture, std::nullopt);
+        const bool uploaded = Upload(texture, std::nullopt) == Uploaded::Whole;
         Finish();
         return uploaded || Fail();
     }
 
-    // Uploads rows for about `budget`; true once the whole picture is in
-    // the texture (or cannot be: the texture is then filled, and failed).
+    // Uploads rows until `deadline`; true once the whole picture is in the
+    // texture, or cannot be: the texture is then failed (drawn as missing)
+    // and the reason reported once. False only while its worker still
+    // prepares it or rows are left for the next call.
     bool UploadSlice(gfx::Texture& texture, std::chrono::steady_clock::time_point deadline)
     {
         if (!m_image && m_error.empty()) {
-            // Taken only once a worker has it ready: a frame never waits.
-            // Without a worker (none could be started) the switch decodes it.
-            auto preparing = m_preparing.lock();
-            if (!preparing)
+            // Taken only once its worker is done with it: a frame never
+            // waits for one. Without any worker (none could be started) the
+            // switch decodes it.
+            const auto preparing = m_preparing.lock();
+            if (preparing && (preparing->Workers() == 0 || preparing->BeingPrepared(m_bytes.Span())))
                 return false;
-            auto taken = preparing->TryTake(m_bytes.Span());
-            if (!taken)
-                return false;
-            TakeImage(std::move(*taken));
+            // Finished, or given up by its worker (memory ran out there, or
+            // no worker is left to come to it): taken, or decoded here once,
+            // as a switch does.
+            Prepare();
         }
-        if (m_image && !Upload(texture, deadline))
-            return false;
-        // Fill finds every row in place (or fails the texture without an
-        // image, with the reason the decoder gave).
+        if (m_image) {
+            switch (Upload(texture, deadline)) {
+            case Uploaded::Partly:
+                return false;
+            case Uploaded::Failed:
+                Finish(); // the fill below fails with the upload's reason
+                break;
+            case Uploaded::Whole:
+                break;
+            }
+        }
+        // Fill finds every row in place, or fails the texture with the
+        // decoder's or the upload's reason.
         texture.FillFromContents();
+        ReportIfFailed(texture);
         return true;
+    }
+
+    // A texture that could get no storage fails without asking its
+    // contents to fill it: its failure is reported here, once, as a failed
+    // fill reports its own.
+    void ReportIfFailed(const gfx::Texture& texture)
+    {
+        if (!texture.ContentsFailed() || m_failureLogged)
+            return;
+        if (m_error.empty())
+            m_error = "no storage could be made for its texture";
+        Fail();
     }
 
     bool ReadLevel(const gfx::Texture& texture, std::uint32_t index, std::span<std::uint8_t> out) override
@@ -158,13 +185,15 @@ private:
         m_row = 0;
     }
 
-    // Uploads the rows not yet uploaded, all of them or until `deadline`;
-    // true when every level is complete.
-    bool Upload(gfx::Texture& texture, std::optional<std::chrono::steady_clock::time_point> deadline)
+    enum class Uploaded { Whole, Partly, Failed };
+    // Uploads the rows not yet uploaded, all of them or until `deadline`.
+    // Failed, with the reason kept as the picture's error, when the image
+    // does not fit the texture or the texture takes no rows.
+    Uploaded Upload(gfx::Texture& texture, std::optional<std::chrono::steady_clock::time_point> deadline)
     {
         const auto& levels = m_image->levels;
         if (levels.size() != texture.GetLevelCount())
-            return false;
+            return UploadFailed(kNotTheHeadersPicture);
         // A slice is not begun when one as long as the last would end past
         // the deadline; the first always is, so that every call makes some
         // progress however small the budget and however late the thread
@@ -175,22 +204,30 @@ private:
             gfx::SurfaceDesc desc;
             texture.GetLevelDesc(std::uint32_t(m_level), &desc);
             if (level.Width() != desc.width || level.Height() != desc.height || level.PixelFormat() != desc.format)
-                return false;
+                return UploadFailed(kNotTheHeadersPicture);
             while (m_row < level.Height()) {
                 const auto sliceStart = std::chrono::steady_clock::now();
                 if (deadline && lastSlice && sliceStart + *lastSlice >= *deadline)
-                    return false;
+                    return Uploaded::Partly;
                 const std::uint32_t end = std::min(level.Height(), m_row + kRowsPerSlice);
                 const auto rows = level.Bytes().subspan(StoredRows(level, m_row) * level.Pitch(),
                                                         (StoredRows(level, end) - StoredRows(level, m_row)) * level.Pitch());
                 if (texture.WriteLevelRows(std::uint32_t(m_level), m_row, end, rows, DecodedRows(m_row, end)) !=
                     gfx::kOk)
-                    return false;
+                    return UploadFailed("its texture took none of its rows (no storage, or no memory for its copy)");
                 m_row = end;
                 lastSlice = std::chrono::steady_clock::now() - sliceStart;
             }
         }
-        return true;
+        return Uploaded::Whole;
+    }
+
+    // Kept as the picture's error: its failure reports it, and the picture
+    // is not decoded again for a texture that cannot take it.
+    Uploaded UploadFailed(const char* reason)
+    {
+        m_error = reason;
+        return Uploaded::Failed;
     }
 
     // Rows [firstRow, endRow) of the level being uploaded as a worker decoded
@@ -220,7 +257,7 @@ private:
         if (!m_failureLogged && !m_bytes.IsEmpty()) {
             m_failureLogged = true;
             std::fprintf(stderr, "orvanta: a stored picture cannot be shown: %s\n",
-                         m_error.empty() ? "its data does not decode to its header's picture" : m_error.c_str());
+                         m_error.empty() ? kNotTheHeadersPicture : m_error.c_str());
         }
         return false;
     }
@@ -449,6 +486,12 @@ void StoredPictures::LeaveLoadingAhead(Entry& entry)
     entry.storage = {};
 }
 
+void StoredPictures::FillNow(Entry& entry)
+{
+    entry.texture->FillFromContents();
+    entry.picture->ReportIfFailed(*entry.texture);
+}
+
 void StoredPictures::FinishLoadingAhead()
 {
     for (Entry* entry : m_ahead) {
@@ -456,7 +499,7 @@ void StoredPictures::FinishLoadingAhead()
         // slices in it) waits for no order: what it holds is finished.
         if (!entry->texture->HasStorage())
             TakeOrderedStorage(*entry, true);
-        entry->texture->FillFromContents();
+        FillNow(*entry);
         LeaveLoadingAhead(*entry);
     }
     m_ahead.clear();
@@ -476,7 +519,7 @@ void StoredPictures::MakeResident(LosableOwner slide)
         m_spareStorage.clear();
     StartPreparing(missing, Preparing::Now);
     for (Entry* entry : missing)
-        entry->texture->FillFromContents();
+        FillNow(*entry);
     LetPreparingGo();
 }
 

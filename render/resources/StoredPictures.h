@@ -24,8 +24,11 @@
 // A picture whose header states one its decoder refuses (too large, say)
 // can never show: it gets no texture and counts nothing, and the reason is
 // logged once, when it is added. A picture whose header was fine but whose
-// data fails when it is decoded leaves its texture failed (the device draws
-// it as no texture); the failure is logged once and the show goes on.
+// data fails when it is decoded, or whose texture takes none of it (no
+// storage could be made for it), leaves its texture failed (the device draws
+// it as no texture); the failure is logged once and the show goes on. One
+// that a worker gave up (memory ran out on the worker, or no worker is left
+// to come to it) is decoded once on the thread that uploads it instead.
 
 #include <chrono>
 #include <cstdint>
@@ -86,7 +89,8 @@ public:
     void BeginLoadingAhead(LosableOwner slide, AheadOf ahead = AheadOf::NextSlide);
     // Uploads what the workers have prepared for the slide ahead, for about
     // `budget` at most, once the storage ordered for it is all made; true
-    // once everything ahead is resident.
+    // once everything ahead is resident or failed. A picture its worker gave
+    // up is decoded here; none is waited for again once it has failed.
     bool LoadAhead(std::chrono::microseconds budget);
     // Whether storage ordered for a picture loading ahead is still being made.
     bool MakingStorageAhead() const;
@@ -175,6 +179,9 @@ private:
     // Stops preparing: the pictures no longer take from the workers, which
     // are told to stop; nothing waits for those behind this thread.
     void LetPreparingGo();
+    // Fills the entry's texture now; a failure is reported once, also one
+    // where the texture got no storage to fill.
+    static void FillNow(Entry& entry);
     // Gives the entry the storage ordered for it, waiting for it with
     // `wait`, otherwise only when it is made; false when it is still to come.
     static bool TakeOrderedStorage(Entry& entry, bool wait);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,9 +28,13 @@
 
 #include "objectmodel/DocumentError.h"
 #include "platform/crt/ThreadPriority.h"
+#include "platform/gfx/Texture.h"
+#include "platform/picture/ImageCodec.h"
+#include "platform/picture/TextureLoader.h"
 #include "player/WallpaperPlayer.h"
 #include "render/resources/DocResManager.h"
 #include "render/resources/PictureBudget.h"
+#include "render/resources/ResourceLoading.h"
 #include "render/resources/PreparedPictures.h"
 #include "render/resources/StoredPictures.h"
 #include "tests/player/PlayerTestSupport.h"
@@ -752,6 +757,129 @@ TEST_F(PhotoShowTest, WithoutPictureWorkersAShowWaitingForItsFirstSlideStartsAtO
     ASSERT_EQ(show->CurrentIndex(), 0);
     EXPECT_EQ(CurrentDocResManager()->Pictures().MissingBytesFor(show->Slides()[0].get()), 0u);
     EXPECT_DOUBLE_EQ(show->SlideStart(), -kFade);
+}
+
+// Puts back what a case broke (a hook, a starter), however the case ends.
+struct PutBack {
+    std::function<void()> undo;
+    ~PutBack() { undo(); }
+};
+
+// How a show waiting for its first slide went: whether it started, the
+// first slide in the middle of its hold, the slides it showed from then on
+// (each change once) and what it reported.
+struct FirstSlideStart {
+    bool started = false;
+    std::vector<std::uint32_t> firstSlide;
+    std::vector<int> slides;
+    std::string log;
+};
+
+// A show waiting for its first slide's picture starts whatever becomes of
+// it. A picture its workers give up (memory runs out on every worker, or
+// the workers are gone) is decoded on the drawing thread and shows as it
+// would have; one that is damaged or whose texture can get no storage draws
+// as a missing picture, and its failure is reported once. Either way the
+// show goes on to its second slide and back to the first, and nothing more
+// is reported.
+TEST_F(PhotoShowTest, AShowWaitingForItsFirstSlideStartsWhateverBecomesOfItsPicture)
+{
+    wallpaper.StartScenesOnceFirstSlideIsLoaded();
+    // The first photo alone is of its size, so that refusing its storage
+    // refuses no other.
+    const std::vector<std::uint8_t> first = Photo(0, 40, 20);
+    std::vector<std::uint8_t> damaged = png_writer::WritePng({"rgb", 2, 8, false, false}, 40, 20);
+    damaged.resize(damaged.size() * 2 / 3);
+    ASSERT_TRUE(gfx::ReadPictureInfo(damaged).has_value());
+    const std::optional<gfx::ImageInfo> info = gfx::ReadPictureInfo(first);
+    ASSERT_TRUE(info.has_value());
+    const gfx::TextureExtent extent = gfx::TextureExtentFor({info->width, info->height}, StandardTextureOptions());
+    const gfx::RenderTargetKey firstKey{extent.width, extent.height, extent.levels, info->format};
+
+    using Breaking = std::function<std::function<void()>()>;
+    const Breaking nothing = [] { return [] {}; };
+    const auto play = [&](const std::vector<std::uint8_t>& firstPhoto, const Breaking& breakIt) {
+        FirstSlideStart result;
+        Start(PhotoShow({firstPhoto, Photo(1)}));
+        DS_SlideShow_Light* show = wallpaper.Scene();
+        if (!show)
+            return result;
+        // Broken once the scene is read: its release queue keeps the
+        // ordinary starter.
+        const PutBack putBack{breakIt()};
+        testing::internal::CaptureStderr();
+        double time = 0.0;
+        for (int frame = 0; frame < 1000 && !show->CurrentSlide(); ++frame, time += 0.03)
+            Frame(time);
+        result.started = show->CurrentSlide() != nullptr;
+        if (result.started) {
+            // The first slide's hold, then on into the second slide and
+            // back to the first.
+            const double hold = show->SlideStart() + kFade + kHold / 2.0;
+            Frame(hold);
+            result.firstSlide = Pixels();
+            for (double at = hold; at < hold + 2 * kSlideSeconds; at += 0.1) {
+                Frame(at);
+                if (result.slides.empty() || result.slides.back() != show->CurrentIndex())
+                    result.slides.push_back(show->CurrentIndex());
+            }
+        }
+        result.log = testing::internal::GetCapturedStderr();
+        wallpaper.StopScene();
+        return result;
+    };
+    const FirstSlideStart whole = play(first, nothing);
+    const FirstSlideStart missing = play({}, nothing);
+    ASSERT_TRUE(whole.started && missing.started);
+    ASSERT_NE(whole.firstSlide, missing.firstSlide);
+
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& picture;
+        Breaking breakIt;
+        bool shown;           // false: drawn as missing, and reported
+        const char* reason;   // what the report says, where it says something known
+    };
+    const Case cases[] = {
+        {"memory runs out on every worker", first,
+         [] {
+             SetPictureWorkerHookForTesting([](std::span<const std::uint8_t>) { throw std::bad_alloc(); });
+             return [] { SetPictureWorkerHookForTesting({}); };
+         },
+         true, nullptr},
+        {"the workers are gone", first,
+         [] {
+             // The thread ends at once: the work handed to it never runs.
+             SetPictureWorkerStarterForTesting([](std::function<void()>) { return std::jthread([] {}); });
+             return [] { SetPictureWorkerStarterForTesting({}); };
+         },
+         true, nullptr},
+        {"the picture is damaged", damaged, nothing, false, nullptr},
+        {"its storage is refused", first,
+         [&] {
+             gfx::SetTextureStorageRefusalForTesting([&](const gfx::RenderTargetKey& key) { return key == firstKey; });
+             return [] { gfx::SetTextureStorageRefusalForTesting({}); };
+         },
+         false, "its texture took none of its rows"},
+    };
+    const std::string reported = "orvanta: a stored picture cannot be shown: ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FirstSlideStart start = play(c.picture, c.breakIt);
+        EXPECT_TRUE(start.started) << "the show never started:\n" << start.log;
+        if (!start.started)
+            continue;
+        EXPECT_EQ(start.slides, (std::vector<int>{0, 1, 0}));
+        EXPECT_TRUE(start.firstSlide == (c.shown ? whole : missing).firstSlide);
+        const std::size_t at = start.log.find(reported);
+        EXPECT_EQ(at != std::string::npos, !c.shown) << start.log;
+        if (at == std::string::npos)
+            continue;
+        EXPECT_EQ(start.log.find(reported, at + 1), std::string::npos) << "reported more than once:\n" << start.log;
+        if (c.reason) {
+            EXPECT_NE(start.log.find(c.reason, at), std::string::npos) << start.log;
+        }
+    }
 }
 
 // A picture first taken during play is held to the budget with the

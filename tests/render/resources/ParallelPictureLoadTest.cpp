@@ -20,7 +20,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -30,6 +32,7 @@ extern "C" {
 #include <stb/stb_image_write.h>
 }
 
+#include "platform/gfx/Texture.h"
 #include "platform/gfx/TextureLoaderDevice.h"
 #include "platform/picture/BlockCompression.h"
 #include "platform/picture/DdsReader.h"
@@ -37,6 +40,8 @@ extern "C" {
 #include "platform/picture/ImageCodec.h"
 #include "render/resources/PictureBudget.h"
 #include "render/resources/PreparedPictures.h"
+#include "render/resources/ResourceLoading.h"
+#include "render/resources/StoredPictures.h"
 #include "platform/crt/ThreadPriority.h"
 #include "tests/support/BoundedWait.h"
 #include "tests/support/JpegWriter.h"
@@ -844,6 +849,94 @@ TEST_F(StoredPicturesTest, ADamagedPictureIsDecodedOnceAndLogsItsDecodersReason)
     }
 }
 
+// Puts back what a case broke (a hook, a starter), however the case ends.
+struct PutBack {
+    std::function<void()> undo;
+    ~PutBack() { undo(); }
+};
+
+// The first slide's pictures loading ahead end, each in one way or another,
+// whatever becomes of one of them: one its worker gives up (memory ran out
+// there, or the workers are gone) is decoded on the uploading thread once
+// and is whole; one that is damaged or whose texture can get no storage is
+// failed, drawn as missing, and reported once. Nothing is decoded or
+// reported again afterwards, loading ahead or at the slide's start.
+TEST_F(StoredPicturesTest, APictureLoadingAheadEndsWhateverBecomesOfIt)
+{
+    const std::vector<std::uint8_t> whole = PatternPng(48, 40, 3, 1);
+    const std::vector<std::uint8_t> damaged = JpegWithAnImpossibleSecondScan(1);
+    std::string decoderReason;
+    ASSERT_FALSE(gfx::PrepareTextureImage(damaged, StandardTextureOptions(), decoderReason).has_value());
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& picture;
+        // Breaks the case's picture, whose texture is given; undone by what it returns.
+        std::function<std::function<void()>(const gfx::Texture& texture)> breakIt;
+        std::optional<std::string> reported; // nothing: the picture is whole
+    };
+    const Case cases[] = {
+        {"memory runs out on its worker", whole,
+         [&](const gfx::Texture&) -> std::function<void()> {
+             SetPictureWorkerHookForTesting([&](std::span<const std::uint8_t> bytes) {
+                 if (std::ranges::equal(bytes, whole))
+                     throw std::bad_alloc();
+             });
+             return [] { SetPictureWorkerHookForTesting({}); };
+         },
+         std::nullopt},
+        {"its workers are gone", whole,
+         [](const gfx::Texture&) -> std::function<void()> {
+             // The thread ends at once: the work handed to it never runs.
+             SetPictureWorkerStarterForTesting([](std::function<void()>) { return std::jthread([] {}); });
+             return [] { SetPictureWorkerStarterForTesting({}); };
+         },
+         std::nullopt},
+        {"its data is damaged", damaged, [](const gfx::Texture&) { return [] {}; }, decoderReason},
+        {"its storage is refused", whole,
+         [](const gfx::Texture& texture) -> std::function<void()> {
+             const gfx::RenderTargetKey key{texture.Width(), texture.Height(), texture.GetLevelCount(),
+                                            texture.GetFormat()};
+             gfx::SetTextureStorageRefusalForTesting([key](const gfx::RenderTargetKey& made) { return made == key; });
+             return [] { gfx::SetTextureStorageRefusalForTesting({}); };
+         },
+         "its texture took none of its rows (no storage, or no memory for its copy)"},
+    };
+    PictureLoadThreadsGuard threads(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testsupport::WaitUntil([] { return PictureWorkersRunning() == 0; }, "earlier workers to end"));
+        DocResManagerRecord record;
+        record.textureSetRecords[{u"q0", 1}] = {Stored(u"broken", c.picture)};
+        record.textureSetRecords[{u"q1", 2}] = {Stored(u"whole.png", PatternPng(20, 10, 4, 2))};
+        Show show = Open(record, {{Slide(0)}, {Slide(0)}});
+        StoredPictures& pictures = show.manager->Pictures();
+        gfx::Texture* broken = show.textures[0];
+        gfx::Texture* other = show.textures[1];
+        const PutBack putBack{c.breakIt(*broken)};
+
+        testing::internal::CaptureStderr();
+        pictures.BeginLoadingAhead(Slide(0), StoredPictures::AheadOf::FirstSlide);
+        const bool ended = LoadAheadUntilDone(pictures, std::chrono::microseconds(100));
+        pictures.MakeResident(Slide(0));
+        EXPECT_TRUE(pictures.LoadAhead(std::chrono::microseconds(100)));
+        const std::string log = testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(ended) << "loading ahead waited on for a picture that never comes";
+        if (!ended)
+            continue;
+        EXPECT_EQ(pictures.DecodeCount(), 2u) << "a picture was decoded more than once";
+        EXPECT_TRUE(other->HasStorage());
+        EXPECT_EQ(broken->ContentsFailed(), c.reported.has_value());
+        EXPECT_EQ(LoggedPictureFailures(log),
+                  c.reported ? std::vector<std::string>{*c.reported} : std::vector<std::string>{})
+            << log;
+        if (!c.reported) {
+            EXPECT_TRUE(broken->HasStorage());
+            EXPECT_EQ(TextureBytes(broken), TextureBytes(LoadTextureFromMemory(whole).texture.Get()));
+        }
+    }
+}
+
 // ---------------------------------------------------------------- waiting for a worker behind the drawing thread
 
 // Holds each picture worker at the picture it is about to prepare until the
@@ -1154,8 +1247,10 @@ TEST(PreparedPicturesTest, WorkersLetGoDoNotPileUpAsScenesComeAndGo)
     EXPECT_EQ(PicturesInPreparationBehind(), 0u);
 
     auto next = scene();
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return next->TryTake(files.front()).has_value(); },
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !next->BeingPrepared(files.front()); },
                                        "a new scene's worker to prepare its first picture"));
+    const auto prepared = next->Take(files.front());
+    EXPECT_TRUE(prepared && prepared->image);
 }
 
 // The slide on screen first takes the picture the next slide loads ahead,
