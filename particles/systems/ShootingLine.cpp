@@ -10,6 +10,23 @@
 #include "platform/math/MathFunctions.h"
 #include "render/objects/ABRender.h"
 
+namespace {
+
+// Sets a point's edges once, across the way to the next point. A point on
+// top of the next keeps its own direction, so a shot of no length still has
+// its full width.
+void SetEdgesTowards(LinePoint& point, const LinePoint& next, float halfWidth)
+{
+    if (point.edgeReady != 0.0f)
+        return;
+    const math::Vec3 towards = UnitVector(next.position - point.position);
+    if (math::Vec3LengthSq(towards) > 0.0f)
+        point.direction = towards;
+    SetLinePointEdges(point, halfWidth);
+}
+
+} // namespace
+
 KXI_ShootingLine::KXI_ShootingLine() = default;
 
 KXI_ShootingLine::KXI_ShootingLine(const KXI_ShootingLine& other)
@@ -183,23 +200,13 @@ std::int32_t KXI_ShootingLine::BuildShotStrip(const ParticleHandlePair& pair, Qu
     walker.AddRoutine(ParticleRoutineHandle(new IPR_IndexedPathPoint(samples, &waveAmplitude)), false);
 
     LinePoint previous = MakeLinePoint(tail, headAge);
-    const auto makeEdgesTowards = [&](const LinePoint& next) {
-        if (previous.edgeReady != 0.0f)
-            return;
-        // A point on top of the next keeps its own direction, so a shot of
-        // no length still has its full width.
-        const math::Vec3 towards = UnitVector(next.position - previous.position);
-        if (math::Vec3LengthSq(towards) > 0.0f)
-            previous.direction = towards;
-        SetLinePointEdges(previous, 0.5f * w);
-    };
     std::int32_t written = 0;
     // One quad stays for the end point.
     while (walker.pathPointIndex <= head.pathPointIndex && written < room - 1) {
         walker.values[InnerParticle::kAge] = SampleDistance(walker.pathPointIndex);
         walker.Step(0.0f);
         LinePoint next = MakeLinePoint(walker, headAge);
-        makeEdgesTowards(next);
+        SetEdgesTowards(previous, next, 0.5f * w);
         BuildLineQuadSegmentDirection(previous, next, w, out + 4 * written);
         previous = next;
         ++written;
@@ -216,7 +223,7 @@ std::int32_t KXI_ShootingLine::BuildShotStrip(const ParticleHandlePair& pair, Qu
         walker.Step(0.0f);
         end = MakeLinePoint(walker, headAge);
     }
-    makeEdgesTowards(end);
+    SetEdgesTowards(previous, end, 0.5f * w);
     end.direction = previous.direction;
     BuildLineQuadOwnDirection(previous, end, w, out + 4 * written);
     return written + 1;

@@ -314,7 +314,8 @@ TEST_F(LongRunPhaseTest, AMonthOnScreenEveryPhaseInputStillTakesEachFramesStep)
                     off += std::fabs(month[i] - day[0]) > 0.02 * std::fabs(day[0]);
                 else
                     off += i > 0 && std::fabs(month[i] - month[i - 1]) > 0.2 * usual;
-                shown += " " + std::to_string(month[i]);
+                shown += ' ';
+                shown += std::to_string(month[i]);
             }
             EXPECT_EQ(still, 0) << "frames that left the input where it was; steps:" << shown;
             EXPECT_EQ(off, 0) << "steps unlike the first day's " << day[0] << ":" << shown;

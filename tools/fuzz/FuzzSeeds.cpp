@@ -87,7 +87,7 @@ std::vector<Seed> PngSeeds(std::string_view target)
     seeds.push_back({target, "palette-chunks.png", PngWithPaletteChunks()});
     // Cut inside the picture data: libpng runs out of bytes mid-row.
     auto truncated = png_writer::WritePng({"rgba", 6, 8, true, false}, kPngWidth, kPngHeight);
-    truncated.resize(truncated.size() - 40);
+    truncated.erase(truncated.end() - 40, truncated.end());
     seeds.push_back({target, "truncated.png", std::move(truncated), false});
     return seeds;
 }

@@ -225,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(BothVersions, ViewSectionTest,
                          testing::Values(ViewVersionCase{1, 50}, // no rate stored: the default stays
                                          ViewVersionCase{2, 75}),
                          [](const testing::TestParamInfo<ViewVersionCase>& info) {
-                             return "v" + std::to_string(info.param.version);
+                             std::string name = "v";
+                             return name += std::to_string(info.param.version);
                          });
 
 TEST(ViewSection, WrittenSectionReadsBack)

@@ -253,15 +253,16 @@ TEST(FileLinkTest, NamedRecordsReadByTheirVersionField)
         {1, false, 4, 2, {}},           // no picture: the source stays empty
     };
     for (const Case& c : cases) {
-        NamedFileLinkRecord record;
-        record.name = u"sparks";
-        if (c.withPictures)
-            record.pictures = {{u"a.png", 1}, {u"b.png", 2}};
-        record.versionField = c.versionField;
-        record.columns = 4;
-        record.rows = 2;
-        record.sourcePath = u"source.png";
-        record.sourceId = 77;
+        const NamedFileLinkRecord record{
+            .name = u"sparks",
+            .pictures = c.withPictures ? std::vector<LinkKey>{{u"a.png", 1}, {u"b.png", 2}}
+                                       : std::vector<LinkKey>{},
+            .versionField = c.versionField,
+            .columns = 4,
+            .rows = 2,
+            .sourcePath = u"source.png",
+            .sourceId = 77,
+        };
         DocumentWriter writer;
         WriteNamedFileLinkRecord(writer, record);
         Reader reader(writer);
