@@ -320,6 +320,14 @@ TEST_F(DesktopHostAppTest, DemoPlaysOnOverTheWholeWindowAfterAResize)
     ASSERT_TRUE(windows.SetWindowPos(window, nullptr, 0, 0, 256, 144, win::SWP_NOMOVE | win::SWP_NOZORDER));
     PlayFor(0.5);
     ASSERT_FALSE(app->Device().Host().IsDeviceLost()) << app->Device().Host().LastError();
+    // The scene is read again for the new size, and its show starts once
+    // the first slide's pictures are in: workers decode them between frames,
+    // which on a busy machine takes longer than the half second above.
+    const auto showing = [&] {
+        const WindowPixels frame = PresentedFrame(HostDevice());
+        return frame.width == 256u && CountRegion(frame, frame, 192, 0, 256, 144).lit > 64u * 144u / 2u;
+    };
+    ASSERT_TRUE(wintest::RunUntil(loop, showing, std::chrono::minutes(1))) << "the show did not start again";
     const WindowPixels before = PresentedFrame(HostDevice());
     ASSERT_EQ(before.width, 256u);
     ASSERT_EQ(before.height, 144u);
