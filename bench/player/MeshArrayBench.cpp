@@ -5,6 +5,8 @@
 // and free its working memory. It shows what the heap does with memory that
 // comes and goes thousands of times a frame.
 
+#include <benchmark/benchmark.h>
+
 #include "bench/player/SlideFrameBench.h"
 #include "objects/ButterflyClockItems.h"
 #include "tests/support/MeshObjectSampleDocuments.h"

@@ -3,6 +3,8 @@
 // a picture, three glow composites a frame), read beside BM_BareBlit1080p in
 // FrameBench.cpp.
 
+#include <benchmark/benchmark.h>
+
 #include "bench/player/SlideFrameBench.h"
 #include "tools/demoscene/NightSlide.h"
 

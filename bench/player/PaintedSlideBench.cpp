@@ -4,6 +4,8 @@
 // glyphs drawn one by one and a swaying plant), read beside
 // BM_BareBlit1080p in FrameBench.cpp.
 
+#include <benchmark/benchmark.h>
+
 #include "bench/player/SlideFrameBench.h"
 #include "tools/demoscene/PaintedSlide.h"
 

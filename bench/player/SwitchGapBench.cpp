@@ -24,6 +24,8 @@
 // about 100 ms. So each switch's longest gap is also given less the larger
 // of the two slides' median gaps: what the switch itself adds.
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>

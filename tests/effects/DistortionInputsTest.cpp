@@ -1,6 +1,8 @@
 // The inputs each distortion effect sets on its effect, against the numbers
 // its stored values give, read back from the effect on a recording host.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "effects/CentreDistortionFX.h"

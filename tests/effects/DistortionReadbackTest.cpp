@@ -3,6 +3,8 @@
 // unchanged, at full strength each distortion shows where expected, and a
 // uniform picture stays uniform under every displacement.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 

@@ -2,6 +2,8 @@
 // each class level in every version its reader knows, the renumbered kinds
 // of older records, what each class saves read back, and cut records.
 
+#include <gtest/gtest.h>
+
 #include "effects/CentreDistortionFX.h"
 #include "effects/FlowFieldFX.h"
 #include "effects/LineDistortionFX.h"

@@ -3,6 +3,8 @@
 // picture so large that its per-pixel vectors vanish, which must leave every
 // input zero rather than infinite or NaN.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 #include <string_view>

@@ -1,6 +1,8 @@
 // The lake light: its geometry, tints and turning bump matrix, its stored
 // form, and what it draws.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <numbers>
 

@@ -3,6 +3,8 @@
 // and clip-plane handling, read back from their effects on a recording
 // host.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "effects/DayNightHeatFX.h"

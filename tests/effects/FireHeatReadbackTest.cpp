@@ -4,6 +4,8 @@
 // and the shimmer moves the stripes inside its region, differently at two
 // shimmer times, and leaves the rest of the picture.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "effects/DayNightHeatFX.h"

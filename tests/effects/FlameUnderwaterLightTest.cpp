@@ -3,6 +3,8 @@
 // render-target answer, the haze's inputs, and their frames drawn headless
 // from writer-made records.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>

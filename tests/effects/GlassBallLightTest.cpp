@@ -1,6 +1,8 @@
 // The glass-ball light: its generated textures, derived numbers, turning
 // clock, bars, stored form, and the composed frame.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 

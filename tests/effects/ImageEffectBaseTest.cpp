@@ -1,6 +1,8 @@
 // The image-effect base without a device: the clock, the waveform, the
 // bounding rectangle and key, and the direction, centre and line bases.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "effects/EffectBases.h"

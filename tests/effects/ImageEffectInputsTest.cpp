@@ -2,6 +2,8 @@
 // stored values give, read back from the effect; and what the common roads
 // draw (or do not draw) on a recording host.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "effects/BrushObject.h"

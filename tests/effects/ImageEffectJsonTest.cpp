@@ -2,6 +2,8 @@
 // mask the document keeps under the key, and the class's own values as the
 // reader left them.
 
+#include <gtest/gtest.h>
+
 #include "objectmodel/Archive.h"
 #include "objectmodel/SceneDocument.h"
 #include "render/resources/DocResManager.h"

@@ -3,6 +3,8 @@
 // strength, the hand-over of the picture drawn so far between effects, the
 // mask, and the composite put back under an effect that draws only a region.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "effects/BrushObject.h"

@@ -2,6 +2,8 @@
 // DS_FX_Constructor level in its versions, each class level, and the
 // version conversions of the move effect and light II.
 
+#include <gtest/gtest.h>
+
 #include "effects/PatternBrush.h"
 #include "effects/WaterMoveFX.h"
 #include "effects/WavesLightFX.h"

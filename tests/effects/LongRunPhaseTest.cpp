@@ -3,6 +3,8 @@
 // instead of standing still and jumping when a float phase no longer holds
 // the step.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>

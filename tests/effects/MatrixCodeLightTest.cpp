@@ -3,6 +3,8 @@
 // of visited cells), the light's clamps, quad colours and glyph slices, its
 // stored record, the guarded divisions, and its frames drawn headless.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "effects/MatrixCodeLight.h"

@@ -1,6 +1,8 @@
 // The water-ring light: grid factors, drops, views and projection, its
 // stored form, and what it draws in both modes.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "effects/WaterRingLight.h"

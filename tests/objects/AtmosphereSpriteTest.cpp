@@ -3,6 +3,8 @@
 // long run, lighting's waits and flashes, grass swaying about its root, and
 // the stored sections.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "objects/AtmosphereSpriteConstructors.h"

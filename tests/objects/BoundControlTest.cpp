@@ -3,6 +3,8 @@
 // reflection, the reflection with a pause of animation clock, and the
 // controls that must handle nothing.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "objects/BoundControl.h"

@@ -1,6 +1,8 @@
 // The drifting array: the stream step, the tumbling controller and the
 // copies of the runtime object.
 
+#include <gtest/gtest.h>
+
 #include "platform/math/MathFunctions.h"
 #include "tests/objects/MeshObjectTestSupport.h"
 

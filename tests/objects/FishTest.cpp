@@ -2,6 +2,8 @@
 // on the half height, the birds' brisk speeds, ghosts placed again when
 // their timeline comes back on, and the stored sections.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "objects/FishConstructor.h"

@@ -2,6 +2,8 @@
 // modes, draw counts, the stored sections of every version, and rain's
 // drops fading, reborn and never held by an edge rule once reborn.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "objects/FlowConstructor.h"

@@ -1,6 +1,8 @@
 // The controllers of the butterfly and the clock, against matrices and
 // values computed by hand.
 
+#include <gtest/gtest.h>
+
 #include "objects/MeshMatrices.h"
 #include "tests/objects/MeshObjectTestSupport.h"
 

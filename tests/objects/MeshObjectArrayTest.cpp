@@ -1,6 +1,8 @@
 // The runtime object of the butterfly and the clock: its trees, the items'
 // node lists and the animation clock.
 
+#include <gtest/gtest.h>
+
 #include "tests/objects/MeshObjectTestSupport.h"
 
 namespace mesh_object_test {

@@ -1,5 +1,7 @@
 // Reading and writing the stored records of the 3D object items.
 
+#include <gtest/gtest.h>
+
 #include "tests/objects/MeshObjectTestSupport.h"
 #include "tests/support/RecordingArchive.h"
 

@@ -3,6 +3,8 @@
 // test, the centring by the keep-id flag, the flower's fixed foot, the
 // discharge's random frames, and the stored sections.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 

@@ -4,6 +4,8 @@
 // picture mirrored, lighting adds to the picture while a plain sprite
 // covers it, and a stored count beyond one batch is held to one batch.
 
+#include <gtest/gtest.h>
+
 #include "objects/ObjectClasses.h"
 #include "objects/PlacedSpriteConstructors.h"
 #include "tests/objects/SpriteObjectTestSupport.h"

@@ -3,6 +3,8 @@
 // (byte for byte what the writer makes for that form), and reads back with
 // the same values.
 
+#include <gtest/gtest.h>
+
 #include <typeinfo>
 
 #include "objectmodel/DocumentError.h"

@@ -2,6 +2,8 @@
 // (shared, released, falling back for bytes we cannot run), the effect
 // sprite object, the glow controller and the explosion.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "objectmodel/ClassRegistry.h"

@@ -2,6 +2,8 @@
 // sprite with flips, frame strips and animated-picture extents, the shared
 // sprite operations, and what the picture scene draws of an array.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <limits>
 #include <string>

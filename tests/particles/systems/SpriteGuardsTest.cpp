@@ -5,6 +5,8 @@
 // picture or their effect, and the projection through the thread's render
 // context.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 

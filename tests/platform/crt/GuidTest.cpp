@@ -1,6 +1,6 @@
-#include "platform/crt/Guid.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/crt/Guid.h"
 
 #include <string>
 #include <unordered_set>

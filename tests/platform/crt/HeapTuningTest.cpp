@@ -1,6 +1,6 @@
-#include "platform/crt/HeapTuning.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/crt/HeapTuning.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "platform/crt/Random.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/crt/Random.h"
 
 #include <thread>
 #include <vector>

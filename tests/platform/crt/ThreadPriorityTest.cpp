@@ -1,6 +1,6 @@
-#include "platform/crt/ThreadPriority.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/crt/ThreadPriority.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,6 +1,6 @@
-#include "platform/crt/ThreadStart.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/crt/ThreadStart.h"
 
 #include <sched.h>
 

@@ -1,6 +1,6 @@
-#include "platform/crt/WideString.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/crt/WideString.h"
 
 namespace {
 

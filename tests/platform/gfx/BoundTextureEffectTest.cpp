@@ -2,6 +2,8 @@
 // slot: the stage-0 textured-quad effect draws whatever texture stage 0
 // holds, takes no texture of its own, and leaves the slot as it found it.
 
+#include <gtest/gtest.h>
+
 #include "platform/gfx/Effect.h"
 
 #include <filesystem>

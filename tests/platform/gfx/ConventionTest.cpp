@@ -2,6 +2,8 @@
 // pre-transformed vertices and through the viewport, which pixels an edge
 // owns, and one row order for pictures and render targets.
 
+#include <gtest/gtest.h>
+
 #include "GfxTestSupport.h"
 
 namespace gfx::test {

@@ -1,6 +1,6 @@
-#include "platform/gfx/EffectFile.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/gfx/EffectFile.h"
 
 namespace gfx {
 namespace {

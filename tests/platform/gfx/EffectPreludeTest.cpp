@@ -1,6 +1,8 @@
 // Effects that include a prelude the caller hands over, and texture
 // parameters that sample as their declared default while no texture is set.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,8 @@
 // The effect object on a headless device, driven by the glow blur effect the
 // way the glow surface drives it.
 
+#include <gtest/gtest.h>
+
 #include "platform/gfx/Effect.h"
 
 #include <filesystem>

@@ -2,6 +2,8 @@
 // masks, culling with the y-down projection, user clip planes and texture
 // addressing.
 
+#include <gtest/gtest.h>
+
 #include "GfxTestSupport.h"
 
 namespace gfx::test {

@@ -2,6 +2,8 @@
 // of released storage (reading as zeros, with the device's state untouched),
 // bounded, emptied on device loss and safe after the device is gone.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 #include "GfxTestSupport.h"

@@ -1,6 +1,8 @@
 // Resources: lock/unlock persistence, reference counts, refused draws and
 // creations, copies between surfaces, and the lost-device cycle.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <span>
 

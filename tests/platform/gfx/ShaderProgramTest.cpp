@@ -1,6 +1,8 @@
 // Custom programs in place of the generated ones (the hook effects use), and
 // the cache of generated programs.
 
+#include <gtest/gtest.h>
+
 #include "GfxTestSupport.h"
 
 namespace gfx::test {

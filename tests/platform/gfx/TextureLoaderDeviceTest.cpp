@@ -1,6 +1,8 @@
 // Textures made on a headless device from picture files, and the texture
 // helpers the normal-map and copy paths use.
 
+#include <gtest/gtest.h>
+
 #include "platform/gfx/TextureLoaderDevice.h"
 
 #include "GfxTestSupport.h"

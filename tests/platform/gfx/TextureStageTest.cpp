@@ -1,6 +1,8 @@
 // The fixed-function texture stages, coordinate generation and lighting,
 // seen in the pixels.
 
+#include <gtest/gtest.h>
+
 #include <bit>
 
 #include "GfxTestSupport.h"

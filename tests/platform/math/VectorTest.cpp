@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "platform/math/MathFunctions.h"
 
 #include "MathTestSupport.h"

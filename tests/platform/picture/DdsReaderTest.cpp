@@ -1,6 +1,6 @@
-#include "platform/picture/DdsReader.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/DdsReader.h"
 
 #include <cstring>
 

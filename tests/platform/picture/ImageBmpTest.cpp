@@ -1,6 +1,6 @@
-#include "platform/picture/ImageBmp.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/ImageBmp.h"
 
 #include <array>
 #include <bit>

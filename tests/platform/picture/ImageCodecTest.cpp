@@ -1,6 +1,6 @@
-#include "platform/picture/ImageCodec.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/ImageCodec.h"
 
 #include <string_view>
 

@@ -2,9 +2,9 @@
 // each expected pixel below is worked out from the file's rectangle,
 // transparency, background and colour tables, not taken from a decoder.
 
-#include "platform/picture/ImageGif.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/ImageGif.h"
 
 #include "platform/picture/ImageCodec.h"
 #include "tests/platform/picture/ImageTestSupport.h"

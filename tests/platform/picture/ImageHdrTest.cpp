@@ -1,6 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "platform/picture/ImageHdr.h"
 
-#include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
 #include <memory>

@@ -2,9 +2,9 @@
 // flat colours whose blocks line up with the file's 16x16 units, so that
 // each decoded pixel is the colour written within the codec's rounding.
 
-#include "platform/picture/ImageJpeg.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/ImageJpeg.h"
 
 #include "platform/picture/ImageCodec.h"
 #include "tests/platform/picture/ImageTestSupport.h"

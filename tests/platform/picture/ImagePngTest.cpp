@@ -2,9 +2,9 @@
 // bytes stb_image gives for them (the decoder the loader used before): the
 // same pixels, the same format from the same channel count.
 
-#include "platform/picture/ImagePng.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/ImagePng.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,9 +2,9 @@
 // are scaled to 8 bits with rounding, so the values below sit on either side
 // of a half step.
 
-#include "platform/picture/ImagePnm.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/ImagePnm.h"
 
 #include "platform/picture/ImageCodec.h"
 #include "tests/platform/picture/ImageTestSupport.h"

@@ -1,6 +1,6 @@
-#include "platform/picture/ImageResample.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/ImageResample.h"
 
 #include <cstdint>
 

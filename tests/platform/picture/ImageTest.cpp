@@ -2,9 +2,9 @@
 // conversion gives, and between the two four-byte formats reuses its rows
 // instead of writing the picture into fresh memory.
 
-#include "platform/picture/Image.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/Image.h"
 
 #include <algorithm>
 #include <string>

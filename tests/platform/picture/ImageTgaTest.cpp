@@ -3,9 +3,9 @@
 // must decode to that picture, whatever corner its rows start from, however
 // its colour map is laid out and whether it is run-length encoded.
 
-#include "platform/picture/ImageTga.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/ImageTga.h"
 
 #include "platform/picture/ImageCodec.h"
 #include "tests/platform/picture/ImageTestSupport.h"

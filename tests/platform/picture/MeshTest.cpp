@@ -1,6 +1,6 @@
-#include "platform/picture/Mesh.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/Mesh.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "platform/picture/NormalMap.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/NormalMap.h"
 
 #include <cmath>
 #include <cstring>

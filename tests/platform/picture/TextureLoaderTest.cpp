@@ -1,6 +1,6 @@
-#include "platform/picture/TextureLoader.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/picture/TextureLoader.h"
 
 #include <algorithm>
 #include <atomic>

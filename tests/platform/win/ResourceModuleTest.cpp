@@ -1,6 +1,6 @@
-#include "platform/win/ResourceModule.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/win/ResourceModule.h"
 
 #include <fstream>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "platform/win/ResourcePack.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/win/ResourcePack.h"
 
 #include <cstring>
 

@@ -4,6 +4,8 @@
 // and on a private X server, where a start without a display leaves it
 // alone and whose monitors change while it plays.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <iterator>
 

@@ -8,6 +8,8 @@
 //
 // The limited runs of one program run at once: each takes as long as one.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>

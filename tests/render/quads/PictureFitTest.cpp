@@ -1,10 +1,10 @@
 // Placing a canvas of one aspect in a view of another for Stretch, Fit and
 // Fill, and the letterbox of the view state.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "render/quads/PictureFit.h"
 

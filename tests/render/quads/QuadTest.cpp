@@ -2,11 +2,11 @@
 // (positions, colours, texture coordinates in strip order), where it draws,
 // corner alphas, and the grid routines.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "render/resources/FileLink.h"
 #include "render/quads/QuadGrid.h"

@@ -2,9 +2,9 @@
 // current manager's registry, are told of lost and reset devices, and leave
 // the registry they entered.
 
-#include "render/resources/DocResManagerLosables.h"
-
 #include <gtest/gtest.h>
+
+#include "render/resources/DocResManagerLosables.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,9 +1,9 @@
 // The document resource manager's stored record, read from writer-made
 // documents of every version, and its lifetime.
 
-#include "render/resources/DocResManager.h"
-
 #include <gtest/gtest.h>
+
+#include "render/resources/DocResManager.h"
 
 #include "render/resources/DocResManagerSummary.h"
 #include "tests/render/DocResManagerTestSupport.h"

@@ -1,9 +1,10 @@
 // File links: path operations, links made from stored records, stored forms,
 // the undo control of image links and the named file-link record.
 
+#include <gtest/gtest.h>
+
 #include "render/resources/FileLink.h"
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>

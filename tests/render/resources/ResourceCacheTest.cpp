@@ -1,8 +1,8 @@
 // The texture and mesh cache beneath the resource managers.
 
-#include "render/resources/ResourceCache.h"
-
 #include <gtest/gtest.h>
+
+#include "render/resources/ResourceCache.h"
 
 #include "tests/render/DocResManagerTestSupport.h"
 

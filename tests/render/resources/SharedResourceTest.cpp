@@ -2,9 +2,9 @@
 // every picture and effect the scene code asks of it is there and loads, and
 // the effects answer the techniques and parameters their callers set.
 
-#include "render/resources/SharedResource.h"
-
 #include <gtest/gtest.h>
+
+#include "render/resources/SharedResource.h"
 
 #include <array>
 #include <map>

@@ -1,10 +1,10 @@
 // The camera: its clock, its three modes with eased moves, and its stored
 // form read from bytes made with the document writer.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "objectmodel/DocumentError.h"
 #include "platform/crt/Random.h"

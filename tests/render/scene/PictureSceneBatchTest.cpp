@@ -3,6 +3,8 @@
 // (normal, additive, overlay), batches and grids through effects, quad
 // ranges, mirrored quads, and the slide show's pre-transformed quads.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstring>
 

@@ -2,6 +2,8 @@
 // back every losable object of the document, the render-target pair and the
 // device states the scene draws with.
 
+#include <gtest/gtest.h>
+
 #include "render/objects/PrerenderSurface.h"
 #include "tests/render/PictureSceneTestSupport.h"
 

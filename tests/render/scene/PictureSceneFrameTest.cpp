@@ -3,6 +3,8 @@
 // objects that read it; and the frame always ending on the target it began
 // on, whatever the objects and the render-target pair do.
 
+#include <gtest/gtest.h>
+
 #include "tests/render/PictureSceneTestSupport.h"
 
 namespace picture_scene_test {

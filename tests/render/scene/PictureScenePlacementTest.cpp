@@ -2,6 +2,8 @@
 // position (Stretch, Fit with bars, Fill cropped), and publishes where it
 // lands as the document's ScreenInfo.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "tests/render/PictureSceneTestSupport.h"

@@ -2,6 +2,8 @@
 // keeps ApplyView from replacing a pushed view, render-target passes, the
 // camera switch and the reaction to a new background link.
 
+#include <gtest/gtest.h>
+
 #include "tests/render/PictureSceneTestSupport.h"
 
 namespace picture_scene_test {

@@ -1,10 +1,10 @@
 // The render context on a real (headless) device: border bars drawn and read
 // back, transforms handed to the device, views over render targets.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/gfx/Device.h"
 #include "platform/gfx/HeadlessContext.h"

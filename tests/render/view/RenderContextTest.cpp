@@ -1,9 +1,9 @@
 // The render context's matrices and border bars, computed without a device.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <gtest/gtest.h>
 
 #include "platform/math/MathFunctions.h"
 #include "render/view/RenderContext.h"

@@ -1,8 +1,8 @@
 // Projection of fitted-quad coordinates to picture pixels, and rounding.
 
-#include "render/view/ViewProjection.h"
-
 #include <gtest/gtest.h>
+
+#include "render/view/ViewProjection.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The view state's letterbox, mode scale and zoom, computed without a device.
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "platform/math/MathFunctions.h"
 #include "render/quads/PictureFit.h"

@@ -1,6 +1,6 @@
-#include "tools/fuzz/FuzzTargets.h"
-
 #include <gtest/gtest.h>
+
+#include "tools/fuzz/FuzzTargets.h"
 
 #include <algorithm>
 

@@ -3,6 +3,8 @@
 // came to them are never made, and storage the drawing thread deletes is
 // freed. The maker's count of what it made tells which orders were made.
 
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
